@@ -1,0 +1,68 @@
+#include "byte_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "io_error.h"
+
+namespace zemtar {
+
+ByteFile::ByteFile(const std::string& path) : path_(path) {
+  // Non-blocking, so that a FIFO without a writer cannot hang the open.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) throw IoError(IoError::code_from_errno(errno, path));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    const int err = errno;
+    ::close(fd_);
+    throw IoError(IoError::code_from_errno(err, path));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    throw IoError(io_code::kAccessDenied);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    throw IoError(io_code::kNotARegularFile, "Not a regular file");
+  }
+  size_ = static_cast<uint64_t>(st.st_size);
+}
+
+ByteFile::~ByteFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ByteFile::fill() {
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+    if (n > 0) {
+      pos_ = 0;
+      len_ = static_cast<size_t>(n);
+      return true;
+    }
+    if (n == 0) return false;
+    if (errno == EINTR) continue;
+    throw IoError(IoError::code_from_errno(errno, path_));
+  }
+}
+
+uint8_t ByteFile::read_byte() {
+  if (pos_ == len_ && !fill()) throw IoError(io_code::kReadBeyondEnd);
+  return buffer_[pos_++];
+}
+
+bool ByteFile::eof() {
+  return pos_ == len_ && !fill();
+}
+
+void ByteFile::close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) throw IoError(IoError::code_from_errno(errno, path_));
+}
+
+}  // namespace zemtar

@@ -1,0 +1,38 @@
+// A file of bytes, opened for reading: open, read one byte, end-of-file test, close.
+// Every failure raises IoError.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zemtar {
+
+class ByteFile {
+ public:
+  // Opens path for reading. Only regular files are accepted: a FIFO or a device
+  // could block or never end.
+  explicit ByteFile(const std::string& path);
+  ~ByteFile();
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+
+  // The next byte; at the end of the file raises "Read beyond end of file".
+  uint8_t read_byte();
+  bool eof();
+  void close();
+  // The size the file had when it was opened.
+  uint64_t size() const { return size_; }
+
+ private:
+  bool fill();
+
+  std::string path_;
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  uint8_t buffer_[8192];
+  size_t pos_ = 0;
+  size_t len_ = 0;
+};
+
+}  // namespace zemtar

@@ -1,0 +1,33 @@
+#include "../machine.h"
+
+namespace zemtar {
+
+void Machine::i8080_init() {
+  for (int i = 0; i < 256; ++i) {
+    wflags_index = i;
+    wflags_value = flag_bit1 | flag_P;
+    Wflags();
+    for (int j = 0; j < 8; ++j) {
+      if (i & (1 << j)) {
+        rflags_index = i;
+        Rflags();
+        wflags_value = rflags_result ^ flag_P;
+        Wflags();
+      }
+    }
+    if (i & 0x80) {
+      rflags_index = i;
+      Rflags();
+      wflags_value = rflags_result | flag_S;
+      Wflags();
+    }
+    if (i == 0) {
+      rflags_index = 0;
+      Rflags();
+      wflags_value = rflags_result | flag_Z;
+      Wflags();
+    }
+  }
+}
+
+}  // namespace zemtar

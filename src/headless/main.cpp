@@ -1,0 +1,210 @@
+// zemtar-headless: the machine with no window, driven by its command line.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/io_error.h"
+#include "core/machine.h"
+#include "png_writer.h"
+
+namespace {
+
+using zemtar::IoError;
+using zemtar::Machine;
+
+const char kUsage[] =
+    "usage: zemtar-headless [--rom FILE] [COMMAND...]\n"
+    "Commands run in the order given:\n"
+    "  --frames N          run N frame ticks\n"
+    "  --reset             Reset CPU\n"
+    "  --pause             toggle pause\n"
+    "  --load FILE         load a tape image or snapshot\n"
+    "  --key-down VK       press a key (Windows virtual-key code, decimal or 0x-hex)\n"
+    "  --key-up VK         release a key\n"
+    "  --screenshot FILE   write the screen as a 256x256 PNG\n"
+    "  --dump-state FILE   write the registers and latches as JSON ('-': stdout)\n"
+    "  --dump-ram FILE     write the 65536 bytes of main memory\n"
+    "  --dump-vram FILE    write the 16384 bytes of video memory\n";
+
+enum class Op {
+  kFrames,
+  kReset,
+  kPause,
+  kLoad,
+  kKeyDown,
+  kKeyUp,
+  kScreenshot,
+  kDumpState,
+  kDumpRam,
+  kDumpVram
+};
+
+struct Command {
+  Op op;
+  std::string text;
+  long number = 0;
+};
+
+bool parse_number(const std::string& s, long max, long& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+  const long v = std::strtol(hex ? s.c_str() + 2 : s.c_str(), &end, hex ? 16 : 10);
+  if (errno != 0 || *end != '\0' || v < 0 || v > max || (hex && s.size() == 2) || s[0] == '-' ||
+      s[0] == '+' || (hex && (s[2] == '-' || s[2] == '+')))
+    return false;
+  out = v;
+  return true;
+}
+
+int usage_error(const std::string& why) {
+  std::fprintf(stderr, "zemtar-headless: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
+
+bool write_file(const std::string& path, const void* data, size_t n) {
+  FILE* f = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(data, 1, n, f) == n;
+  if (f == stdout) return std::fflush(f) == 0 && ok;
+  return std::fclose(f) == 0 && ok;
+}
+
+std::string state_json(const Machine& m) {
+  std::string s;
+  auto num = [&](const char* key, long v) {
+    s += '"';
+    s += key;
+    s += "\":";
+    s += std::to_string(v);
+    s += ',';
+  };
+  s += '{';
+  num("A", m.A);
+  num("B", m.B);
+  num("C", m.C);
+  num("D", m.D);
+  num("E", m.E);
+  num("H", m.H);
+  num("L", m.L);
+  num("F", m.F);
+  num("PC", m.PC);
+  num("SP", m.SP);
+  s += "\"paused\":";
+  s += m.paused ? "true," : "false,";
+  num("cycles_per_frame", m.cycles_per_frame);
+  s += "\"ports\":[";
+  for (int i = 0; i < 256; ++i) {
+    if (i) s += ',';
+    s += std::to_string(m.ports[i]);
+  }
+  s += "],\"key_matrix\":[";
+  for (int i = 0; i < 16; ++i) {
+    if (i) s += ',';
+    s += std::to_string(m.key_matrix[i]);
+  }
+  s += "]}\n";
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Command> commands;
+  std::string rom;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--rom") {
+      if (!value(rom)) return usage_error("--rom needs a file");
+    } else if (arg == "--reset") {
+      commands.push_back({Op::kReset, {}});
+    } else if (arg == "--pause") {
+      commands.push_back({Op::kPause, {}});
+    } else if (arg == "--frames" || arg == "--key-down" || arg == "--key-up") {
+      long n = 0;
+      const long max = arg == "--frames" ? 1000000000L : 0xFFFF;
+      if (!value(v) || !parse_number(v, max, n)) return usage_error("bad number for " + arg);
+      const Op op = arg == "--frames"     ? Op::kFrames
+                    : arg == "--key-down" ? Op::kKeyDown
+                                          : Op::kKeyUp;
+      commands.push_back({op, v, n});
+    } else if (arg == "--load" || arg == "--screenshot" || arg == "--dump-state" ||
+               arg == "--dump-ram" || arg == "--dump-vram") {
+      if (!value(v)) return usage_error(arg + " needs a file");
+      const Op op = arg == "--load"         ? Op::kLoad
+                    : arg == "--screenshot" ? Op::kScreenshot
+                    : arg == "--dump-state" ? Op::kDumpState
+                    : arg == "--dump-ram"   ? Op::kDumpRam
+                                            : Op::kDumpVram;
+      commands.push_back({op, v});
+    } else {
+      return usage_error("unknown argument '" + arg + "'");
+    }
+  }
+
+  zemtar::NullFrontend frontend;
+  auto machine = zemtar::make_machine(&frontend);
+  Machine& m = *machine;
+  if (!rom.empty()) m.bios_path = rom;
+  int status = 0;
+  auto report = [&](const std::string& message) {
+    std::fprintf(stderr, "Zemtar: %s.\n", message.c_str());
+    status = 1;
+  };
+
+  // The same start-up as the window's.
+  m.CalculateColor();
+  m.create_screen_bitmap();
+  try {
+    m.ResetComp();
+  } catch (const IoError& e) {
+    report(e.what());
+  }
+
+  for (const Command& c : commands) {
+    try {
+      switch (c.op) {
+        case Op::kFrames:
+          for (long k = 0; k < c.number; ++k) m.TimerMainTimer();
+          break;
+        case Op::kReset: m.ResetComp(); break;
+        case Op::kPause: m.paused = !m.paused; break;
+        case Op::kLoad: m.NewLoadFile(c.text, true); break;
+        case Op::kKeyDown: m.FormKeyDown(static_cast<uint16_t>(c.number)); break;
+        case Op::kKeyUp: m.FormKeyUp(static_cast<uint16_t>(c.number)); break;
+        case Op::kScreenshot:
+          if (!zemtar::write_png(c.text, m.screen_bitmap->pixels, zemtar::ScreenBitmap::kWidth,
+                                 zemtar::ScreenBitmap::kHeight))
+            report("cannot write " + c.text);
+          break;
+        case Op::kDumpState: {
+          const std::string s = state_json(m);
+          if (!write_file(c.text, s.data(), s.size())) report("cannot write " + c.text);
+          break;
+        }
+        case Op::kDumpRam:
+          if (!write_file(c.text, m.ram, sizeof m.ram)) report("cannot write " + c.text);
+          break;
+        case Op::kDumpVram:
+          if (!write_file(c.text, m.vram, sizeof m.vram)) report("cannot write " + c.text);
+          break;
+      }
+    } catch (const IoError& e) {
+      report(e.what());
+    }
+  }
+  return status;
+}
