@@ -58,6 +58,12 @@ bool ByteFile::eof() {
   return pos_ == len_ && !fill();
 }
 
+void ByteFile::rewind() {
+  if (::lseek(fd_, 0, SEEK_SET) != 0) throw IoError(IoError::code_from_errno(errno, path_));
+  pos_ = 0;
+  len_ = 0;
+}
+
 void ByteFile::close() {
   if (fd_ < 0) return;
   const int fd = fd_;

@@ -20,6 +20,8 @@ class ByteFile {
   // The next byte; at the end of the file raises "Read beyond end of file".
   uint8_t read_byte();
   bool eof();
+  // Positions the file at offset 0 again, so that it can be read once more.
+  void rewind();
   void close();
   // The size the file had when it was opened.
   uint64_t size() const { return size_; }
