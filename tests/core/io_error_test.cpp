@@ -1,0 +1,83 @@
+#include "core/io_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "core/byte_file.h"
+#include "support/temp_dir.h"
+
+namespace zemtar {
+namespace {
+
+using testing::TempDir;
+
+TEST(IoErrorMessages, FollowTheCode) {
+  const struct {
+    int code;
+    const char* message;
+  } cases[] = {{2, "File not found"},
+               {3, "Invalid filename"},
+               {4, "Too many open files"},
+               {5, "File access denied"},
+               {100, "Read beyond end of file"},
+               {101, "Disk full"},
+               {106, "Invalid numeric input"},
+               {7, "I/O error 7"},
+               {1234, "I/O error 1234"}};
+  for (const auto& c : cases) EXPECT_EQ(IoError(c.code).what(), std::string(c.message)) << c.code;
+}
+
+TEST(IoErrorMapping, LinuxErrorsReadAsTheUserExpects) {
+  TempDir dir;
+  const std::string in_existing = dir.file("missing.lvt");
+  const std::string in_missing = dir.file("no-such-folder/missing.lvt");
+  const struct {
+    int err;
+    std::string path;
+    int code;
+  } cases[] = {{ENOENT, in_existing, 2}, {ENOENT, in_missing, 3},    {ENOENT, "relative.lvt", 2},
+               {EACCES, in_existing, 5}, {EPERM, in_existing, 5},    {EISDIR, in_existing, 5},
+               {EMFILE, in_existing, 4}, {ENFILE, in_existing, 4},   {ENOSPC, in_existing, 101},
+               {EIO, in_existing, EIO},  {ELOOP, in_existing, ELOOP}};
+  for (const auto& c : cases)
+    EXPECT_EQ(IoError::code_from_errno(c.err, c.path), c.code) << c.err << " " << c.path;
+}
+
+TEST(ByteFileReads, BytesThenEndOfFile) {
+  TempDir dir;
+  ByteFile f(dir.write("two", {0x12, 0xFE}));
+  EXPECT_EQ(f.size(), 2u);
+  EXPECT_FALSE(f.eof());
+  EXPECT_EQ(f.read_byte(), 0x12);
+  EXPECT_EQ(f.read_byte(), 0xFE);
+  EXPECT_TRUE(f.eof());
+  try {
+    f.read_byte();
+    FAIL() << "read past the end";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.code(), 100);
+  }
+  f.close();
+}
+
+TEST(ByteFileOpens, RefusalsCarryTheirMessages) {
+  TempDir dir;
+  const struct {
+    std::string path;
+    const char* message;
+  } cases[] = {{dir.file("absent"), "File not found"},
+               {dir.file("absent-dir/x"), "Invalid filename"},
+               {dir.path().string(), "File access denied"}};
+  for (const auto& c : cases) {
+    try {
+      ByteFile f(c.path);
+      ADD_FAILURE() << "opened " << c.path;
+    } catch (const IoError& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.path;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zemtar

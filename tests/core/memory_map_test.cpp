@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "core/machine.h"
+
+namespace zemtar {
+namespace {
+
+enum class Where { kRam, kVram, kNowhere };
+
+struct MapCase {
+  uint8_t latch;  // port latch 0xC2
+  uint32_t address;
+  Where read_from;
+  Where write_to;
+};
+
+// Each case fills ram and vram with distinct patterns, then reads and writes one address.
+class MemoryMap : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(MemoryMap, ReadsAndWritesWhereTheMapSays) {
+  const MapCase c = GetParam();
+  auto m = make_machine();
+  for (int i = 0; i < 65536; ++i) m->ram[i] = static_cast<uint8_t>(i * 7 + 1);
+  for (int i = 0; i < 16384; ++i) m->vram[i] = static_cast<uint8_t>(i * 13 + 5);
+  m->ports[0xC2] = c.latch;
+  const uint32_t a = c.address & 0xFFFF;
+  const uint8_t ram_before = m->ram[a];
+  const bool in_window = a >= 0x4000 && a < 0x8000;
+  const uint8_t vram_before = in_window ? m->vram[a - 0x4000] : 0;
+
+  const uint16_t expected = c.read_from == Where::kRam    ? m->ram[a]
+                            : c.read_from == Where::kVram ? m->vram[a - 0x4000]
+                                                          : 0;
+  EXPECT_EQ(m->do_read(c.address), expected);
+  EXPECT_EQ(m->do_read2(a & 0xFF, a >> 8), expected);
+
+  const uint8_t v = static_cast<uint8_t>(ram_before ^ 0xA5 ^ vram_before);
+  m->do_write(c.address, v);
+  EXPECT_EQ(m->ram[a], c.write_to == Where::kRam ? v : ram_before);
+  if (in_window) {
+    EXPECT_EQ(m->vram[a - 0x4000], c.write_to == Where::kVram ? v : vram_before);
+  }
+}
+
+// 0xFF and 0x02: all-RAM mode; 0xFD and 0x00: video mode (only bit 1 counts).
+INSTANTIATE_TEST_SUITE_P(Cases, MemoryMap,
+                         ::testing::Values(MapCase{0xFF, 0x0000, Where::kRam, Where::kRam},
+                                           MapCase{0xFF, 0x1234, Where::kRam, Where::kRam},
+                                           MapCase{0x02, 0x4000, Where::kRam, Where::kRam},
+                                           MapCase{0xFF, 0x7FFF, Where::kRam, Where::kRam},
+                                           MapCase{0xFF, 0xBFFF, Where::kRam, Where::kRam},
+                                           MapCase{0xFF, 0xC000, Where::kRam, Where::kNowhere},
+                                           MapCase{0xFF, 0xFFFF, Where::kRam, Where::kNowhere},
+                                           MapCase{0xFF, 0x10000, Where::kRam,
+                                                   Where::kRam},  // wraps to 0
+                                           MapCase{0xFD, 0x0000, Where::kNowhere, Where::kNowhere},
+                                           MapCase{0x00, 0x1234, Where::kNowhere, Where::kNowhere},
+                                           MapCase{0xFD, 0x3FFF, Where::kNowhere, Where::kNowhere},
+                                           MapCase{0xFD, 0x4000, Where::kVram, Where::kVram},
+                                           MapCase{0x00, 0x7FFF, Where::kVram, Where::kVram},
+                                           MapCase{0xFD, 0x8000, Where::kRam, Where::kRam},
+                                           MapCase{0xFD, 0xBFFF, Where::kRam, Where::kRam},
+                                           MapCase{0xFD, 0xC000, Where::kRam, Where::kNowhere},
+                                           MapCase{0x00, 0xFFFF, Where::kRam, Where::kNowhere}));
+
+TEST(MemoryMapModes, HiddenRamReappearsWhenTheWindowCloses) {
+  auto m = make_machine();
+  m->ports[0xC2] = 0xFF;
+  m->do_write(0x1234, 0x42);
+  m->ports[0xC2] = 0xFD;
+  EXPECT_EQ(m->do_read(0x1234), 0);
+  m->do_write(0x1234, 0x99);
+  m->ports[0xC2] = 0x02;
+  EXPECT_EQ(m->do_read(0x1234), 0x42);
+}
+
+TEST(MemoryMapModes, InitMemoryClearsButSparesMatrixBytes8To11) {
+  auto m = make_machine();
+  m->flag_bit1 = 2;
+  m->flag_P = 4;
+  m->flag_S = 128;
+  m->flag_Z = 64;
+  for (auto& b : m->ram) b = 1;
+  for (auto& b : m->vram) b = 1;
+  for (auto& b : m->ports) b = 1;
+  for (auto& b : m->key_matrix) b = 1;
+  m->init_memory();
+  for (int i = 0; i < 65536; ++i) ASSERT_EQ(m->ram[i], 0);
+  for (int i = 0; i < 16384; ++i) ASSERT_EQ(m->vram[i], 0);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(m->ports[i], 0);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m->key_matrix[i], i >= 8 && i < 12 ? 1 : 0) << i;
+  EXPECT_EQ(m->flags_table[0], 0x46);
+  m->reset1();
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(m->ports[i], 0xFF);
+}
+
+}  // namespace
+}  // namespace zemtar

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+Result run(const std::string& args) {
+  const std::string cmd = std::string(ZEMTAR_BIN_DIR) + "/zemtar-headless " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  return {WEXITSTATUS(status), out};
+}
+
+std::string reset_json() {
+  std::string s =
+      "{\"A\":0,\"B\":0,\"C\":0,\"D\":0,\"E\":0,\"H\":0,\"L\":0,\"F\":0,\"PC\":0,\"SP\":0,"
+      "\"paused\":false,\"cycles_per_frame\":56448,\"ports\":[";
+  for (int i = 0; i < 256; ++i) s += i ? ",255" : "255";
+  s += "],\"key_matrix\":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]}\n";
+  return s;
+}
+
+TEST(Headless, DumpStateAfterStartIsTheResetState) {
+  zemtar::testing::TempDir dir;
+  const std::string rom = dir.write("bios.dat", zemtar::testing::rom_image({}));
+  const Result r = run("--rom '" + rom + "' --dump-state -");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, reset_json());
+}
+
+TEST(Headless, MissingRomIsReportedAndTheRunGoesOn) {
+  zemtar::testing::TempDir dir;
+  const Result r = run("--rom '" + dir.file("nope.dat") + "' --pause --dump-state -");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find("Zemtar: File not found.\n"), 0u) << r.out;
+  EXPECT_NE(r.out.find("\"paused\":true"), std::string::npos) << r.out;
+}
+
+TEST(Headless, UsageErrorsStopBeforeAnythingRuns) {
+  zemtar::testing::TempDir dir;
+  const std::string out = dir.file("state.json");
+  for (const std::string bad :
+       {"--frames", "--frames -1", "--frames 12x", "--key-down 0x10000", "--key-up 0x", "--what"}) {
+    const Result r = run("--dump-state '" + out + "' " + bad);
+    EXPECT_EQ(r.status, 2) << bad << ": " << r.out;
+    EXPECT_FALSE(std::filesystem::exists(out)) << bad;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// A temporary folder for test files, removed with everything in it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zemtar::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zemtar-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+  std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    const std::string p = file(name);
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return p;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A ROM image file: the 22-byte header, then the bytes for 0xC000 onwards.
+inline std::vector<uint8_t> rom_image(const std::vector<uint8_t>& code, size_t total = 22 + 16384) {
+  std::vector<uint8_t> bytes(total, 0);
+  for (size_t i = 0; i < code.size() && 22 + i < total; ++i) bytes[22 + i] = code[i];
+  return bytes;
+}
+
+}  // namespace zemtar::testing
