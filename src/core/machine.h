@@ -103,6 +103,9 @@ class Machine {
 
   // ---- CPU (cpu/) ----
   void i8080_init();
+  // The table build shared by i8080_init and init_memory; they differ only in how
+  // entry 0 takes flag_Z.
+  void build_flags_table(bool zero_by_xor);
   void i8080_do_opcodes(int32_t budget);
 
   void Wflags() { flags_table[wflags_index] = static_cast<uint16_t>(wflags_value); }

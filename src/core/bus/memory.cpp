@@ -16,31 +16,7 @@ void Machine::init_memory() {
   std::memset(key_matrix, 0, 8);
   std::memset(key_matrix + 12, 0, 4);
   // The same table build as i8080_init, except that entry 0 takes flag_Z by XOR.
-  for (int i = 0; i < 256; ++i) {
-    wflags_index = i;
-    wflags_value = flag_bit1 | flag_P;
-    Wflags();
-    for (int j = 0; j < 8; ++j) {
-      if (i & (1 << j)) {
-        rflags_index = i;
-        Rflags();
-        wflags_value = rflags_result ^ flag_P;
-        Wflags();
-      }
-    }
-    if (i & 0x80) {
-      rflags_index = i;
-      Rflags();
-      wflags_value = rflags_result | flag_S;
-      Wflags();
-    }
-    if (i == 0) {
-      rflags_index = 0;
-      Rflags();
-      wflags_value = rflags_result ^ flag_Z;
-      Wflags();
-    }
-  }
+  build_flags_table(true);
 }
 
 void Machine::reset1() {

@@ -3,6 +3,10 @@
 namespace zemtar {
 
 void Machine::i8080_init() {
+  build_flags_table(false);
+}
+
+void Machine::build_flags_table(bool zero_by_xor) {
   for (int i = 0; i < 256; ++i) {
     wflags_index = i;
     wflags_value = flag_bit1 | flag_P;
@@ -24,7 +28,7 @@ void Machine::i8080_init() {
     if (i == 0) {
       rflags_index = 0;
       Rflags();
-      wflags_value = rflags_result | flag_Z;
+      wflags_value = zero_by_xor ? rflags_result ^ flag_Z : rflags_result | flag_Z;
       Wflags();
     }
   }
