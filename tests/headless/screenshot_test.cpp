@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/palette_model.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using zemtar::testing::model_color;
+using zemtar::testing::model_index;
+
+int run(const std::string& args, std::string& out) {
+  const std::string cmd = std::string(ZEMTAR_BIN_DIR) + "/zemtar-headless " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  return WEXITSTATUS(pclose(p));
+}
+
+uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// Reads the 8-bit RGB PNG that the runner writes: stored deflate blocks, no filters.
+// Gives the pixels as 0x00BBGGRR, or an empty vector with the reason in `why`.
+std::vector<uint32_t> read_png(const std::string& path, std::string& why) {
+  auto fail = [&why](const char* reason) {
+    why = reason;
+    return std::vector<uint32_t>{};
+  };
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), {});
+  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (f.size() < 8 || !std::equal(signature, signature + 8, f.begin())) return fail("signature");
+  std::vector<uint8_t> z;
+  uint32_t width = 0, height = 0;
+  for (size_t at = 8; at + 12 <= f.size();) {
+    const uint32_t len = be32(f, at);
+    const std::string type(f.begin() + long(at) + 4, f.begin() + long(at) + 8);
+    if (at + 12 + len > f.size()) return fail("truncated chunk");
+    if (type == "IHDR") {
+      width = be32(f, at + 8);
+      height = be32(f, at + 12);
+      if (f[at + 16] != 8 || f[at + 17] != 2) return fail("not 8-bit RGB");
+    } else if (type == "IDAT") {
+      z.insert(z.end(), f.begin() + long(at) + 8, f.begin() + long(at + 8 + len));
+    }
+    at += 12 + len;
+  }
+  if (width != 256 || height != 256) return fail("size");
+  std::vector<uint8_t> raw;
+  for (size_t at = 2;;) {  // after the zlib header
+    if (at + 5 > z.size()) return fail("truncated deflate");
+    const uint8_t header = z[at];
+    if ((header >> 1) != 0) return fail("not a stored block");
+    const size_t n = z[at + 1] | z[at + 2] << 8;
+    if ((n ^ (z[at + 3] | z[at + 4] << 8)) != 0xFFFF || at + 5 + n > z.size())
+      return fail("bad stored block");
+    raw.insert(raw.end(), z.begin() + long(at) + 5, z.begin() + long(at + 5 + n));
+    at += 5 + n;
+    if (header & 1) break;
+  }
+  if (raw.size() != 256 * (1 + 256 * 3)) return fail("pixel data size");
+  std::vector<uint32_t> pixels;
+  for (size_t y = 0; y < 256; ++y) {
+    const uint8_t* row = &raw[y * (1 + 256 * 3)];
+    if (row[0] != 0) return fail("filtered row");
+    for (size_t x = 0; x < 256; ++x)
+      pixels.push_back(row[1 + 3 * x] | row[2 + 3 * x] << 8 | uint32_t(row[3 + 3 * x]) << 16);
+  }
+  return pixels;
+}
+
+TEST(Screenshot, AfterResetTheScreenIsWhite) {
+  zemtar::testing::TempDir dir;
+  const std::string rom = dir.write("bios.dat", zemtar::testing::rom_image({}));
+  std::string out, why;
+  ASSERT_EQ(run("--rom '" + rom + "' --frames 1 --screenshot '" + dir.file("s.png") + "'", out), 0)
+      << out;
+  const std::vector<uint32_t> pixels = read_png(dir.file("s.png"), why);
+  ASSERT_EQ(pixels.size(), 65536u) << why;
+  // Video memory is clear and the palette latch 0xFF: index 0 is white.
+  for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0xFFFFFFu) << i;
+}
+
+TEST(Screenshot, ShowsWhatTheProgramWroteInItsPalette) {
+  // Reached through the NOPs of the cleared RAM in the fourth frame; fills video memory with
+  // L XOR H and sets palette 0x1C, whose four colours all differ from palette 0xFF's.
+  const std::vector<uint8_t> program = {
+      0x3E, 0xFD, 0xD3, 0xC2,  // MVI A,0FDh ; OUT 0C2h   (open the video window)
+      0x3E, 0x1C, 0xD3, 0xC1,  // MVI A,1Ch  ; OUT 0C1h   (palette)
+      0x21, 0x00, 0x40,        // LXI H,4000h
+      0x7D, 0xAC, 0x77,        // loop: MOV A,L ; XRA H ; MOV M,A
+      0x23, 0x7C, 0xFE, 0x80,  // INX H ; MOV A,H ; CPI 80h
+      0xC2, 0x0B, 0xC0,        // JNZ loop
+      0xC3, 0x15, 0xC0,        // JMP $
+  };
+  zemtar::testing::TempDir dir;
+  const std::string rom = dir.write("bios.dat", zemtar::testing::rom_image(program));
+  std::string out, why;
+  ASSERT_EQ(run("--rom '" + rom + "' --frames 20 --screenshot '" + dir.file("s.png") + "'", out), 0)
+      << out;
+  const std::vector<uint32_t> pixels = read_png(dir.file("s.png"), why);
+  ASSERT_EQ(pixels.size(), 65536u) << why;
+  int wrong = 0;
+  for (int i = 0; i < 16384; ++i) {
+    const uint8_t v = static_cast<uint8_t>((i & 0xFF) ^ (0x40 + (i >> 8)));
+    for (int k = 0; k < 4; ++k) {
+      const size_t at = static_cast<size_t>((i / 64) * 256 + 4 * (i % 64) + k);
+      if (pixels[at] != model_color(0x1C, model_index(v, k)) && ++wrong <= 5)
+        ADD_FAILURE() << "byte " << i << " pixel " << k;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
