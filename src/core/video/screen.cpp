@@ -2,7 +2,35 @@
 
 #include "../machine.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zemtar {
+
+namespace {
+
+constexpr int kBlock = 16;
+
+// True when the 16 video bytes equal their 16 cache entries. The cache is 16 bits wide so that
+// the mark 0x0101 never matches: the bytes are widened, not the cache narrowed.
+inline bool block_unchanged(const uint8_t* vram, const uint16_t* cache) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vram));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = _mm_cmpeq_epi16(_mm_unpacklo_epi8(bytes, zero),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(cache)));
+  const __m128i hi = _mm_cmpeq_epi16(_mm_unpackhi_epi8(bytes, zero),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(cache + 8)));
+  return _mm_movemask_epi8(_mm_and_si128(lo, hi)) == 0xFFFF;
+#else
+  uint32_t diff = 0;
+  for (int j = 0; j < kBlock; ++j) diff |= static_cast<uint32_t>(vram[j] ^ cache[j]);
+  return diff == 0;
+#endif
+}
+
+}  // namespace
 
 void Machine::invalidate_screen() {
   for (auto& entry : screen_cache) entry = 0x0101;
@@ -15,17 +43,13 @@ void Machine::draw_screen() {
   const uint32_t(*colors)[4] = color_table[ports[0xC1]];
   // Byte i covers pixels 4(i mod 64)..+3 of row i div 64, which is pixels 4i..4i+3 row after row.
   uint32_t* out = screen_bitmap->pixels;
-  constexpr int kBlock = 16;
   for (int i = 0; i < kVramSize; i += kBlock) {
     // A block that matches the cache needs neither paint nor renewal, and most blocks match.
-    uint32_t diff = 0;
-    for (int j = 0; j < kBlock; ++j)
-      diff |= static_cast<uint32_t>(vram[i + j] ^ screen_cache[i + j]);
-    if (diff == 0) continue;
-    for (int j = 0; j < kBlock; ++j) {
-      const uint8_t v = vram[i + j];
-      if (v != screen_cache[i + j]) std::memcpy(out + 4 * (i + j), colors[v], sizeof colors[v]);
-      screen_cache[i + j] = v;
+    if (block_unchanged(vram + i, screen_cache + i)) continue;
+    for (int j = i; j < i + kBlock; ++j) {
+      const uint8_t v = vram[j];
+      if (v != screen_cache[j]) std::memcpy(out + 4 * j, colors[v], sizeof colors[v]);
+      screen_cache[j] = v;
     }
   }
   if (frontend_) frontend_->present(*screen_bitmap);
