@@ -3,13 +3,20 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "core/machine.h"
 
 class QAction;
+class QFileDialog;
+class QKeyEvent;
 class QMenu;
+class QMenuBar;
+class QMessageBox;
+class QMimeData;
 
 namespace zemtar {
 
@@ -17,38 +24,81 @@ class TMainForm : public QMainWindow, public Frontend {
   Q_OBJECT
 
  public:
+  // The designed outer size, frame, caption and menu bar included.
+  static constexpr int kOuterWidth = 319;
+  static constexpr int kOuterHeight = 272;
+
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
   Machine& machine() { return *machine_; }
 
-  // Shows an error the way the application's default handler does; tests replace it.
-  static std::function<void(QWidget*, const QString&)> error_presenter;
-  // Runs a handler, routing an IoError to the error box.
+  // Modal loops go through these, so that tests can look at a box or a dialog without
+  // blocking. The dialog runner returns the chosen file, or an empty name for Cancel.
+  static std::function<void(QMessageBox&)> message_box_runner;
+  static std::function<QString(QFileDialog&)> open_dialog_runner;
+
+  // The application's default handler: the message and a full stop, in a box captioned "Zemtar".
+  void show_error(const QString& message);
+  // Runs a handler, routing an IoError to the error box; the event loop goes on.
   void guarded(const std::function<void()>& handler);
 
   // Frontend
   void present(const ScreenBitmap& bitmap) override;
   void focus_window() override;
 
+  // Where the picture goes: the client area below the menu bar.
+  QRect drawing_area() const;
+  // How many pictures present() has shown; instrumentation for the tests.
+  int presented_frames() const { return presented_frames_; }
+
   // Handlers, under their design names.
   void FormCreate();
   void FormActivate();
+  void FormDestroy();
   void FirstPusk();
   void TimerMainTimer();
   void ResetCPU1Click();
   void English1Click();
+  void N2Click();
+  void N4Click();
+  void N11Click();
+  void WMDropFiles(const QMimeData& data);
+  void FormKeyDown(const QKeyEvent& event);
+  void FormKeyUp(const QKeyEvent& event);
 
+  // Components, in the order of the design.
   QTimer* TimerMain = nullptr;
   QMenuBar* MainMenu1 = nullptr;
   QMenu* N1 = nullptr;
+  QAction* N2 = nullptr;
+  QAction* N3 = nullptr;
+  QAction* N4 = nullptr;
+  QFileDialog* OpenDialogLvt = nullptr;
   QAction* ResetCPU1 = nullptr;
+  QAction* N11 = nullptr;
 
  protected:
   bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
+  void release_held_keys();
+  void fit_outer_size();
+  void centre_on_screen();
+  void sync_pause_mark();
+
   std::unique_ptr<Machine> machine_;
+  // Keys seen pressed and not released: physical key -> the code its press sent.
+  std::map<uint32_t, uint16_t> held_keys_;
+  const ScreenBitmap* presenting_ = nullptr;
+  int presented_frames_ = 0;
+  bool closing_ = false;
+  bool outer_size_fitted_ = false;
 };
 
 }  // namespace zemtar
