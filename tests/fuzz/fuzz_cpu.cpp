@@ -1,0 +1,190 @@
+// The interpreter on arbitrary machine states, with key events and frame ticks interleaved.
+//
+// Input, every part optional (missing bytes read as zero):
+//   0..11   B C D E H L A F SP(lo hi) PC(lo hi), in the order of a snapshot's register block
+//   12..19  the latches 0xC0..0xC3 and 0xD0..0xD3 (the other latches stay 0xFF)
+//   20      cycles_per_frame / 8, kept small so that each input stays cheap
+//   21..36  eight events of two bytes (see run_event)
+//   37..    memory: repeated over ram (ROM area included) and then vram
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "fuzz_support.h"
+#include "support/machine_image.h"
+
+namespace {
+
+using zemtar::Machine;
+using zemtar::NullFrontend;
+using zemtar::testing::MachineImage;
+
+constexpr size_t kHeader = 37;
+constexpr int kEvents = 8;
+const uint8_t kLatches[8] = {0xC0, 0xC1, 0xC2, 0xC3, 0xD0, 0xD1, 0xD2, 0xD3};
+
+struct World {
+  NullFrontend frontend;
+  std::string dir;
+  std::unique_ptr<Machine> machine;
+  MachineImage start;
+  uint8_t rom[16384];
+  uint8_t key_spare[4];
+};
+
+World* world = nullptr;
+
+uint8_t at(const uint8_t* data, size_t size, size_t i) {
+  return i < size ? data[i] : 0;
+}
+
+void set_state(Machine& m, const uint8_t* data, size_t size) {
+  int32_t* regs[8] = {&m.B, &m.C, &m.D, &m.E, &m.H, &m.L, &m.A, &m.F};
+  for (int i = 0; i < 8; ++i) *regs[i] = at(data, size, i);
+  m.SP = at(data, size, 8) + 256 * at(data, size, 9);
+  m.PC = at(data, size, 10) + 256 * at(data, size, 11);
+  std::memset(m.ports, 0xFF, sizeof m.ports);
+  for (int i = 0; i < 8; ++i) m.ports[kLatches[i]] = at(data, size, 12 + i);
+  m.cycles_per_frame = at(data, size, 20) * 8;
+  if (size > kHeader) {
+    const uint8_t* mem = data + kHeader;
+    const size_t n = size - kHeader;
+    // ram and then vram, as one stream of the memory bytes over and over.
+    size_t k = 0;
+    for (uint8_t* out : {m.ram, m.vram}) {
+      const size_t total = out == m.ram ? sizeof m.ram : sizeof m.vram;
+      for (size_t i = 0; i < total;) {
+        const size_t chunk = std::min(n - k, total - i);
+        std::memcpy(out + i, mem + k, chunk);
+        i += chunk;
+        k = (k + chunk) % n;
+      }
+    }
+  } else {
+    std::memset(m.ram, 0, sizeof m.ram);
+    std::memset(m.vram, 0, sizeof m.vram);
+  }
+}
+
+bool latch(int i) {
+  for (uint8_t l : kLatches)
+    if (l == i) return true;
+  return false;
+}
+
+void check_screen(const Machine& m) {
+  // A byte x is 0x00 or 0xFF exactly when x and x >> 1 agree in bits 0..6.
+  uint32_t bad = 0;
+  for (int i = 0; i < 256 * 256; ++i) {
+    const uint32_t c = m.screen_bitmap->pixels[i];
+    bad |= (c & 0xFF000000u) | ((c ^ (c >> 1)) & 0x007F7F7Fu);
+  }
+  if (bad == 0) return;
+  for (int i = 0; i < 256 * 256; ++i) {
+    const uint32_t c = m.screen_bitmap->pixels[i];
+    FUZZ_CHECK(((c & 0xFF000000u) | ((c ^ (c >> 1)) & 0x007F7F7Fu)) == 0,
+               "pixel %d is 0x%08X: channels must be 0x00 or 0xFF", i, c);
+  }
+}
+
+// One event, then the invariants.
+void run_event(Machine& m, uint8_t op, uint8_t arg, int index) {
+  const uint64_t before = m.total_cycles;
+  const int64_t pc_before = m.PC;
+  int64_t budget = -1;  // what a run must spend; -1 for no run
+  bool drew = false;
+  const char* what = "";
+  switch (op & 3) {
+    case 0: {
+      const int32_t b = static_cast<int8_t>(arg) * 16 + ((op >> 2) & 15);
+      what = "i8080_do_opcodes";
+      m.i8080_do_opcodes(b);
+      budget = b > 0 ? b : 0;
+      break;
+    }
+    case 1:
+    case 2: {
+      const uint16_t vk = static_cast<uint16_t>(arg | ((op & 0x80) ? (op & 0x7C) << 6 : 0));
+      if ((op & 3) == 1) {
+        what = "FormKeyDown";
+        m.FormKeyDown(vk);
+        budget = m.cycles_per_frame;
+      } else {
+        what = "FormKeyUp";
+        m.FormKeyUp(vk);
+        budget = -1;
+      }
+      break;
+    }
+    case 3:
+      if (op & 4) m.paused = !m.paused;
+      what = "TimerMainTimer";
+      drew = !m.paused;
+      m.TimerMainTimer();
+      budget = m.paused ? -1 : m.cycles_per_frame;
+      break;
+  }
+  const uint64_t spent = m.total_cycles - before;
+  if (budget <= 0) {
+    FUZZ_CHECK(spent == 0, "event %d (%s): spent %llu T-states, expected none", index, what,
+               static_cast<unsigned long long>(spent));
+  } else {
+    FUZZ_CHECK(
+        spent >= static_cast<uint64_t>(budget) && spent <= static_cast<uint64_t>(budget) + 17,
+        "event %d (%s): budget %lld, spent %llu", index, what, static_cast<long long>(budget),
+        static_cast<unsigned long long>(spent));
+  }
+  FUZZ_CHECK(zemtar::fuzz::registers_in_range(m, false),
+             "event %d (%s): registers out of range: %s", index, what,
+             zemtar::fuzz::registers_text(m).c_str());
+  // PC only runs past 0xFFFF by instruction lengths: at most 3 bytes per 10 T-states.
+  const int64_t pc_limit =
+      std::max<int64_t>(pc_before, 0xFFFF) + static_cast<int64_t>(spent) * 3 / 10 + 3;
+  FUZZ_CHECK(m.PC <= pc_limit, "event %d (%s): PC %d after %llu T-states from %lld", index, what,
+             m.PC, static_cast<unsigned long long>(spent), static_cast<long long>(pc_before));
+  FUZZ_CHECK(std::memcmp(m.ram + 0xC000, world->rom, sizeof world->rom) == 0,
+             "event %d (%s): the ROM area changed", index, what);
+  for (int i = 0; i < 256; ++i)
+    FUZZ_CHECK(latch(i) || m.ports[i] == 0xFF,
+               "event %d (%s): latch 0x%02X, which no port reaches, changed", index, what, i);
+  FUZZ_CHECK(std::memcmp(m.key_matrix + 8, world->key_spare, 4) == 0,
+             "event %d (%s): key_matrix bytes 8..11 changed", index, what);
+  if (drew) check_screen(m);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  world = new World;
+  World& w = *world;
+  w.dir = zemtar::fuzz::scratch_dir();
+  std::atexit([] { std::filesystem::remove_all(world->dir); });
+  w.machine = zemtar::fuzz::started_machine(&w.frontend, w.dir, 6);
+  // Bytes 8..11 of the matrix are never used; a mark there shows any stray write.
+  std::memcpy(w.machine->key_matrix + 8, "\x5A\xA5\x3C\xC3", 4);
+  std::memcpy(w.key_spare, w.machine->key_matrix + 8, 4);
+  w.start.capture(*w.machine);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  World& w = *world;
+  Machine& m = *w.machine;
+  w.start.restore(m);
+  set_state(m, data, size);
+  std::memcpy(w.rom, m.ram + 0xC000, sizeof w.rom);
+  for (int i = 0; i < kEvents; ++i)
+    run_event(m, at(data, size, 21 + 2 * i), at(data, size, 22 + 2 * i), i);
+  // What no run, key or tick may touch.
+  static const std::set<std::string> runs_change = [] {
+    std::set<std::string> s = MachineImage::operand_cells();
+    for (const char* n :
+         {"A", "B", "C", "D", "E", "H", "L", "F", "PC", "SP", "ram", "vram", "ports", "key_matrix",
+          "screen_cache", "screen_bitmap", "total_cycles", "paused", "cycles_per_frame"})
+      s.insert(n);
+    return s;
+  }();
+  const auto diff = w.start.differences(m, runs_change);
+  FUZZ_CHECK(diff.empty(), "the runs changed %s", MachineImage::join(diff).c_str());
+  return 0;
+}

@@ -1,0 +1,168 @@
+// Writes the fuzzers' seed inputs: small valid tapes and snapshots, and machine states with
+// short programs. Usage: fuzz_make_corpus DIR (makes DIR/load and DIR/cpu).
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+void put(const fs::path& dir, const std::string& name, const Bytes& bytes) {
+  std::ofstream out(dir / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "fuzz_make_corpus: cannot write %s\n", (dir / name).c_str());
+    std::exit(1);
+  }
+}
+
+Bytes text(const char* s) {
+  return Bytes(s, s + std::char_traits<char>::length(s));
+}
+
+Bytes tape_d0(uint16_t start, uint16_t end, uint16_t run, const Bytes& data) {
+  Bytes b = text("LVOV/2.0/");
+  b.push_back(0xD0);
+  b.resize(16, 0x20);
+  for (uint16_t v : {start, end, run}) {
+    b.push_back(v & 0xFF);
+    b.push_back(v >> 8);
+  }
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+Bytes tape_other(uint8_t type, const Bytes& data) {
+  Bytes b = text("LVOV/2.0/");
+  b.push_back(type);
+  b.resize(16, 0x20);
+  b.insert(b.end(), data.begin(), data.end());
+  b.push_back(0x00);  // the last byte, never loaded
+  return b;
+}
+
+struct Regs {
+  uint8_t b = 0, c = 0, d = 0, e = 0, h = 0, l = 0, a = 0, f = 0;
+  uint16_t sp = 0, pc = 0;
+};
+
+Bytes snapshot(const Regs& r, uint8_t latch_c1, uint8_t latch_c2, const Bytes& code, uint16_t at) {
+  Bytes b = text("LVOV/DUMP");
+  b.resize(82205, 0);
+  for (size_t i = 0; i < code.size(); ++i) b[17 + ((at + i) & 0xFFFF)] = code[i];
+  for (int i = 0; i < 16384; ++i) b[65553 + i] = static_cast<uint8_t>(i * 7);
+  for (int i = 0; i < 256; ++i) b[81937 + i] = 0xFF;
+  b[81937 + 0xC1] = latch_c1;
+  b[81937 + 0xC2] = latch_c2;
+  const uint8_t regs[] = {r.b, r.c, r.d, r.e, r.h, r.l, r.a, r.f};
+  for (int i = 0; i < 8; ++i) b[82193 + i] = regs[i];
+  b[82201] = r.sp & 0xFF;
+  b[82202] = r.sp >> 8;
+  b[82203] = r.pc & 0xFF;
+  b[82204] = r.pc >> 8;
+  return b;
+}
+
+// A fuzz_cpu input: registers, the eight latches, the frame budget / 8, events, memory.
+Bytes cpu_state(const Regs& r, const Bytes& latches, uint8_t frame, const Bytes& events,
+                const Bytes& memory) {
+  Bytes b = {r.b,
+             r.c,
+             r.d,
+             r.e,
+             r.h,
+             r.l,
+             r.a,
+             r.f,
+             uint8_t(r.sp & 0xFF),
+             uint8_t(r.sp >> 8),
+             uint8_t(r.pc & 0xFF),
+             uint8_t(r.pc >> 8)};
+  for (int i = 0; i < 8; ++i) b.push_back(i < static_cast<int>(latches.size()) ? latches[i] : 0xFF);
+  b.push_back(frame);
+  for (int i = 0; i < 16; ++i) b.push_back(i < static_cast<int>(events.size()) ? events[i] : 0);
+  b.insert(b.end(), memory.begin(), memory.end());
+  return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_make_corpus DIR\n");
+    return 2;
+  }
+  const fs::path load = fs::path(argv[1]) / "load";
+  const fs::path cpu = fs::path(argv[1]) / "cpu";
+  fs::create_directories(load);
+  fs::create_directories(cpu);
+
+  // Tapes.
+  put(load, "tape-d0-three-bytes", tape_d0(0x9000, 0x9002, 0x9000, {0x3E, 0x41, 0x76}));
+  put(load, "tape-d0-end-below-start", tape_d0(0x9002, 0x9000, 0x1234, {1, 2, 3}));
+  put(load, "tape-d0-into-rom", tape_d0(0xBFFE, 0xC001, 0xBFFE, {1, 2, 3, 4}));
+  put(load, "tape-d0-wraps", tape_d0(0xFFFE, 0x0001, 0x0000, {5, 6, 7, 8}));
+  put(load, "tape-d0-video-window", tape_d0(0x4000, 0x400F, 0x4000, Bytes(16, 0xAA)));
+  put(load, "tape-d0-short-block", tape_d0(0x9000, 0x90FF, 0x9000, {9, 9}));
+  put(load, "tape-d0-header-only", tape_d0(0x8000, 0x8003, 0x8000, {}));
+  put(load, "tape-basic", tape_other(0xD3, text("10 PRINT \"HELLO\"\r20 GOTO 10\r")));
+  put(load, "tape-basic-tiny", tape_other(0x00, {}));
+  put(load, "tape-type-only", Bytes{'L', 'V', 'O', 'V', '/', '2', '.', '0', '/', 0xD0});
+  put(load, "tape-lower-case", text("lvov/2.0/\xD0 header"));
+  put(load, "eight-bytes", text("LVOV/2.0"));
+  // Snapshots.
+  put(load, "dump-signature-only", text("LVOV/DUMP"));
+  Regs r;
+  r.a = 0x12;
+  r.f = 0xD7;
+  r.h = 0x40;
+  r.sp = 0xAFC1;
+  r.pc = 0x9000;
+  const Bytes loop = {0x3E, 0x55, 0x77, 0x23, 0xC3, 0x00, 0x90};
+  put(load, "dump-video-mode", snapshot(r, 0x1B, 0xFD, loop, 0x9000));
+  put(load, "dump-all-ram", snapshot(r, 0x00, 0xFF, loop, 0x9000));
+  Bytes short_dump = snapshot(r, 0x1B, 0xFD, loop, 0x9000);
+  short_dump.resize(82204);
+  put(load, "dump-one-short", short_dump);
+  Bytes long_tape = tape_d0(0x0000, 0xBFFF, 0x0000, Bytes(90001 - 22, 0x00));
+  put(load, "tape-largest", long_tape);
+
+  // Machine states for the interpreter.
+  Regs s;
+  s.sp = 0xB000;
+  // Fill the video window in video mode, with key presses and ticks between runs.
+  put(cpu, "video-fill",
+      cpu_state(s, {0xFF, 0x1B, 0xFD}, 64,
+                {0x00, 0x20, 0x01, 0x41, 0x03, 0, 0x02, 0x41, 0x00, 0x7F},
+                {0x21, 0x00, 0x40, 0x3E, 0xF0, 0x77, 0x23, 0x7C, 0xFE, 0x80, 0xC2, 0x05, 0x00, 0xC3,
+                 0x00, 0x00}));
+  // Keyboard scan: select each column, read both matrices.
+  put(cpu, "keyboard-scan",
+      cpu_state(
+          s, {0xFF, 0, 0xFF, 0xFF, 0xFE, 0xFF, 0xFE}, 32,
+          {0x01, 0x41, 0x01, 0x26, 0x00, 0x10, 0x02, 0x41, 0x03, 0, 0x05, 0x10},
+          {0x3E, 0xFE, 0xD3, 0xD0, 0xDB, 0xD1, 0xD3, 0xD2, 0xDB, 0xD2, 0x07, 0xC3, 0x02, 0x00}));
+  // The stack across 0x0000, PUSH PSW / POP PSW and calls.
+  s.sp = 0x0001;
+  put(cpu, "stack-wrap",
+      cpu_state(s, {}, 8, {0x00, 0x08, 0x00, 0x08},
+                {0xF5, 0xC5, 0xE1, 0xF1, 0xE3, 0xCD, 0x00, 0x00, 0xC9, 0xFF, 0xC7}));
+  // An instruction at 0xFFFF takes its operands from 0x0000.
+  s.sp = 0x8000;
+  s.pc = 0xFFFF;
+  put(cpu, "pc-wraps", cpu_state(s, {}, 4, {0x00, 0x04}, {0x00}));
+  // Every opcode once, in a scrambled order.
+  Bytes all;
+  for (int i = 0; i < 256; ++i) all.push_back(static_cast<uint8_t>((i * 167 + 13) & 0xFF));
+  s.pc = 0;
+  put(cpu, "all-opcodes",
+      cpu_state(s, {0xFF, 0x55, 0xFD}, 16, {0x00, 0x10, 0x03, 0, 0x01, 0x0D, 0x07, 0}, all));
+  put(cpu, "empty", {});
+  return 0;
+}
