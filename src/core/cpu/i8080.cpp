@@ -2,6 +2,32 @@
 
 namespace zemtar {
 
+namespace {
+
+// do_read and do_write for a run that knows it is in all-RAM mode: the same cells and the same
+// ROM refusal, without testing latch 0xC2 on every access.
+inline uint16_t read_ram(Machine& m, uint32_t address) {
+  m.rmem_addr = static_cast<int32_t>(address & 0xFFFF);
+  m.Rmemory();
+  return static_cast<uint16_t>(m.rmem_value);
+}
+inline void write_ram(Machine& m, uint32_t address, uint32_t value) {
+  const uint32_t a = address & 0xFFFF;
+  if (a >= 0xC000) return;
+  m.wmem_addr = static_cast<int32_t>(a);
+  m.wmem_value = static_cast<int32_t>(value & 0xFF);
+  m.Wmemory();
+}
+
+}  // namespace
+
+// Only OUT changes a latch during a run, so the run keeps the memory mode in the local all_ram
+// and reads it again after every OUT.
+#define RD(x) (all_ram ? read_ram(*this, x) : do_read(x))
+#define WR(x, v) (all_ram ? write_ram(*this, x, v) : do_write(x, v))
+#define RD2(lo, hi) RD((lo) + (hi)*256)
+#define WR2(lo, hi, v) WR((lo) + (hi)*256, v)
+
 // The bodies below are written as macros over the run's working copies, so that every value
 // stays in a local of i8080_do_opcodes and nothing is passed by address in the hot loop.
 
@@ -153,27 +179,27 @@ namespace zemtar {
 #define PUSH(lo, hi)        \
   {                         \
     sp = (sp - 2) & 0xFFFF; \
-    do_write(sp, lo);       \
-    do_write(sp + 1, hi);   \
+    WR(sp, lo);             \
+    WR(sp + 1, hi);         \
   }
-#define POP_PC()                      \
-  {                                   \
-    const int32_t lo_ = do_read(sp);  \
-    pc = do_read(sp + 1) * 256 + lo_; \
-    sp = (sp + 2) & 0xFFFF;           \
+#define POP_PC()                 \
+  {                              \
+    const int32_t lo_ = RD(sp);  \
+    pc = RD(sp + 1) * 256 + lo_; \
+    sp = (sp + 2) & 0xFFFF;      \
   }
-#define JUMP()                           \
-  {                                      \
-    const int32_t lo_ = do_read(pc + 1); \
-    pc = do_read(pc + 2) * 256 + lo_;    \
+#define JUMP()                      \
+  {                                 \
+    const int32_t lo_ = RD(pc + 1); \
+    pc = RD(pc + 2) * 256 + lo_;    \
   }
-#define CALL()                           \
-  {                                      \
-    const int32_t lo_ = do_read(pc + 1); \
-    const int32_t hi_ = do_read(pc + 2); \
-    pc += 3;                             \
-    PUSH(pc & 0xFF, (pc >> 8) & 0xFF);   \
-    pc = hi_ * 256 + lo_;                \
+#define CALL()                         \
+  {                                    \
+    const int32_t lo_ = RD(pc + 1);    \
+    const int32_t hi_ = RD(pc + 2);    \
+    pc += 3;                           \
+    PUSH(pc & 0xFF, (pc >> 8) & 0xFF); \
+    pc = hi_ * 256 + lo_;              \
   }
 
 void Machine::i8080_do_opcodes(int32_t budget) {
@@ -184,23 +210,24 @@ void Machine::i8080_do_opcodes(int32_t budget) {
   const int32_t fS = flag_S, fZ = flag_Z, f5 = flag_bit5, fAC = flag_AC;
   const int32_t f3 = flag_bit3, fP = flag_P, f1 = flag_bit1, fCY = flag_CY;
   uint32_t cycle_count = 0;
+  bool all_ram = all_ram_mode();
 
   // Signed budget against unsigned count, as integers: a budget of 0 or less runs nothing.
   while (static_cast<int64_t>(budget) > static_cast<int64_t>(cycle_count)) {
     int32_t v, t;
-    switch (do_read(pc)) {
+    switch (RD(pc)) {
       case 0x00:  // NOP
         pc += 1;
         cycle_count += 4;
         break;
       case 0x01:  // LXI B
-        b = do_read(pc + 2);
-        c = do_read(pc + 1);
+        b = RD(pc + 2);
+        c = RD(pc + 1);
         pc += 3;
         cycle_count += 10;
         break;
       case 0x02:  // STAX B
-        do_write2(c, b, a);
+        WR2(c, b, a);
         pc += 1;
         cycle_count += 7;
         break;
@@ -220,7 +247,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x06:  // MVI B
-        b = do_read(pc + 1);
+        b = RD(pc + 1);
         pc += 2;
         cycle_count += 7;
         break;
@@ -239,7 +266,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 10;
         break;
       case 0x0A:  // LDAX B
-        a = do_read2(c, b);
+        a = RD2(c, b);
         pc += 1;
         cycle_count += 7;
         break;
@@ -259,7 +286,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x0E:  // MVI C
-        c = do_read(pc + 1);
+        c = RD(pc + 1);
         pc += 2;
         cycle_count += 7;
         break;
@@ -273,13 +300,13 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 4;
         break;
       case 0x11:  // LXI D
-        d = do_read(pc + 2);
-        e = do_read(pc + 1);
+        d = RD(pc + 2);
+        e = RD(pc + 1);
         pc += 3;
         cycle_count += 10;
         break;
       case 0x12:  // STAX D
-        do_write2(e, d, a);
+        WR2(e, d, a);
         pc += 1;
         cycle_count += 7;
         break;
@@ -299,7 +326,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x16:  // MVI D
-        d = do_read(pc + 1);
+        d = RD(pc + 1);
         pc += 2;
         cycle_count += 7;
         break;
@@ -318,7 +345,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 10;
         break;
       case 0x1A:  // LDAX D
-        a = do_read2(e, d);
+        a = RD2(e, d);
         pc += 1;
         cycle_count += 7;
         break;
@@ -338,7 +365,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x1E:  // MVI E
-        e = do_read(pc + 1);
+        e = RD(pc + 1);
         pc += 2;
         cycle_count += 7;
         break;
@@ -352,16 +379,16 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 4;
         break;
       case 0x21:  // LXI H
-        h = do_read(pc + 2);
-        l = do_read(pc + 1);
+        h = RD(pc + 2);
+        l = RD(pc + 1);
         pc += 3;
         cycle_count += 10;
         break;
       case 0x22:  // SHLD
-        v = do_read(pc + 1);
-        v += do_read(pc + 2) * 256;
-        do_write(v, l);
-        do_write(v + 1, h);
+        v = RD(pc + 1);
+        v += RD(pc + 2) * 256;
+        WR(v, l);
+        WR(v + 1, h);
         pc += 3;
         cycle_count += 16;
         break;
@@ -381,7 +408,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x26:  // MVI H
-        h = do_read(pc + 1);
+        h = RD(pc + 1);
         pc += 2;
         cycle_count += 7;
         break;
@@ -400,10 +427,10 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 10;
         break;
       case 0x2A:  // LHLD
-        v = do_read(pc + 1);
-        v += do_read(pc + 2) * 256;
-        l = do_read(v);
-        h = do_read(v + 1);
+        v = RD(pc + 1);
+        v += RD(pc + 2) * 256;
+        l = RD(v);
+        h = RD(v + 1);
         pc += 3;
         cycle_count += 16;
         break;
@@ -423,7 +450,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x2E:  // MVI L
-        l = do_read(pc + 1);
+        l = RD(pc + 1);
         pc += 2;
         cycle_count += 7;
         break;
@@ -437,15 +464,15 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 4;
         break;
       case 0x31:  // LXI SP
-        sp = do_read(pc + 2) * 256;
-        sp += do_read(pc + 1);
+        sp = RD(pc + 2) * 256;
+        sp += RD(pc + 1);
         pc += 3;
         cycle_count += 10;
         break;
       case 0x32:  // STA
-        v = do_read(pc + 2);
-        t = do_read(pc + 1);
-        do_write2(t, v, a);
+        v = RD(pc + 2);
+        t = RD(pc + 1);
+        WR2(t, v, a);
         pc += 3;
         cycle_count += 13;
         break;
@@ -455,22 +482,22 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x34:  // INR M
-        v = do_read2(l, h);
+        v = RD2(l, h);
         INR_DCR(v, t, v + 1);
-        do_write2(l, h, t);
+        WR2(l, h, t);
         pc += 1;
         cycle_count += 10;
         break;
       case 0x35:  // DCR M
-        v = do_read2(l, h);
+        v = RD2(l, h);
         INR_DCR(v, t, v - 1);
-        do_write2(l, h, t);
+        WR2(l, h, t);
         pc += 1;
         cycle_count += 10;
         break;
       case 0x36:  // MVI M
-        v = do_read(pc + 1);
-        do_write2(l, h, v);
+        v = RD(pc + 1);
+        WR2(l, h, v);
         pc += 2;
         cycle_count += 10;
         break;
@@ -489,9 +516,9 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 10;
         break;
       case 0x3A:  // LDA
-        v = do_read(pc + 2);
-        t = do_read(pc + 1);
-        a = do_read2(t, v);
+        v = RD(pc + 2);
+        t = RD(pc + 1);
+        a = RD2(t, v);
         pc += 3;
         cycle_count += 13;
         break;
@@ -511,7 +538,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x3E:  // MVI A
-        a = do_read(pc + 1);
+        a = RD(pc + 1);
         pc += 2;
         cycle_count += 7;
         break;
@@ -550,7 +577,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x46:  // MOV B,M
-        b = do_read2(l, h);
+        b = RD2(l, h);
         pc += 1;
         cycle_count += 7;
         break;
@@ -589,7 +616,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x4E:  // MOV C,M
-        c = do_read2(l, h);
+        c = RD2(l, h);
         pc += 1;
         cycle_count += 7;
         break;
@@ -628,7 +655,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x56:  // MOV D,M
-        d = do_read2(l, h);
+        d = RD2(l, h);
         pc += 1;
         cycle_count += 7;
         break;
@@ -667,7 +694,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x5E:  // MOV E,M
-        e = do_read2(l, h);
+        e = RD2(l, h);
         pc += 1;
         cycle_count += 7;
         break;
@@ -706,7 +733,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x66:  // MOV H,M
-        h = do_read2(l, h);
+        h = RD2(l, h);
         pc += 1;
         cycle_count += 7;
         break;
@@ -745,7 +772,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x6E:  // MOV L,M
-        l = do_read2(l, h);
+        l = RD2(l, h);
         pc += 1;
         cycle_count += 7;
         break;
@@ -755,32 +782,32 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x70:  // MOV M,B
-        do_write2(l, h, b);
+        WR2(l, h, b);
         pc += 1;
         cycle_count += 7;
         break;
       case 0x71:  // MOV M,C
-        do_write2(l, h, c);
+        WR2(l, h, c);
         pc += 1;
         cycle_count += 7;
         break;
       case 0x72:  // MOV M,D
-        do_write2(l, h, d);
+        WR2(l, h, d);
         pc += 1;
         cycle_count += 7;
         break;
       case 0x73:  // MOV M,E
-        do_write2(l, h, e);
+        WR2(l, h, e);
         pc += 1;
         cycle_count += 7;
         break;
       case 0x74:  // MOV M,H
-        do_write2(l, h, h);
+        WR2(l, h, h);
         pc += 1;
         cycle_count += 7;
         break;
       case 0x75:  // MOV M,L
-        do_write2(l, h, l);
+        WR2(l, h, l);
         pc += 1;
         cycle_count += 7;
         break;
@@ -789,7 +816,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 4;
         break;
       case 0x77:  // MOV M,A
-        do_write2(l, h, a);
+        WR2(l, h, a);
         pc += 1;
         cycle_count += 7;
         break;
@@ -824,7 +851,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 5;
         break;
       case 0x7E:  // MOV A,M
-        a = do_read2(l, h);
+        a = RD2(l, h);
         pc += 1;
         cycle_count += 7;
         break;
@@ -863,7 +890,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 4;
         break;
       case 0x86:  // ADD M
-        v = do_read2(l, h);
+        v = RD2(l, h);
         ADD(v);
         pc += 1;
         cycle_count += 7;
@@ -904,7 +931,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 4;
         break;
       case 0x8E:  // ADC M
-        v = do_read2(l, h);
+        v = RD2(l, h);
         ADC(v);
         pc += 1;
         cycle_count += 7;
@@ -945,7 +972,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 4;
         break;
       case 0x96:  // SUB M
-        v = do_read2(l, h);
+        v = RD2(l, h);
         SUB(v);
         pc += 1;
         cycle_count += 7;
@@ -986,7 +1013,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 4;
         break;
       case 0x9E:  // SBB M
-        v = do_read2(l, h);
+        v = RD2(l, h);
         SBB(v);
         pc += 1;
         cycle_count += 7;
@@ -1027,7 +1054,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 4;
         break;
       case 0xA6:  // ANA M
-        v = do_read2(l, h);
+        v = RD2(l, h);
         ANA(v);
         pc += 1;
         cycle_count += 7;
@@ -1068,7 +1095,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 4;
         break;
       case 0xAE:  // XRA M
-        v = do_read2(l, h);
+        v = RD2(l, h);
         XRA(v);
         pc += 1;
         cycle_count += 7;
@@ -1109,7 +1136,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 4;
         break;
       case 0xB6:  // ORA M
-        v = do_read2(l, h);
+        v = RD2(l, h);
         ORA(v);
         pc += 1;
         cycle_count += 7;
@@ -1150,7 +1177,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 4;
         break;
       case 0xBE:  // CMP M
-        v = do_read2(l, h);
+        v = RD2(l, h);
         CMP(v);
         pc += 1;
         cycle_count += 7;
@@ -1170,8 +1197,8 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         }
         break;
       case 0xC1:  // POP B
-        c = do_read(sp);
-        b = do_read(sp + 1);
+        c = RD(sp);
+        b = RD(sp + 1);
         sp = (sp + 2) & 0xFFFF;
         pc += 1;
         cycle_count += 10;
@@ -1203,7 +1230,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 11;
         break;
       case 0xC6:  // ADI
-        v = do_read(pc + 1);
+        v = RD(pc + 1);
         ADD(v);
         pc += 2;
         cycle_count += 7;
@@ -1253,7 +1280,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 17;
         break;
       case 0xCE:  // ACI
-        v = do_read(pc + 1);
+        v = RD(pc + 1);
         ADC(v);
         pc += 2;
         cycle_count += 7;
@@ -1274,8 +1301,8 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         }
         break;
       case 0xD1:  // POP D
-        e = do_read(sp);
-        d = do_read(sp + 1);
+        e = RD(sp);
+        d = RD(sp + 1);
         sp = (sp + 2) & 0xFFFF;
         pc += 1;
         cycle_count += 10;
@@ -1289,8 +1316,9 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 10;
         break;
       case 0xD3:  // OUT
-        v = do_read(pc + 1);
+        v = RD(pc + 1);
         do_output(static_cast<uint8_t>(v), static_cast<uint8_t>(a));
+        all_ram = all_ram_mode();
         pc += 2;
         cycle_count += 10;
         break;
@@ -1309,7 +1337,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 11;
         break;
       case 0xD6:  // SUI
-        v = do_read(pc + 1);
+        v = RD(pc + 1);
         SUB(v);
         pc += 2;
         cycle_count += 7;
@@ -1342,7 +1370,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 10;
         break;
       case 0xDB:  // IN
-        v = do_read(pc + 1);
+        v = RD(pc + 1);
         a = do_input(static_cast<uint8_t>(v)) & 0xFF;
         pc += 2;
         cycle_count += 10;
@@ -1361,7 +1389,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 17;
         break;
       case 0xDE:  // SBI
-        v = do_read(pc + 1);
+        v = RD(pc + 1);
         SBB(v);
         pc += 2;
         cycle_count += 7;
@@ -1382,8 +1410,8 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         }
         break;
       case 0xE1:  // POP H
-        l = do_read(sp);
-        h = do_read(sp + 1);
+        l = RD(sp);
+        h = RD(sp + 1);
         sp = (sp + 2) & 0xFFFF;
         pc += 1;
         cycle_count += 10;
@@ -1397,11 +1425,11 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 10;
         break;
       case 0xE3:  // XTHL
-        t = do_read(sp);
-        do_write(sp, l);
+        t = RD(sp);
+        WR(sp, l);
         l = t;
-        t = do_read(sp + 1);
-        do_write(sp + 1, h);
+        t = RD(sp + 1);
+        WR(sp + 1, h);
         h = t;
         pc += 1;
         cycle_count += 18;
@@ -1421,7 +1449,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 11;
         break;
       case 0xE6:  // ANI
-        v = do_read(pc + 1);
+        v = RD(pc + 1);
         ANA(v);
         pc += 2;
         cycle_count += 7;
@@ -1477,7 +1505,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 17;
         break;
       case 0xEE:  // XRI
-        v = do_read(pc + 1);
+        v = RD(pc + 1);
         XRA(v);
         pc += 2;
         cycle_count += 7;
@@ -1498,8 +1526,8 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         }
         break;
       case 0xF1:  // POP PSW
-        f = do_read(sp);
-        a = do_read(sp + 1);
+        f = RD(sp);
+        a = RD(sp + 1);
         sp = (sp + 2) & 0xFFFF;
         pc += 1;
         cycle_count += 10;
@@ -1531,7 +1559,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 11;
         break;
       case 0xF6:  // ORI
-        v = do_read(pc + 1);
+        v = RD(pc + 1);
         ORA(v);
         pc += 2;
         cycle_count += 7;
@@ -1582,7 +1610,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
         cycle_count += 17;
         break;
       case 0xFE:  // CPI
-        v = do_read(pc + 1);
+        v = RD(pc + 1);
         CMP(v);
         pc += 2;
         cycle_count += 7;
@@ -1617,6 +1645,10 @@ void Machine::i8080_do_opcodes(int32_t budget) {
   total_cycles += cycle_count;
 }
 
+#undef RD
+#undef WR
+#undef RD2
+#undef WR2
 #undef ADD
 #undef ADC
 #undef CMP
