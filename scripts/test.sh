@@ -1,11 +1,86 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test: the release build and all its tests; the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzzer for a bounded time.
+# ZEMTAR_FUZZ_SECONDS sets the fuzzing time per fuzzer (default 60; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+root=$PWD
 jobs=$(nproc)
+fuzz_seconds=${ZEMTAR_FUZZ_SECONDS:-60}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
+started=$SECONDS
+timings=()
+section_start=$SECONDS
+section_name=""
+section() {
+  if [ -n "$section_name" ]; then timings+=("$(printf '%-34s %4d s' "$section_name" $((SECONDS - section_start)))"); fi
+  section_name=$1
+  section_start=$SECONDS
+  printf '\n======== %s ========\n' "$1"
+}
+
+section "Setup"
+scripts/setup.sh
+
+section "Release: build"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
+
+section "Release: tests"
 ctest --preset release -j "$jobs"
+
+section "ASan+UBSan: build"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+
+section "ASan+UBSan: tests"
+# Any report fails the test that made it: UBSan is built not to recover, ASan stops itself.
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset asan -j "$jobs"
+
+if [ "$fuzz_seconds" -gt 0 ]; then
+  section "Fuzz: build"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+
+  section "Fuzz: ${fuzz_seconds} s per fuzzer"
+  fuzz=$root/build/fuzz
+  rm -rf "$fuzz/seeds" "$fuzz/artifacts"
+  mkdir -p "$fuzz/work/load" "$fuzz/work/cpu" "$fuzz/artifacts"
+  "$fuzz/bin/fuzz_make_corpus" "$fuzz/seeds"
+  # Seeds and the kept regression inputs are read; new finds go to work/, kept between runs.
+  declare -A max_len=([load]=90200 [cpu]=4096)
+  pids=()
+  for name in load cpu; do
+    dirs=("$fuzz/work/$name" "$fuzz/seeds/$name")
+    [ -d "$root/tests/fuzz/corpus/$name" ] && dirs+=("$root/tests/fuzz/corpus/$name")
+    "$fuzz/bin/fuzz_$name" -max_total_time="$fuzz_seconds" -max_len="${max_len[$name]}" -timeout=20 \
+      -print_final_stats=1 -artifact_prefix="$fuzz/artifacts/$name-" \
+      "${dirs[@]}" >"$fuzz/fuzz_$name.log" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for i in 0 1; do
+    name=$([ $i -eq 0 ] && echo load || echo cpu)
+    if wait "${pids[$i]}"; then
+      runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fuzz/fuzz_$name.log")
+      speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$fuzz/fuzz_$name.log")
+      echo "fuzz_$name: passed, ${runs:-?} executions, ${speed:-?} per second"
+    else
+      failed=1
+      echo "fuzz_$name: FAILED; the log ends:"
+      tail -n 60 "$fuzz/fuzz_$name.log"
+      ls "$fuzz/artifacts" | sed 's/^/  kept input: build\/fuzz\/artifacts\//'
+    fi
+  done
+  if [ $failed -ne 0 ]; then
+    echo "A fuzzer failed: reproduce with build/fuzz/bin/fuzz_NAME INPUT" >&2
+    exit 1
+  fi
+fi
+
+section "Done"
+printf '%s\n' "${timings[@]}"
+printf '%-34s %4d s\n' "Total" $((SECONDS - started))
