@@ -59,7 +59,10 @@ std::function<QString(QFileDialog&)> TMainForm::open_dialog_runner = [](QFileDia
   return dialog.selectedFiles().front();
 };
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), machine_(make_machine(this)) {
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent),
+      machine_(make_machine(this)),
+      frame_(ScreenBitmap::kWidth, ScreenBitmap::kHeight, QImage::Format_RGB32) {
   setObjectName(QStringLiteral("MainForm"));
 
   TimerMain = new QTimer(this);
@@ -178,11 +181,13 @@ void TMainForm::paintEvent(QPaintEvent* e) {
     painter.fillRect(e->rect(), palette().color(QPalette::Window));
     return;
   }
-  // 0x00BBGGRR in memory is R, G, B, 0: RGBX8888 reads it as it stands, the 0 as opaque.
-  const QImage image(reinterpret_cast<const uchar*>(bitmap->pixels), ScreenBitmap::kWidth,
-                     ScreenBitmap::kHeight, ScreenBitmap::kWidth * 4, QImage::Format_RGBX8888);
+  // 0x00BBGGRR to the window's own 0xFFRRGGBB here, in one pass: Qt's generic path for
+  // other formats costs several times as much on every tick.
+  auto* out = reinterpret_cast<uint32_t*>(frame_.bits());
+  for (const uint32_t c : bitmap->pixels)
+    *out++ = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
   // No smooth transform: rows and columns are repeated or dropped.
-  painter.drawImage(drawing_area(), image);
+  painter.drawImage(drawing_area(), frame_);
 }
 
 void TMainForm::focus_window() {

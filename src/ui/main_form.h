@@ -1,6 +1,7 @@
 // uMain: the main window, its menu and its handlers.
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
@@ -96,6 +97,8 @@ class TMainForm : public QMainWindow, public Frontend {
   // Keys seen pressed and not released: physical key -> the code its press sent.
   std::map<uint32_t, uint16_t> held_keys_;
   const ScreenBitmap* presenting_ = nullptr;
+  // The bitmap in the window's pixel format, renewed at each paint.
+  QImage frame_;
   int presented_frames_ = 0;
   bool closing_ = false;
   bool outer_size_fitted_ = false;
