@@ -132,6 +132,12 @@ int main(int argc, char** argv) {
   put(load, "dump-one-short", short_dump);
   Bytes long_tape = tape_d0(0x0000, 0xBFFF, 0x0000, Bytes(90001 - 22, 0x00));
   put(load, "tape-largest", long_tape);
+  // One byte over file_buffer: refused whole.
+  long_tape.push_back(0x00);
+  put(load, "tape-one-too-large", long_tape);
+  Bytes long_dump = snapshot(r, 0x1B, 0xFD, loop, 0x9000);
+  long_dump.resize(90002, 0x77);
+  put(load, "dump-one-too-large", long_dump);
 
   // Machine states for the interpreter.
   Regs s;
