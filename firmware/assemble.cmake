@@ -2,6 +2,9 @@
 # In: NODE, ASM80 (asm80.js), WORK_DIR, MAIN (file name in WORK_DIR), SOURCES (to copy
 # into WORK_DIR), OUTPUT, LISTING, and optionally SIZE (the exact size OUTPUT must have).
 # asm80 writes its .bin and .lst beside the source, so it runs on copies in WORK_DIR.
+if(NOT EXISTS ${ASM80})
+  message(FATAL_ERROR "${ASM80} is missing: run scripts/setup.sh (it runs npm ci).")
+endif()
 foreach(source IN LISTS SOURCES)
   file(COPY ${source} DESTINATION ${WORK_DIR})
 endforeach()
