@@ -155,15 +155,20 @@ gui_run() { # seconds report
     kill $tpid $xpid 2>/dev/null || true
     return 1
   fi
+  # No window manager here: focus the window by hand, or it is never activated, and the
+  # machine starts on the first activation. Keys then go in through XTEST, as typed.
+  DISPLAY=$display xdotool windowfocus --sync "$win"
   local end=$((SECONDS + $1)) storms=0
-  # Keys the machine knows and some it does not, held and released in bursts.
+  # Keys the machine knows and some it does not, tapped in bursts, and a held Shift.
   while [ $SECONDS -lt $end ]; do
-    DISPLAY=$display xdotool key --window "$win" --delay 3 H E L P Return C L S Return D space C 0 0 0 Return \
-      Left Up Right Down space F1 Escape Tab a z 1 9 BackSpace shift+a ctrl+x 2>/dev/null || true
-    DISPLAY=$display xdotool keydown --window "$win" Shift_L keydown --window "$win" q sleep 0.05 \
-      keyup --window "$win" q keyup --window "$win" Shift_L 2>/dev/null || true
+    DISPLAY=$display xdotool windowfocus "$win" key --delay 3 H E L P Return C L S Return D space C 0 0 0 \
+      Return Left Up Right Down space F1 Escape Tab a z 1 9 BackSpace shift+a 2>/dev/null || true
+    DISPLAY=$display xdotool keydown Shift_L keydown q sleep 0.05 keyup q keyup Shift_L 2>/dev/null || true
     storms=$((storms + 1))
   done
+  if command -v import >/dev/null; then
+    DISPLAY=$display import -window root "$2.png" 2>/dev/null && echo "soak: the screen at the end: $2.png"
+  fi
   local hpid
   hpid=$(pgrep -P $tpid zemtar || true)
   [ -n "$hpid" ] && echo "soak: window VmRSS at the end: $(sed -n 's/^VmRSS:[[:space:]]*//p' /proc/$hpid/status)"
