@@ -1,0 +1,154 @@
+// Interpreter speed in T-states per second: the 8080EXM exerciser, and a built-in loop of ALU,
+// memory, stack and port instructions in both memory modes.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/machine.h"
+
+namespace {
+
+using zemtar::Machine;
+
+std::unique_ptr<Machine> bare_machine() {
+  auto m = zemtar::make_machine();
+  m->flag_S = 128;
+  m->flag_Z = 64;
+  m->flag_bit5 = 32;
+  m->flag_AC = 16;
+  m->flag_bit3 = 8;
+  m->flag_P = 4;
+  m->flag_bit1 = 2;
+  m->flag_CY = 1;
+  m->init_memory();
+  m->reset1();
+  return m;
+}
+
+void put(Machine& m, uint32_t address, const std::vector<uint8_t>& bytes) {
+  for (uint8_t b : bytes) m.ram[address++ & 0xFFFF] = b;
+}
+
+// 8080EXM in frame-sized runs. The BDOS entry jumps to a loop at 0xBF00 and the end to a loop
+// at 0x0000; between runs the harness answers a call found waiting in the loop. The few
+// T-states spent waiting are counted with the rest.
+void BM_Exm8080(benchmark::State& state) {
+  std::ifstream in(std::string(ZEMTAR_SHARED_DIR) + "/cpu_tests/8080EXM.COM", std::ios::binary);
+  if (!in) {
+    state.SkipWithError("8080EXM.COM not found: the shared test data is missing");
+    return;
+  }
+  const std::vector<uint8_t> program((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+  uint64_t tstates = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto m = bare_machine();
+    put(*m, 0x0100, program);
+    put(*m, 0x0000, {0xC3, 0x00, 0x00});
+    put(*m, 0x0005, {0xC3, 0x00, 0xBF});
+    put(*m, 0xBF00, {0xC3, 0x00, 0xBF});
+    m->SP = 0xBEFE;
+    m->PC = 0x0100;
+    std::string output;
+    state.ResumeTiming();
+    for (;;) {
+      const int pc = m->PC & 0xFFFF;
+      if (pc == 0x0000) break;
+      if (pc == 0x0005 || pc == 0xBF00) {
+        if (m->C == 2) output += static_cast<char>(m->E);
+        if (m->C == 9)
+          for (int a = m->D * 256 + m->E; m->ram[a & 0xFFFF] != '$'; ++a)
+            output += static_cast<char>(m->ram[a & 0xFFFF]);
+        m->PC = m->ram[m->SP] + m->ram[(m->SP + 1) & 0xFFFF] * 256;
+        m->SP = (m->SP + 2) & 0xFFFF;
+        continue;
+      }
+      m->i8080_do_opcodes(56448);
+    }
+    tstates += m->total_cycles;
+    if (output.find("Tests complete") == std::string::npos) {
+      state.SkipWithError("8080EXM did not complete");
+      return;
+    }
+  }
+  state.counters["Tstates/s"] =
+      benchmark::Counter(static_cast<double>(tstates), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Exm8080)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// A loop at 0x8000, visible in both modes: memory at HL and through the video window at
+// 0x4100, pushes, pops, a call, IN and OUT, and a conditional jump.
+const std::vector<uint8_t> kMix = {
+    0x31, 0x00, 0xA0,  // 8000 LXI SP,0xA000
+    0x21, 0x00, 0x90,  // 8003 LXI H,0x9000
+    0x01, 0x00, 0x00,  // 8006 LXI B,0
+    0x11, 0x34, 0x12,  // 8009 LXI D,0x1234
+    0x7E,              // 800C loop: MOV A,M
+    0x80,              // 800D ADD B
+    0x77,              // 800E MOV M,A
+    0x23,              // 800F INX H
+    0x3A, 0x00, 0x41,  // 8010 LDA 0x4100
+    0xA9,              // 8013 XRA C
+    0x32, 0x01, 0x41,  // 8014 STA 0x4101
+    0xC5,              // 8017 PUSH B
+    0xD5,              // 8018 PUSH D
+    0xE5,              // 8019 PUSH H
+    0xCD, 0x32, 0x80,  // 801A CALL sub
+    0xE1,              // 801D POP H
+    0xD1,              // 801E POP D
+    0xC1,              // 801F POP B
+    0xDB, 0xC2,        // 8020 IN 0xC2
+    0xD3, 0xC0,        // 8022 OUT 0xC0
+    0x0C,              // 8024 INR C
+    0xC2, 0x0C, 0x80,  // 8025 JNZ loop
+    0x04,              // 8028 INR B
+    0x7C,              // 8029 MOV A,H
+    0xF6, 0x80,        // 802A ORI 0x80
+    0xE6, 0xBF,        // 802C ANI 0xBF: HL stays in 0x8000..0xBFFF
+    0x67,              // 802E MOV H,A
+    0xC3, 0x0C, 0x80,  // 802F JMP loop
+    0x09,              // 8032 sub: DAD B
+    0x1F,              // 8033 RAR
+    0x2F,              // 8034 CMA
+    0x13,              // 8035 INX D
+    0xEB,              // 8036 XCHG
+    0xEB,              // 8037 XCHG
+    0xC9,              // 8038 RET
+};
+
+// Argument: the latch 0xC2 (0xFF all-RAM mode, 0xFD video mode). One frame's budget a call.
+void BM_Mix(benchmark::State& state) {
+  auto m = bare_machine();
+  put(*m, 0x8000, kMix);
+  m->ports[0xC2] = static_cast<uint8_t>(state.range(0));
+  m->PC = 0x8000;
+  const uint64_t before = m->total_cycles;
+  for (auto _ : state) {
+    m->i8080_do_opcodes(56448);
+  }
+  benchmark::DoNotOptimize(m->A);
+  state.counters["Tstates/s"] = benchmark::Counter(static_cast<double>(m->total_cycles - before),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Mix)->Arg(0xFF)->Arg(0xFD)->Unit(benchmark::kMicrosecond);
+
+// A single step, as the CP/M harness of the tests runs: the cost of a call around one
+// instruction.
+void BM_SingleStep(benchmark::State& state) {
+  auto m = bare_machine();
+  put(*m, 0x8000, kMix);
+  m->PC = 0x8000;
+  for (auto _ : state) {
+    m->i8080_do_opcodes(1);
+  }
+  benchmark::DoNotOptimize(m->A);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SingleStep);
+
+}  // namespace
