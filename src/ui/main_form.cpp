@@ -1,8 +1,10 @@
 #include "main_form.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -99,6 +101,15 @@ TMainForm::TMainForm(QWidget* parent)
   OpenDialogLvt->setWindowTitle(QString::fromUtf8("Открыть файл образа ПК-ЛЬВОВ"));
   OpenDialogLvt->setNameFilter(QStringLiteral("*.lv*;*.sav (*.lv* *.sav)"));
   OpenDialogLvt->setDefaultSuffix(QStringLiteral("lvt"));
+  // The file-name completer reopens its list when the folder has finished loading, which
+  // behind a fast typist is after the dialog has closed; the stray list would then take
+  // the keyboard from the machine. A closed dialog has nothing left to complete.
+  if (auto* completer = OpenDialogLvt->findChild<QCompleter*>()) {
+    connect(OpenDialogLvt, &QDialog::finished, completer, [completer] {
+      completer->setCompletionPrefix(QString());
+      if (completer->popup()) completer->popup()->hide();
+    });
+  }
 
   ResetCPU1 = new QAction(QStringLiteral("Reset CPU"), this);
   ResetCPU1->setObjectName(QStringLiteral("ResetCPU1"));
