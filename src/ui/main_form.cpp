@@ -236,6 +236,9 @@ bool TMainForm::event(QEvent* e) {
       break;
     case QEvent::Show:
       if (!outer_size_fitted_) centre_on_screen();
+      // A window manager that withholds activation from a new window (or none at
+      // all) must not leave the machine unstarted: the first showing counts too.
+      if (machine_->first_activation) QTimer::singleShot(0, this, [this] { FormActivate(); });
       break;
     case QEvent::Move:
     case QEvent::Resize: fit_outer_size(); break;

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QShowEvent>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -116,6 +117,24 @@ class WindowTest : public QObject {
     QCOMPARE(form.machine().ram[0xC000], 0xAA);
     const uint64_t cycles = form.machine().total_cycles;
     QTRY_VERIFY(form.machine().total_cycles > cycles);
+  }
+
+  void first_showing_starts_the_machine_without_activation() {
+    QTemporaryDir dir;
+    TMainForm form;
+    form.machine().bios_path =
+        QFile::encodeName(write_file(dir.filePath("bios.dat"), rom_image())).toStdString();
+    // Some window managers (or none) never activate a new window: the showing
+    // alone, with no activation, must start it.
+    QShowEvent shown;
+    QCoreApplication::sendEvent(&form, &shown);
+    QTRY_VERIFY(form.TimerMain->isActive());
+    QVERIFY(!form.machine().first_activation);
+    QVERIFY(seams->boxes.empty());
+    // The activation that may follow does not start it again.
+    const uint64_t cycles_before = form.machine().total_cycles;
+    form.FormActivate();
+    QCOMPARE(form.machine().total_cycles, cycles_before);
   }
 
   void open_dialog_is_set_up_before_every_showing() {
