@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/headless.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -175,15 +176,12 @@ class Session {
 
   Outcome run() const {
     zemtar::testing::TempDir dir;
-    const std::string cmd = kBin + "/zemtar-headless --rom '" + kBin + "/bios.dat' " + args_ +
-                            " --dump-ram '" + dir.file("ram") + "' --dump-vram '" +
-                            dir.file("vram") + "' --dump-state '" + dir.file("state") + "' 2>&1";
+    const auto r = zemtar::testing::run_headless(
+        "--rom '" + kBin + "/bios.dat' " + args_ + " --dump-ram '" + dir.file("ram") +
+        "' --dump-vram '" + dir.file("vram") + "' --dump-state '" + dir.file("state") + "'");
     Outcome o;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) o.messages.append(buf, n);
-    o.status = WEXITSTATUS(pclose(p));
+    o.messages = r.out;
+    o.status = r.status;
     o.ram = read_bytes(dir.file("ram"));
     o.vram = read_bytes(dir.file("vram"));
     const std::vector<uint8_t> state = read_bytes(dir.file("state"));

@@ -8,25 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "support/headless.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result run(const std::string& args) {
-  const std::string cmd = std::string(ZEMTAR_BIN_DIR) + "/zemtar-headless " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {WEXITSTATUS(status), out};
-}
+using Result = zemtar::testing::HeadlessResult;
+using zemtar::testing::run_headless;
+const auto run = run_headless;
 
 // The number after "key": in the index-th JSON dump of out.
 long field(const std::string& out, const std::string& key, int index = 0) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/headless.h"
 #include "support/palette_model.h"
 #include "support/temp_dir.h"
 
@@ -16,12 +17,9 @@ using zemtar::testing::model_color;
 using zemtar::testing::model_index;
 
 int run(const std::string& args, std::string& out) {
-  const std::string cmd = std::string(ZEMTAR_BIN_DIR) + "/zemtar-headless " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  return WEXITSTATUS(pclose(p));
+  const auto r = zemtar::testing::run_headless(args);
+  out += r.out;
+  return r.status;
 }
 
 uint32_t be32(const std::vector<uint8_t>& b, size_t at) {

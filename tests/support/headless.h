@@ -1,0 +1,28 @@
+// Runs zemtar-headless with a command line and collects what it printed.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace zemtar::testing {
+
+struct HeadlessResult {
+  int status = -1;
+  std::string out;  // standard output and standard error together
+};
+
+inline HeadlessResult run_headless(const std::string& args) {
+  const std::string cmd = std::string(ZEMTAR_BIN_DIR) + "/zemtar-headless " + args + " 2>&1";
+  HeadlessResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  r.status = WEXITSTATUS(pclose(p));
+  return r;
+}
+
+}  // namespace zemtar::testing
