@@ -16,14 +16,7 @@ using zemtar::Machine;
 
 std::unique_ptr<Machine> bare_machine() {
   auto m = zemtar::make_machine();
-  m->flag_S = 128;
-  m->flag_Z = 64;
-  m->flag_bit5 = 32;
-  m->flag_AC = 16;
-  m->flag_bit3 = 8;
-  m->flag_P = 4;
-  m->flag_bit1 = 2;
-  m->flag_CY = 1;
+  m->set_flag_masks();
   m->init_memory();
   m->reset1();
   return m;

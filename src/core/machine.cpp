@@ -18,14 +18,7 @@ void Machine::ResetComp() {
   paused = false;
   frame_rate = 50;
   // The masks come before both table builds, which read them.
-  flag_S = 128;
-  flag_Z = 64;
-  flag_bit5 = 32;
-  flag_AC = 16;
-  flag_bit3 = 8;
-  flag_P = 4;
-  flag_bit1 = 2;
-  flag_CY = 1;
+  set_flag_masks();
   warm_sp = 0xAFC1;
   warm_pc = 0x02FD;
   basic_start_var = 0x0243;
@@ -37,6 +30,17 @@ void Machine::ResetComp() {
   reset1();
   load_bios();
   i8080_do_opcodes(0);
+}
+
+void Machine::set_flag_masks() {
+  flag_S = 128;
+  flag_Z = 64;
+  flag_bit5 = 32;
+  flag_AC = 16;
+  flag_bit3 = 8;
+  flag_P = 4;
+  flag_bit1 = 2;
+  flag_CY = 1;
 }
 
 void Machine::TimerMainTimer() {

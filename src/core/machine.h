@@ -95,6 +95,8 @@ class Machine {
 
   // ---- Shell (machine.cpp) ----
   void ResetComp();
+  // Step 4 of the reset: the flag-mask variables take their bit values.
+  void set_flag_masks();
   // One tick of the frame timer: a frame's run and a draw, unless paused.
   void TimerMainTimer();
   // The machine's side of the first start: the bitmap and the reset. May throw IoError.

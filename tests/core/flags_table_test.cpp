@@ -7,20 +7,9 @@
 namespace zemtar {
 namespace {
 
-void set_masks(Machine& m) {
-  m.flag_S = 128;
-  m.flag_Z = 64;
-  m.flag_bit5 = 32;
-  m.flag_AC = 16;
-  m.flag_bit3 = 8;
-  m.flag_P = 4;
-  m.flag_bit1 = 2;
-  m.flag_CY = 1;
-}
-
 TEST(FlagsTable, KnownEntries) {
   auto m = make_machine();
-  set_masks(*m);
+  m->set_flag_masks();
   m->i8080_init();
   const struct {
     int index;
@@ -31,7 +20,7 @@ TEST(FlagsTable, KnownEntries) {
 
 TEST(FlagsTable, EveryEntryFollowsTheRule) {
   auto m = make_machine();
-  set_masks(*m);
+  m->set_flag_masks();
   m->i8080_init();
   for (int i = 0; i < 256; ++i) {
     const int want = 2 | (std::popcount(static_cast<unsigned>(i)) % 2 == 0 ? 4 : 0) |
@@ -43,8 +32,8 @@ TEST(FlagsTable, EveryEntryFollowsTheRule) {
 TEST(FlagsTable, BothBuildsAgreeAndFollowTheMasks) {
   auto a = make_machine();
   auto b = make_machine();
-  set_masks(*a);
-  set_masks(*b);
+  a->set_flag_masks();
+  b->set_flag_masks();
   a->init_memory();
   b->i8080_init();
   for (int i = 0; i < 256; ++i) ASSERT_EQ(a->flags_table[i], b->flags_table[i]) << i;
@@ -57,7 +46,7 @@ TEST(FlagsTable, BothBuildsAgreeAndFollowTheMasks) {
 
 TEST(FlagRules, KeepTheRightBit) {
   auto m = make_machine();
-  set_masks(*m);
+  m->set_flag_masks();
   m->i8080_init();
   int32_t f = 0xFF;
   m->set_szp(f, 0x100);  // reduced to 0
