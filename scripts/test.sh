@@ -27,8 +27,23 @@ section "Release: build"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 
+# Each ctest run's summary is kept for the closing line.
+summaries=$(mktemp)
+trap 'rm -f "$summaries"' EXIT
+run_ctest() {
+  local out
+  out=$(mktemp)
+  set +e
+  "$@" 2>&1 | tee "$out"
+  local status=${PIPESTATUS[0]}
+  set -e
+  grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$out" >>"$summaries" || true
+  rm -f "$out"
+  return "$status"
+}
+
 section "Release: tests"
-ctest --preset release -j "$jobs"
+run_ctest ctest --preset release -j "$jobs"
 
 section "ASan+UBSan: build"
 cmake --preset asan >/dev/null
@@ -38,7 +53,7 @@ section "ASan+UBSan: tests"
 # Any report fails the test that made it: UBSan is built not to recover, ASan stops itself.
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --preset asan -j "$jobs"
+  run_ctest ctest --preset asan -j "$jobs"
 
 if [ "$fuzz_seconds" -gt 0 ]; then
   section "Fuzz: build"
@@ -84,3 +99,5 @@ fi
 section "Done"
 printf '%s\n' "${timings[@]}"
 printf '%-34s %4d s\n' "Total" $((SECONDS - started))
+# ctest prints "N% tests passed, F tests failed out of T" for each build.
+awk '{ total += $NF; failed += $(NF - 5) } END { printf "Tests: %d passed, %d failed\n", total - failed, failed }' "$summaries"
