@@ -1,4 +1,5 @@
 // zemtar-headless: the machine with no window, driven by its command line.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,14 +50,16 @@ struct Command {
 };
 
 bool parse_number(const std::string& s, long max, long& out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
   const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-  const long v = std::strtol(hex ? s.c_str() + 2 : s.c_str(), &end, hex ? 16 : 10);
-  if (errno != 0 || *end != '\0' || v < 0 || v > max || (hex && s.size() == 2) || s[0] == '-' ||
-      s[0] == '+' || (hex && (s[2] == '-' || s[2] == '+')))
-    return false;
+  const std::string digits = hex ? s.substr(2) : s;
+  // Digits only: strtol alone would also take signs and leading blanks.
+  if (digits.empty() || digits.size() > 10) return false;
+  for (char c : digits)
+    if (!(hex ? std::isxdigit(static_cast<unsigned char>(c))
+              : std::isdigit(static_cast<unsigned char>(c))))
+      return false;
+  const long v = std::strtol(digits.c_str(), nullptr, hex ? 16 : 10);
+  if (v > max) return false;
   out = v;
   return true;
 }

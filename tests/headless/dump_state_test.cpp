@@ -42,7 +42,8 @@ TEST(Headless, UsageErrorsStopBeforeAnythingRuns) {
   zemtar::testing::TempDir dir;
   const std::string out = dir.file("state.json");
   for (const std::string bad :
-       {"--frames", "--frames -1", "--frames 12x", "--key-down 0x10000", "--key-up 0x", "--what"}) {
+       {"--frames", "--frames -1", "--frames 12x", "--key-down 0x10000", "--key-up 0x",
+        "--frames ' 3'", "--key-down '0x 5'", "--frames +2", "--what"}) {
     const Result r = run("--dump-state '" + out + "' " + bad);
     EXPECT_EQ(r.status, 2) << bad << ": " << r.out;
     EXPECT_FALSE(std::filesystem::exists(out)) << bad;
