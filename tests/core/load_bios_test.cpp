@@ -40,6 +40,8 @@ TEST(LoadBios, OverlongImageStopsAt64KiBSoTheRomPartIsKept) {
   TempDir dir;
   auto m = make_machine();
   auto img = pattern(65536 + 5000, 1);
+  // Bytes past 64 KiB differ from those 64 KiB before them, so a wrapping count would show.
+  for (size_t i = 65536; i < img.size(); ++i) img[i] = static_cast<uint8_t>(~img[i - 65536]);
   m->bios_path = dir.write("big.dat", img);
   m->load_bios();
   for (int i = 0; i < 16384; ++i) ASSERT_EQ(m->ram[0xC000 + i], img[22 + i]) << i;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cpu_fixture.h"
+#include "support/temp_dir.h"
 
 namespace zemtar {
 namespace {
@@ -71,7 +72,7 @@ int transfer_target(int op, bool condition_true) {
 TEST_F(CpuTest, EveryOpcodeTakesTheTStatesOfTheGridAndItsLength) {
   for (int op = 0; op < 256; ++op) {
     for (const int f : {0x02, 0xD7}) {
-      SCOPED_TRACE(testing::Message() << "opcode 0x" << std::hex << op << " F 0x" << f);
+      SCOPED_TRACE(::testing::Message() << "opcode 0x" << std::hex << op << " F 0x" << f);
       m->A = 0;
       m->B = 0x21;
       m->C = 0x00;
@@ -111,7 +112,7 @@ TEST_F(CpuTest, BudgetIsTestedBeforeEachInstructionAndTheOvershootIsDropped) {
   for (const BudgetCase c :
        {BudgetCase{INT32_MIN, 0}, BudgetCase{-1, 0}, BudgetCase{0, 0}, BudgetCase{1, 18},
         BudgetCase{18, 18}, BudgetCase{19, 36}, BudgetCase{100, 108}}) {
-    SCOPED_TRACE(testing::Message() << "budget " << c.budget);
+    SCOPED_TRACE(::testing::Message() << "budget " << c.budget);
     m = make_bare_machine();
     for (int a = 0; a < 0xC000; ++a) m->ram[a] = 0xE3;
     m->SP = 0x9000;
@@ -161,7 +162,7 @@ TEST_F(CpuTest, InxAndDcxWrapAround) {
                            PairCase{0x13, 0x00FF, 0x0100}, PairCase{0x1B, 0x0100, 0x00FF},
                            PairCase{0x23, 0x12FF, 0x1300}, PairCase{0x2B, 0x0000, 0xFFFF},
                            PairCase{0x33, 0xFFFF, 0x0000}, PairCase{0x3B, 0x0000, 0xFFFF}}) {
-    SCOPED_TRACE(testing::Message() << "opcode 0x" << std::hex << int(c.opcode));
+    SCOPED_TRACE(::testing::Message() << "opcode 0x" << std::hex << int(c.opcode));
     int32_t* regs[4][2] = {{&m->B, &m->C}, {&m->D, &m->E}, {&m->H, &m->L}, {nullptr, nullptr}};
     int32_t** pair = regs[c.opcode >> 4];
     m->PC = 0x1000;
@@ -230,7 +231,7 @@ TEST_F(CpuTest, CallsAndRestartsPushTheAddressAfterThem) {
         PushCase{0xC4, 0x1000, 0x1234, 0x1003}, PushCase{0xCF, 0x1000, 0x0008, 0x1001},
         PushCase{0xFF, 0x1000, 0x0038, 0x1001}, PushCase{0xCD, 0xFFFF, 0x1234, 0x0002},
         PushCase{0xC7, 0xFFFF, 0x0000, 0x0000}}) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "opcode 0x" << std::hex << int(c.opcode) << " at 0x" << c.at);
     m = make_bare_machine();
     m->SP = 0x3000;
@@ -324,11 +325,16 @@ TEST_F(CpuTest, PopPswThenPushPswKeepsEveryBitOfF) {
 }
 
 TEST_F(CpuTest, PushPswRightAfterResetStoresFZero) {
+  zemtar::testing::TempDir dir;
+  m->bios_path = dir.write("bios.dat", zemtar::testing::rom_image({}));
+  m->F = 0xD7;  // whatever the machine ran before
+  m->ResetComp();
   put(0x0000, {0xF5});
   m->SP = 0x3000;
-  put(0x2FFE, {0xAA});
+  put(0x2FFE, {0xAA, 0xAA});
   step();
-  EXPECT_EQ(m->ram[0x2FFE], 0x00);
+  EXPECT_EQ(m->ram[0x2FFE], 0x00);  // F, with bit 1 clear
+  EXPECT_EQ(m->ram[0x2FFF], 0x00);  // A
 }
 
 // One run switches to video mode and back through OUT, so the mode must follow every OUT.
