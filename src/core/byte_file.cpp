@@ -26,7 +26,7 @@ ByteFile::ByteFile(const std::string& path) : path_(path) {
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd_);
-    throw IoError(io_code::kNotARegularFile, "Not a regular file");
+    throw IoError(io_code::kNotARegularFile);
   }
   size_ = static_cast<uint64_t>(st.st_size);
 }

@@ -20,6 +20,8 @@ std::string IoError::message_for(int code) {
     case io_code::kReadBeyondEnd: return "Read beyond end of file";
     case io_code::kDiskFull: return "Disk full";
     case io_code::kInvalidNumericInput: return "Invalid numeric input";
+    case io_code::kFileTooLarge: return "File too large";
+    case io_code::kNotARegularFile: return "Not a regular file";
     default: {
       char text[32];
       std::snprintf(text, sizeof text, "I/O error %d", code);

@@ -32,8 +32,9 @@ constexpr int kAccessDenied = 5;
 constexpr int kReadBeyondEnd = 100;
 constexpr int kDiskFull = 101;
 constexpr int kInvalidNumericInput = 106;
-constexpr int kFileTooLarge = 27;       // EFBIG; carries its own message
-constexpr int kNotARegularFile = 1001;  // carries its own message
+// Our own refusals, numbered past every system code.
+constexpr int kFileTooLarge = 1000;
+constexpr int kNotARegularFile = 1001;
 }  // namespace io_code
 
 }  // namespace zemtar

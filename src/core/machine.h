@@ -99,7 +99,7 @@ class Machine {
   void set_flag_masks();
   // One tick of the frame timer: a frame's run and a draw, unless paused.
   void TimerMainTimer();
-  // The machine's side of the first start: the bitmap and the reset. May throw IoError.
+  // The 256 x 256 bitmap of the first start; Exit releases it.
   void create_screen_bitmap();
   void release_screen_bitmap();
 

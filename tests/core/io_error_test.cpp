@@ -24,6 +24,9 @@ TEST(IoErrorMessages, FollowTheCode) {
                {101, "Disk full"},
                {106, "Invalid numeric input"},
                {7, "I/O error 7"},
+               {27, "I/O error 27"},
+               {1000, "File too large"},
+               {1001, "Not a regular file"},
                {1234, "I/O error 1234"}};
   for (const auto& c : cases) EXPECT_EQ(IoError(c.code).what(), std::string(c.message)) << c.code;
 }

@@ -23,7 +23,7 @@ constexpr int kSnapRegs = 0x14111;
 // Anything that would not fit is refused before the buffer is touched; the loop is bounded
 // as well, in case the file grows after the size was taken.
 size_t read_whole_file(ByteFile& file, uint8_t* buffer, size_t capacity) {
-  const IoError too_large(io_code::kFileTooLarge, "File too large");
+  const IoError too_large(io_code::kFileTooLarge);
   if (file.size() > capacity) throw too_large;
   file.rewind();
   size_t n = 0;
