@@ -338,7 +338,13 @@ void TMainForm::dragMoveEvent(QDragMoveEvent* e) {
 void TMainForm::dropEvent(QDropEvent* e) {
   if (first_local_file(*e->mimeData()).isEmpty()) return;
   e->acceptProposedAction();
-  WMDropFiles(*e->mimeData());
+  // The load runs once the drop has been answered: an error box shown from inside the
+  // drop event would keep the dragging program waiting until it is closed.
+  QTimer::singleShot(0, this, [this, urls = e->mimeData()->urls()] {
+    QMimeData data;
+    data.setUrls(urls);
+    WMDropFiles(data);
+  });
 }
 
 void TMainForm::WMDropFiles(const QMimeData& data) {

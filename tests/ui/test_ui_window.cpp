@@ -37,6 +37,8 @@ class WindowTest : public QObject {
     QApplication::sendEvent(&form, &drop);
     QVERIFY(drop.isAccepted());
   }
+  // The load of a drop runs after the drop event has returned.
+  static void settle() { QCoreApplication::processEvents(); }
 
  private slots:
   void init() { seams = std::make_unique<Seams>(); }
@@ -213,6 +215,8 @@ class WindowTest : public QObject {
     QVERIFY(first.size() > 256);
 
     drop(*form, {first, second, third});
+    QCOMPARE(form->machine().ram[0x9000], 0x00);  // not from inside the drop event
+    settle();
     QVERIFY(seams->boxes.empty());
     QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(first));
     QCOMPARE(form->machine().ram[0x9000], 0xA5);
@@ -229,6 +233,8 @@ class WindowTest : public QObject {
     QVERIFY(form.started);
     const QString missing = form.dir.filePath(QString::fromUtf8("нет такого.lvt"));
     drop(*form, {missing});
+    QVERIFY(seams->boxes.empty());  // no box while the drop is being answered
+    settle();
     QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(missing));
     QCOMPARE(seams->boxes.size(), size_t{1});
     QCOMPARE(seams->boxes[0].text, QStringLiteral("File not found."));
