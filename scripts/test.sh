@@ -37,7 +37,10 @@ run_ctest() {
   "$@" 2>&1 | tee "$out"
   local status=${PIPESTATUS[0]}
   set -e
-  grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$out" >>"$summaries" || true
+  local totals skipped
+  totals=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$out" | tail -n 1)
+  skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .*\(Skipped\)$' "$out" || true)
+  [ -n "$totals" ] && echo "$totals skipped $skipped" >>"$summaries"
   rm -f "$out"
   return "$status"
 }
@@ -99,5 +102,6 @@ fi
 section "Done"
 printf '%s\n' "${timings[@]}"
 printf '%-34s %4d s\n' "Total" $((SECONDS - started))
-# ctest prints "N% tests passed, F tests failed out of T" for each build.
-awk '{ total += $NF; failed += $(NF - 5) } END { printf "Tests: %d passed, %d failed\n", total - failed, failed }' "$summaries"
+# Each line: "N% tests passed, F tests failed out of T skipped S"; ctest counts skips as passes.
+awk '{ total += $(NF - 2); failed += $4; skipped += $NF }
+     END { printf "Tests: %d passed, %d failed, %d skipped\n", total - failed - skipped, failed, skipped }' "$summaries"
