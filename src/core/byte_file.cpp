@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "io_error.h"
@@ -69,6 +70,28 @@ void ByteFile::close() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) throw IoError(IoError::code_from_errno(errno, path_));
+}
+
+std::vector<uint8_t> read_file_bytes(const std::string& path, size_t max_size, bool refuse_larger) {
+  try {
+    ByteFile file(path);
+    if (refuse_larger && file.size() > max_size) throw IoError(io_code::kFileTooLarge);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(std::min<uint64_t>(file.size(), max_size)));
+    // Bounded as well, in case the file grows while it is read.
+    while (!file.eof()) {
+      if (bytes.size() == max_size) {
+        if (refuse_larger) throw IoError(io_code::kFileTooLarge);
+        break;
+      }
+      bytes.push_back(file.read_byte());
+    }
+    file.close();
+    return bytes;
+  } catch (IoError& e) {
+    if (e.path().empty()) e.with_path(path);
+    throw;
+  }
 }
 
 }  // namespace zemtar

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zemtar {
 
@@ -36,5 +37,10 @@ class ByteFile {
   size_t pos_ = 0;
   size_t len_ = 0;
 };
+
+// The whole file, read through ByteFile. A file larger than max_size is refused as "File too
+// large" when refuse_larger is set, before anything is read; otherwise reading stops there.
+// Every error carries the path.
+std::vector<uint8_t> read_file_bytes(const std::string& path, size_t max_size, bool refuse_larger);
 
 }  // namespace zemtar

@@ -22,12 +22,25 @@ std::string IoError::message_for(int code) {
     case io_code::kInvalidNumericInput: return "Invalid numeric input";
     case io_code::kFileTooLarge: return "File too large";
     case io_code::kNotARegularFile: return "Not a regular file";
+    case io_code::kSnapshotIncomplete: return "Snapshot is incomplete";
+    case io_code::kTapeIncomplete: return "Tape image is incomplete";
+    case io_code::kTapeBlockReversed: return "Tape block ends before it starts";
+    case io_code::kNotAnImage: return "Not a tape image or snapshot";
+    case io_code::kRomIncomplete: return "ROM image is incomplete";
+    case io_code::kSymlinkLoop: return "Too many levels of symbolic links";
+    case io_code::kReadOnlyFileSystem: return "Read-only file system";
+    case io_code::kNotASnapshotTarget: return "Not a snapshot, so not replaced";
     default: {
       char text[32];
-      std::snprintf(text, sizeof text, "I/O error %d", code);
+      std::snprintf(text, sizeof text, "I/O error %d",
+                    code >= io_code::kSystemBase ? code - io_code::kSystemBase : code);
       return text;
     }
   }
+}
+
+std::string IoError::message_with_path() const {
+  return path_.empty() ? std::string(what()) : std::string(what()) + ": " + path_;
 }
 
 namespace {
@@ -54,8 +67,12 @@ int IoError::code_from_errno(int err, const std::string& path) {
     case EISDIR: return io_code::kAccessDenied;
     case EMFILE:
     case ENFILE: return io_code::kTooManyOpenFiles;
-    case ENOSPC: return io_code::kDiskFull;
-    default: return err;
+    case ENOSPC:
+    case EDQUOT: return io_code::kDiskFull;
+    case EFBIG: return io_code::kFileTooLarge;
+    case ELOOP: return io_code::kSymlinkLoop;
+    case EROFS: return io_code::kReadOnlyFileSystem;
+    default: return io_code::system(err);
   }
 }
 

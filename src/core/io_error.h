@@ -14,6 +14,14 @@ class IoError : public std::runtime_error {
   IoError(int code, const std::string& message);
 
   int code() const { return code_; }
+  // The file the error is about, when it names one; front ends show it after the message.
+  const std::string& path() const { return path_; }
+  IoError& with_path(const std::string& path) {
+    path_ = path;
+    return *this;
+  }
+  // "MESSAGE: PATH", or the message alone.
+  std::string message_with_path() const;
 
   static std::string message_for(int code);
   // Maps a Linux errno, met while opening or reading path, onto the codes above.
@@ -21,6 +29,7 @@ class IoError : public std::runtime_error {
 
  private:
   int code_;
+  std::string path_;
 };
 
 // Error codes the messages are keyed on.
@@ -35,6 +44,20 @@ constexpr int kInvalidNumericInput = 106;
 // Our own refusals, numbered past every system code.
 constexpr int kFileTooLarge = 1000;
 constexpr int kNotARegularFile = 1001;
+constexpr int kSnapshotIncomplete = 1002;
+constexpr int kTapeIncomplete = 1003;
+constexpr int kTapeBlockReversed = 1004;
+constexpr int kNotAnImage = 1005;
+constexpr int kRomIncomplete = 1006;
+constexpr int kSymlinkLoop = 1007;
+constexpr int kReadOnlyFileSystem = 1008;
+constexpr int kNotASnapshotTarget = 1009;
+// A system error without a message of its own: its number is shown as it is, and kept apart
+// from the table's codes, which reuse small numbers.
+constexpr int kSystemBase = 0x10000;
+constexpr int system(int err) {
+  return kSystemBase + err;
+}
 }  // namespace io_code
 
 }  // namespace zemtar

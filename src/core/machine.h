@@ -4,7 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "layout.h"
 
 namespace zemtar {
 
@@ -36,6 +40,8 @@ class NullFrontend final : public Frontend {
   int presented = 0;
   int focused = 0;
 };
+
+enum class ImageKind { kTape, kSnapshot };
 
 class Machine {
  public:
@@ -187,7 +193,16 @@ class Machine {
   void draw_screen();
 
   // ---- Image files (images/) ----
+  // Reads the named file and hands its bytes to load_image; every error names the file.
   void NewLoadFile(const std::string& file_name, bool autostart);
+  // Tape or snapshot by signature. A refused image (IoError) leaves the machine untouched.
+  ImageKind load_image(std::span<const uint8_t> bytes, bool autostart);
+  static ImageKind image_kind(std::span<const uint8_t> bytes);
+  // Raises the IoError that load_image would refuse these bytes with, if any.
+  static void check_image(std::span<const uint8_t> bytes);
+  // The snapshot of the current state, in the layout load_image reads; unread bytes are zero.
+  void write_snapshot(std::span<uint8_t, layout::kSnapshotSize> out) const;
+  std::vector<uint8_t> snapshot() const;
   void warm_start();
   uint16_t get_var(uint16_t address);
   void set_var(uint16_t address, uint16_t value);

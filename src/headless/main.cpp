@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/emulator.h"
 #include "core/io_error.h"
-#include "core/machine.h"
-#include "png_writer.h"
+#include "core/video/png.h"
 
 namespace {
 
+using zemtar::Emulator;
 using zemtar::IoError;
-using zemtar::Machine;
 
 const char kUsage[] =
     "usage: zemtar-headless [--rom FILE] [COMMAND...]\n"
@@ -28,7 +28,8 @@ const char kUsage[] =
     "  --screenshot FILE   write the screen as a 256x256 PNG\n"
     "  --dump-state FILE   write the registers and latches as JSON ('-': stdout)\n"
     "  --dump-ram FILE     write the 65536 bytes of main memory\n"
-    "  --dump-vram FILE    write the 16384 bytes of video memory\n";
+    "  --dump-vram FILE    write the 16384 bytes of video memory\n"
+    "  --save-snapshot FILE  write the current state as an 82205-byte snapshot\n";
 
 enum class Op {
   kFrames,
@@ -40,7 +41,8 @@ enum class Op {
   kScreenshot,
   kDumpState,
   kDumpRam,
-  kDumpVram
+  kDumpVram,
+  kSaveSnapshot
 };
 
 struct Command {
@@ -77,7 +79,8 @@ bool write_file(const std::string& path, const void* data, size_t n) {
   return std::fclose(f) == 0 && ok;
 }
 
-std::string state_json(const Machine& m) {
+std::string state_json(const Emulator& emu) {
+  const zemtar::Machine& m = emu.machine();
   std::string s;
   auto num = [&](const char* key, long v) {
     s += '"';
@@ -145,13 +148,14 @@ int main(int argc, char** argv) {
                                           : Op::kKeyUp;
       commands.push_back({op, v, n});
     } else if (arg == "--load" || arg == "--screenshot" || arg == "--dump-state" ||
-               arg == "--dump-ram" || arg == "--dump-vram") {
+               arg == "--dump-ram" || arg == "--dump-vram" || arg == "--save-snapshot") {
       if (!value(v)) return usage_error(arg + " needs a file");
       const Op op = arg == "--load"         ? Op::kLoad
                     : arg == "--screenshot" ? Op::kScreenshot
                     : arg == "--dump-state" ? Op::kDumpState
                     : arg == "--dump-ram"   ? Op::kDumpRam
-                                            : Op::kDumpVram;
+                    : arg == "--dump-vram"  ? Op::kDumpVram
+                                            : Op::kSaveSnapshot;
       commands.push_back({op, v});
     } else {
       return usage_error("unknown argument '" + arg + "'");
@@ -159,54 +163,53 @@ int main(int argc, char** argv) {
   }
 
   zemtar::NullFrontend frontend;
-  auto machine = zemtar::make_machine(&frontend);
-  Machine& m = *machine;
-  if (!rom.empty()) m.bios_path = rom;
+  Emulator emu(&frontend);
+  if (!rom.empty()) emu.set_rom_path(rom);
   int status = 0;
   auto report = [&](const std::string& message) {
     std::fprintf(stderr, "Zemtar: %s.\n", message.c_str());
     status = 1;
   };
 
-  // The same start-up as the window's.
-  m.CalculateColor();
-  m.create_screen_bitmap();
   try {
-    m.ResetComp();
+    emu.start();
   } catch (const IoError& e) {
-    report(e.what());
+    report(e.message_with_path());
   }
 
   for (const Command& c : commands) {
     try {
       switch (c.op) {
         case Op::kFrames:
-          for (long k = 0; k < c.number; ++k) m.TimerMainTimer();
+          for (long k = 0; k < c.number; ++k) emu.run_frame();
           break;
-        case Op::kReset: m.ResetComp(); break;
-        case Op::kPause: m.paused = !m.paused; break;
-        case Op::kLoad: m.NewLoadFile(c.text, true); break;
-        case Op::kKeyDown: m.FormKeyDown(static_cast<uint16_t>(c.number)); break;
-        case Op::kKeyUp: m.FormKeyUp(static_cast<uint16_t>(c.number)); break;
+        case Op::kReset: emu.reset(); break;
+        case Op::kPause: emu.toggle_pause(); break;
+        case Op::kLoad: emu.load_file(c.text); break;
+        case Op::kKeyDown: emu.key_down(static_cast<uint16_t>(c.number)); break;
+        case Op::kKeyUp: emu.key_up(static_cast<uint16_t>(c.number)); break;
         case Op::kScreenshot:
-          if (!zemtar::write_png(c.text, m.screen_bitmap->pixels, zemtar::ScreenBitmap::kWidth,
+          if (!zemtar::write_png(c.text, emu.screen()->pixels, zemtar::ScreenBitmap::kWidth,
                                  zemtar::ScreenBitmap::kHeight))
             report("cannot write " + c.text);
           break;
         case Op::kDumpState: {
-          const std::string s = state_json(m);
+          const std::string s = state_json(emu);
           if (!write_file(c.text, s.data(), s.size())) report("cannot write " + c.text);
           break;
         }
         case Op::kDumpRam:
-          if (!write_file(c.text, m.ram, sizeof m.ram)) report("cannot write " + c.text);
+          if (!write_file(c.text, emu.ram().data(), emu.ram().size()))
+            report("cannot write " + c.text);
           break;
         case Op::kDumpVram:
-          if (!write_file(c.text, m.vram, sizeof m.vram)) report("cannot write " + c.text);
+          if (!write_file(c.text, emu.vram().data(), emu.vram().size()))
+            report("cannot write " + c.text);
           break;
+        case Op::kSaveSnapshot: emu.save_snapshot(c.text); break;
       }
     } catch (const IoError& e) {
-      report(e.what());
+      report(e.message_with_path());
     }
   }
   return status;

@@ -63,7 +63,7 @@ std::function<QString(QFileDialog&)> TMainForm::open_dialog_runner = [](QFileDia
 
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent),
-      machine_(make_machine(this)),
+      emulator_(this),
       frame_(ScreenBitmap::kWidth, ScreenBitmap::kHeight, QImage::Format_RGB32) {
   setObjectName(QStringLiteral("MainForm"));
 
@@ -161,14 +161,18 @@ void TMainForm::guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const IoError& e) {
-    show_error(QString::fromUtf8(e.what()) + QLatin1Char('.'));
+    // The table's message and a full stop, then the file it is about on a line of its own.
+    QString text = QString::fromUtf8(e.what()) + QLatin1Char('.');
+    if (!e.path().empty())
+      text += QLatin1Char('\n') + QFile::decodeName(QByteArray::fromStdString(e.path()));
+    show_error(text);
   }
   sync_pause_mark();
 }
 
 void TMainForm::sync_pause_mark() {
   // A reset clears paused; the check mark follows it.
-  if (N11->isChecked() != machine_->paused) N11->setChecked(machine_->paused);
+  if (N11->isChecked() != emulator_.paused()) N11->setChecked(emulator_.paused());
 }
 
 QRect TMainForm::drawing_area() const {
@@ -187,7 +191,7 @@ void TMainForm::present(const ScreenBitmap& bitmap) {
 
 void TMainForm::paintEvent(QPaintEvent* e) {
   QPainter painter(this);
-  const ScreenBitmap* bitmap = presenting_ ? presenting_ : machine_->screen_bitmap.get();
+  const ScreenBitmap* bitmap = presenting_ ? presenting_ : emulator_.screen();
   if (!bitmap || closing_) {
     painter.fillRect(e->rect(), palette().color(QPalette::Window));
     return;
@@ -208,8 +212,7 @@ void TMainForm::focus_window() {
 
 void TMainForm::FormCreate() {
   setAcceptDrops(true);
-  machine_->CalculateColor();
-  machine_->first_activation = true;
+  emulator_.prepare();
   English1Click();
 }
 
@@ -238,7 +241,8 @@ bool TMainForm::event(QEvent* e) {
       if (!outer_size_fitted_) centre_on_screen();
       // A window manager that withholds activation from a new window (or none at
       // all) must not leave the machine unstarted: the first showing counts too.
-      if (machine_->first_activation) QTimer::singleShot(0, this, [this] { FormActivate(); });
+      if (emulator_.first_activation_pending())
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
       break;
     case QEvent::Move:
     case QEvent::Resize: fit_outer_size(); break;
@@ -273,25 +277,24 @@ void TMainForm::centre_on_screen() {
 }
 
 void TMainForm::FormActivate() {
-  if (!machine_->first_activation) return;
-  machine_->first_activation = false;
+  if (!emulator_.first_activation_pending()) return;
   FirstPusk();
 }
 
 void TMainForm::FirstPusk() {
-  machine_->create_screen_bitmap();
-  guarded([this] { machine_->ResetComp(); });
+  // The bitmap, the reset and the end of the first activation, in the core's order.
+  guarded([this] { emulator_.power_on(); });
   // Even when the ROM image is missing the timer starts, so that a later
   // Reset CPU with the file in place brings the machine to life.
   TimerMain->start();
 }
 
 void TMainForm::TimerMainTimer() {
-  machine_->TimerMainTimer();
+  emulator_.run_frame();
 }
 
 void TMainForm::ResetCPU1Click() {
-  machine_->ResetComp();
+  emulator_.reset();
 }
 
 void TMainForm::English1Click() {
@@ -307,15 +310,15 @@ void TMainForm::N2Click() {
   OpenDialogLvt->setDirectory(QFile::decodeName(QByteArray::fromStdString(executable_dir())));
   const QString name = open_dialog_runner(*OpenDialogLvt);
   if (name.isEmpty()) return;
-  machine_->NewLoadFile(to_file_name(name), true);
+  emulator_.load_file(to_file_name(name));
 }
 
 void TMainForm::N11Click() {
-  machine_->paused = !machine_->paused;
+  emulator_.toggle_pause();
 }
 
 void TMainForm::N4Click() {
-  machine_->release_screen_bitmap();
+  emulator_.shut_down();
   // No tick may draw into the released bitmap: the frame loop ends here, not at the close.
   TimerMain->stop();
   closing_ = true;
@@ -352,7 +355,7 @@ void TMainForm::WMDropFiles(const QMimeData& data) {
   if (path.isEmpty()) return;
   // The caption first: a load that fails still leaves the dropped path in it.
   setWindowTitle(path);
-  guarded([&] { machine_->NewLoadFile(to_file_name(path), true); });
+  guarded([&] { emulator_.load_file(to_file_name(path)); });
 }
 
 void TMainForm::FormKeyDown(const QKeyEvent& event) {
@@ -361,7 +364,7 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
   // A repeat sends what the first press sent, whatever the modifiers did since.
   const uint16_t vk = held != held_keys_.end() ? held->second : virtual_key(event);
   held_keys_[id] = vk;
-  machine_->FormKeyDown(vk);
+  emulator_.key_down(vk, id);
 }
 
 void TMainForm::FormKeyUp(const QKeyEvent& event) {
@@ -376,13 +379,12 @@ void TMainForm::FormKeyUp(const QKeyEvent& event) {
   } else {
     vk = virtual_key(event);
   }
-  machine_->FormKeyUp(vk);
+  emulator_.key_up(vk, id);
 }
 
 void TMainForm::release_held_keys() {
-  const auto keys = std::move(held_keys_);
   held_keys_.clear();
-  for (const auto& [id, vk] : keys) machine_->FormKeyUp(vk);
+  emulator_.release_all_keys();
 }
 
 }  // namespace zemtar

@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "core/machine.h"
+#include "core/emulator.h"
 
 class QAction;
 class QFileDialog;
@@ -32,7 +32,8 @@ class TMainForm : public QMainWindow, public Frontend {
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  Machine& machine() { return *machine_; }
+  Emulator& emulator() { return emulator_; }
+  const Machine& machine() const { return emulator_.machine(); }
 
   // Modal loops go through these, so that tests can look at a box or a dialog without
   // blocking. The dialog runner returns the chosen file, or an empty name for Cancel.
@@ -93,7 +94,7 @@ class TMainForm : public QMainWindow, public Frontend {
   void centre_on_screen();
   void sync_pause_mark();
 
-  std::unique_ptr<Machine> machine_;
+  Emulator emulator_;
   // Keys seen pressed and not released: physical key -> the code its press sent.
   std::map<uint32_t, uint16_t> held_keys_;
   const ScreenBitmap* presenting_ = nullptr;

@@ -127,7 +127,7 @@ class KeysTest : public QObject {
     QFETCH(int, bit);
     StartedForm form;
     QVERIFY(form.started);
-    const zemtar::Machine& m = form->machine();
+    const zemtar::Machine& m = form->emulator().machine_for_testing();
     const uint64_t cycles = m.total_cycles;
     QTest::keyPress(form.form.get(), Qt::Key(key), mods);
     QVERIFY(place_pressed(m, byte, bit));
@@ -143,7 +143,7 @@ class KeysTest : public QObject {
   void auto_repeat_keeps_the_key_down_and_runs_a_frame_per_press() {
     StartedForm form;
     QVERIFY(form.started);
-    const zemtar::Machine& m = form->machine();
+    const zemtar::Machine& m = form->emulator().machine_for_testing();
     send(*form, QEvent::KeyPress, Qt::Key_A);
     for (int i = 0; i < 3; ++i) {
       send(*form, QEvent::KeyRelease, Qt::Key_A, true);
@@ -161,7 +161,7 @@ class KeysTest : public QObject {
   void release_finds_the_press_after_the_modifiers_changed() {
     StartedForm form;
     QVERIFY(form.started);
-    const zemtar::Machine& m = form->machine();
+    const zemtar::Machine& m = form->emulator().machine_for_testing();
     send(*form, QEvent::KeyPress, Qt::Key_Shift);
     send(*form, QEvent::KeyPress, Qt::Key_Exclam, false, Qt::ShiftModifier);
     QVERIFY(place_pressed(m, 7, 0));
@@ -175,7 +175,7 @@ class KeysTest : public QObject {
   void focus_loss_releases_the_keys_still_held() {
     StartedForm form;
     QVERIFY(form.started);
-    const zemtar::Machine& m = form->machine();
+    const zemtar::Machine& m = form->emulator().machine_for_testing();
     send(*form, QEvent::KeyPress, Qt::Key_A);
     send(*form, QEvent::KeyPress, Qt::Key_Up);
     send(*form, QEvent::KeyPress, Qt::Key_Control);

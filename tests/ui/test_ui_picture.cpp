@@ -57,7 +57,7 @@ class PictureTest : public QObject {
     StartedForm form;
     QVERIFY(form.started);
     size_drawing_area(*form, 3 * 256, 2 * 256);
-    ScreenBitmap& b = *form->machine().screen_bitmap;
+    ScreenBitmap& b = *form->emulator().machine_for_testing().screen_bitmap;
     const uint32_t colors[] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00FFFFFF,
                                0x00000000, 0x00FF00FF, 0x0000FFFF, 0x00FFFF00};
     for (int y = 0; y < 256; ++y)
@@ -87,7 +87,7 @@ class PictureTest : public QObject {
     StartedForm form;
     QVERIFY(form.started);
     size_drawing_area(*form, 256, 256);
-    ScreenBitmap& b = *form->machine().screen_bitmap;
+    ScreenBitmap& b = *form->emulator().machine_for_testing().screen_bitmap;
     for (int y = 0; y < 256; ++y)
       for (int x = 0; x < 256; ++x) b.set_pixel(x, y, x < 128 ? 0x000000FF : 0x00FF0000);
     PaintCounter counter;
@@ -110,7 +110,7 @@ class PictureTest : public QObject {
     StartedForm form;
     QVERIFY(form.started);
     size_drawing_area(*form, 512, 512);
-    zemtar::Machine& m = form->machine();
+    zemtar::Machine& m = form->emulator().machine_for_testing();
     const uint8_t palette = 0x12;
     m.ports[0xC1] = palette;
     for (int i = 0; i < zemtar::Machine::kVramSize; ++i) m.vram[i] = uint8_t(i * 37);
@@ -138,7 +138,7 @@ class PictureTest : public QObject {
     StartedForm form;
     QVERIFY(form.started);
     size_drawing_area(*form, 256, 256);
-    ScreenBitmap& b = *form->machine().screen_bitmap;
+    ScreenBitmap& b = *form->emulator().machine_for_testing().screen_bitmap;
     for (uint32_t& p : b.pixels) p = 0x0000FF00;
     const QImage img = form->grab().toImage();
     const QPoint o = form->drawing_area().center();

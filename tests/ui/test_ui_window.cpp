@@ -99,7 +99,7 @@ class WindowTest : public QObject {
   void missing_rom_shows_one_error_and_the_timer_still_runs() {
     QTemporaryDir dir;
     TMainForm form;
-    form.machine().bios_path = QFile::encodeName(dir.filePath("bios.dat")).toStdString();
+    form.emulator().set_rom_path(QFile::encodeName(dir.filePath("bios.dat")).toStdString());
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(form.windowTitle(), QStringLiteral("Zemtar"));
@@ -124,8 +124,8 @@ class WindowTest : public QObject {
   void first_showing_starts_the_machine_without_activation() {
     QTemporaryDir dir;
     TMainForm form;
-    form.machine().bios_path =
-        QFile::encodeName(write_file(dir.filePath("bios.dat"), rom_image())).toStdString();
+    form.emulator().set_rom_path(
+        QFile::encodeName(write_file(dir.filePath("bios.dat"), rom_image())).toStdString());
     // Some window managers (or none) never activate a new window: the showing
     // alone, with no activation, must start it.
     QShowEvent shown;
@@ -269,7 +269,7 @@ class WindowTest : public QObject {
   void pause_stops_ticks_while_a_key_press_still_runs_a_frame() {
     StartedForm form;
     QVERIFY(form.started);
-    Machine& m = form->machine();
+    Machine& m = form->emulator().machine_for_testing();
     form->N11->trigger();
     QVERIFY(m.paused);
     QVERIFY(form->N11->isChecked());

@@ -78,7 +78,7 @@ class StartedForm {
   explicit StartedForm(const QByteArray& rom = rom_image()) {
     bios = write_file(dir.filePath("bios.dat"), rom);
     form = std::make_unique<TMainForm>();
-    form->machine().bios_path = QFile::encodeName(bios).toStdString();
+    form->emulator().set_rom_path(QFile::encodeName(bios).toStdString());
     form->show();
     started = QTest::qWaitForWindowActive(form.get()) && form->TimerMain->isActive();
   }

@@ -1,6 +1,8 @@
 #include <cstring>
 
 #include "../byte_file.h"
+#include "../io_error.h"
+#include "../layout.h"
 #include "../machine.h"
 
 namespace zemtar {
@@ -25,18 +27,19 @@ void Machine::reset1() {
 }
 
 void Machine::load_bios() {
-  ByteFile file(bios_path);
   // Reading stops at the buffer's size, so a long file cannot wrap onto the ROM part.
-  size_t n = 0;
-  while (n < sizeof bios_buffer && !file.eof()) bios_buffer[n++] = file.read_byte();
-  file.close();
+  const std::vector<uint8_t> bytes = read_file_bytes(bios_path, sizeof bios_buffer, false);
   // A short file must not leave an earlier file's bytes in the ROM area.
-  std::memset(bios_buffer + n, 0, sizeof bios_buffer - n);
-  for (int i = 0; i < 16384; ++i) {
-    wmem_addr = 0xC000 + i;
-    wmem_value = bios_buffer[22 + i];
+  std::memcpy(bios_buffer, bytes.data(), bytes.size());
+  std::memset(bios_buffer + bytes.size(), 0, sizeof bios_buffer - bytes.size());
+  // A truncated image is not run in part: the ROM area is cleared, as for a missing file.
+  const bool complete = bytes.size() >= layout::kRomImageSize;
+  for (uint32_t i = 0; i < layout::kRomSize; ++i) {
+    wmem_addr = static_cast<int32_t>(layout::kRomStart + i);
+    wmem_value = complete ? bios_buffer[layout::kRomHeaderSize + i] : 0;
     Wmemory();
   }
+  if (!complete) throw IoError(io_code::kRomIncomplete).with_path(bios_path);
 }
 
 }  // namespace zemtar

@@ -3,51 +3,65 @@
 
 #include "../byte_file.h"
 #include "../io_error.h"
+#include "../layout.h"
 #include "../machine.h"
 
 namespace zemtar {
 
+using namespace layout;
+
 namespace {
 
-constexpr uint8_t kTapeSignature[9] = {'L', 'V', 'O', 'V', '/', '2', '.', '0', '/'};
-constexpr uint8_t kSnapshotSignature[9] = {'L', 'V', 'O', 'V', '/', 'D', 'U', 'M', 'P'};
+uint16_t word_at(std::span<const uint8_t> b, size_t offset) {
+  return static_cast<uint16_t>(b[offset] | b[offset + 1] << 8);
+}
 
-// Snapshot layout.
-constexpr int kSnapRam = 0x11;
-constexpr int kSnapVram = 0x10011;
-constexpr int kSnapPorts = 0x14011;
-constexpr int kSnapRegs = 0x14111;
-
-// Reads the whole file from offset 0 into buffer and returns the byte count. Bytes past the
-// end of the file are cleared, so that nothing of an earlier, longer file shows through.
-// Anything that would not fit is refused before the buffer is touched; the loop is bounded
-// as well, in case the file grows after the size was taken.
-size_t read_whole_file(ByteFile& file, uint8_t* buffer, size_t capacity) {
-  const IoError too_large(io_code::kFileTooLarge);
-  if (file.size() > capacity) throw too_large;
-  file.rewind();
-  size_t n = 0;
-  while (!file.eof()) {
-    if (n == capacity) throw too_large;
-    buffer[n++] = file.read_byte();
-  }
-  std::memset(buffer + n, 0, capacity - n);
-  return n;
+bool has_signature(std::span<const uint8_t> b, const uint8_t (&signature)[kSignatureSize]) {
+  return b.size() >= kSignatureSize && std::memcmp(b.data(), signature, kSignatureSize) == 0;
 }
 
 }  // namespace
 
-void Machine::NewLoadFile(const std::string& file_name, bool autostart) {
-  ByteFile file(file_name);
-  uint8_t signature[9];
-  for (uint8_t& b : signature) b = file.read_byte();
+ImageKind Machine::image_kind(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kSignatureSize) throw IoError(io_code::kReadBeyondEnd);
+  if (has_signature(bytes, kTapeSignature)) return ImageKind::kTape;
+  if (has_signature(bytes, kSnapshotSignature)) return ImageKind::kSnapshot;
+  throw IoError(io_code::kNotAnImage);
+}
 
-  if (std::memcmp(signature, kTapeSignature, 9) == 0) {
-    const uint8_t type = file.read_byte();
-    const size_t n = read_whole_file(file, file_buffer, kFileBufferSize);
-    file.close();
-    // The machine changes only from here on: every failure above leaves it as it was.
-    if (type == 0xD0) {
+void Machine::check_image(std::span<const uint8_t> bytes) {
+  const ImageKind kind = image_kind(bytes);
+  if (bytes.size() > kFileBufferSize) throw IoError(io_code::kFileTooLarge);
+  if (kind == ImageKind::kSnapshot) {
+    if (bytes.size() < kSnapshotSize) throw IoError(io_code::kSnapshotIncomplete);
+    return;
+  }
+  if (bytes.size() <= kTapeType) throw IoError(io_code::kReadBeyondEnd);
+  if (bytes[kTapeType] == kTapeTypeAddressed) {
+    if (bytes.size() < kTapeData) throw IoError(io_code::kTapeIncomplete);
+    const uint16_t start = word_at(bytes, kTapeStart);
+    const uint16_t end = word_at(bytes, kTapeEnd);
+    // A reversed block would wrap past FFFFh, and one that runs past the file would take
+    // whatever an earlier load left in the buffer.
+    if (end < start) throw IoError(io_code::kTapeBlockReversed);
+    if (kTapeData + (end - start + 1u) > bytes.size()) throw IoError(io_code::kTapeIncomplete);
+  } else if (bytes.size() - 1 > 0xFFFF) {
+    // loaded_size would keep only the low 16 bits of the count.
+    throw IoError(io_code::kFileTooLarge);
+  }
+}
+
+ImageKind Machine::load_image(std::span<const uint8_t> bytes, bool autostart) {
+  check_image(bytes);
+  const ImageKind kind = image_kind(bytes);
+  // The machine changes only from here on: every refusal above leaves it as it was. Bytes
+  // past the image are cleared, so that nothing of an earlier, longer file shows through.
+  std::memcpy(file_buffer, bytes.data(), bytes.size());
+  std::memset(file_buffer + bytes.size(), 0, kFileBufferSize - bytes.size());
+  const size_t n = bytes.size();
+
+  if (kind == ImageKind::kTape) {
+    if (file_buffer[kTapeType] == kTapeTypeAddressed) {
       const uint16_t start = static_cast<uint16_t>(file_buffer[16] + 256 * file_buffer[17]);
       const uint16_t end = static_cast<uint16_t>(file_buffer[18] + 256 * file_buffer[19]);
       const uint16_t run = static_cast<uint16_t>(file_buffer[20] + 256 * file_buffer[21]);
@@ -55,7 +69,6 @@ void Machine::NewLoadFile(const std::string& file_name, bool autostart) {
         warm_start();
         PC = run;
       }
-      // At most 65536 bytes from offset 22, well inside file_buffer.
       const int32_t last = static_cast<int32_t>(end) - static_cast<int32_t>(start);
       for (int32_t j = 0; j <= last; ++j) do_write((start + j) & 0xFFFF, file_buffer[22 + j]);
     } else {
@@ -68,40 +81,72 @@ void Machine::NewLoadFile(const std::string& file_name, bool autostart) {
       set_var(basic_end_var, static_cast<uint16_t>((load + loaded_size - 16) & 0xFFFF));
       if (frontend_) frontend_->focus_window();
     }
-    return;
+    return kind;
   }
 
-  if (std::memcmp(signature, kSnapshotSignature, 9) == 0) {
-    read_whole_file(file, file_buffer, kFileBufferSize);
-    file.close();
-    // The ROM area too: Wmemory bypasses the write protection.
-    for (int i = 0; i < kRamSize; ++i) {
-      wmem_addr = i;
-      wmem_value = file_buffer[kSnapRam + i];
-      Wmemory();
-    }
-    std::memcpy(vram, file_buffer + kSnapVram, kVramSize);
-    // Stored directly: no OUT side effects.
-    std::memcpy(ports, file_buffer + kSnapPorts, sizeof ports);
-    const uint8_t* r = file_buffer + kSnapRegs;
-    B = r[0];
-    C = r[1];
-    D = r[2];
-    E = r[3];
-    H = r[4];
-    L = r[5];
-    A = r[6];
-    F = r[7];
-    SP = r[8] + 256 * r[9];
-    PC = r[10] + 256 * r[11];
-    invalidate_screen();
-    draw_screen();
+  // The ROM area too: Wmemory bypasses the write protection.
+  for (int i = 0; i < kRamSize; ++i) {
+    wmem_addr = i;
+    wmem_value = file_buffer[kSnapRam + i];
+    Wmemory();
   }
-  // Any other file is ignored.
+  std::memcpy(vram, file_buffer + kSnapVram, kVramSize);
+  // Stored directly: no OUT side effects.
+  std::memcpy(ports, file_buffer + kSnapPorts, sizeof ports);
+  B = file_buffer[kSnapB];
+  C = file_buffer[kSnapC];
+  D = file_buffer[kSnapD];
+  E = file_buffer[kSnapE];
+  H = file_buffer[kSnapH];
+  L = file_buffer[kSnapL];
+  A = file_buffer[kSnapA];
+  F = file_buffer[kSnapF];
+  SP = word_at(file_buffer, kSnapSP);
+  PC = word_at(file_buffer, kSnapPC);
+  invalidate_screen();
+  draw_screen();
+  return kind;
+}
+
+void Machine::NewLoadFile(const std::string& file_name, bool autostart) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = read_file_bytes(file_name, kFileBufferSize, true);
+    load_image(bytes, autostart);
+  } catch (IoError& e) {
+    if (e.path().empty()) e.with_path(file_name);
+    throw;
+  }
+}
+
+void Machine::write_snapshot(std::span<uint8_t, kSnapshotSize> out) const {
+  std::memset(out.data(), 0, out.size());
+  std::memcpy(out.data(), kSnapshotSignature, kSignatureSize);
+  std::memcpy(out.data() + kSnapRam, ram, kRamSize);
+  std::memcpy(out.data() + kSnapVram, vram, kVramSize);
+  std::memcpy(out.data() + kSnapPorts, ports, sizeof ports);
+  out[kSnapB] = static_cast<uint8_t>(B);
+  out[kSnapC] = static_cast<uint8_t>(C);
+  out[kSnapD] = static_cast<uint8_t>(D);
+  out[kSnapE] = static_cast<uint8_t>(E);
+  out[kSnapH] = static_cast<uint8_t>(H);
+  out[kSnapL] = static_cast<uint8_t>(L);
+  out[kSnapA] = static_cast<uint8_t>(A);
+  out[kSnapF] = static_cast<uint8_t>(F);
+  out[kSnapSP] = static_cast<uint8_t>(SP);
+  out[kSnapSP + 1] = static_cast<uint8_t>(SP >> 8);
+  out[kSnapPC] = static_cast<uint8_t>(PC);
+  out[kSnapPC + 1] = static_cast<uint8_t>(PC >> 8);
+}
+
+std::vector<uint8_t> Machine::snapshot() const {
+  std::vector<uint8_t> bytes(kSnapshotSize);
+  write_snapshot(std::span<uint8_t, kSnapshotSize>(bytes.data(), kSnapshotSize));
+  return bytes;
 }
 
 void Machine::warm_start() {
-  ports[0xC2] = 0xFF;
+  ports[kLatchMemory] = 0xFF;
   SP = warm_sp;
   set_var(warm_sp, warm_pc);
   PC = warm_pc;

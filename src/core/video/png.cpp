@@ -1,5 +1,6 @@
-#include "png_writer.h"
+#include "png.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -40,7 +41,7 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-bool write_png(const std::string& path, const uint32_t* pixels, int width, int height) {
+std::vector<uint8_t> encode_png(const uint32_t* pixels, int width, int height) {
   std::vector<uint8_t> raw;
   raw.reserve(static_cast<size_t>(height) * (1 + width * 3));
   for (int y = 0; y < height; ++y) {
@@ -81,7 +82,11 @@ bool write_png(const std::string& path, const uint32_t* pixels, int width, int h
   chunk(out, "IHDR", ihdr);
   chunk(out, "IDAT", z);
   chunk(out, "IEND", {});
+  return out;
+}
 
+bool write_png(const std::string& path, const uint32_t* pixels, int width, int height) {
+  const std::vector<uint8_t> out = encode_png(pixels, width, height);
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();

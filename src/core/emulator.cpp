@@ -1,0 +1,96 @@
+#include "emulator.h"
+
+#include <cstring>
+
+#include "byte_file.h"
+#include "file_write.h"
+#include "io_error.h"
+
+namespace zemtar {
+
+Emulator::Emulator(Frontend* frontend) : m_(make_machine(frontend)) {}
+
+Emulator::~Emulator() = default;
+
+void Emulator::set_rom_path(const std::string& path) {
+  m_->bios_path = path;
+}
+
+void Emulator::prepare() {
+  if (!colors_ready_) {
+    m_->CalculateColor();
+    colors_ready_ = true;
+  }
+  m_->first_activation = true;
+}
+
+void Emulator::power_on() {
+  if (!colors_ready_) {
+    m_->CalculateColor();
+    colors_ready_ = true;
+  }
+  m_->first_activation = false;
+  m_->create_screen_bitmap();
+  m_->ResetComp();
+}
+
+void Emulator::key_down(uint16_t vk, uint32_t source) {
+  held_[source] = vk;
+  m_->FormKeyDown(vk);
+}
+
+void Emulator::key_up(uint16_t vk, uint32_t source) {
+  const uint16_t code = Machine::readmask(vk);
+  held_.erase(source);
+  // Another host key on the same place keeps it down.
+  for (const auto& [other, other_vk] : held_)
+    if (Machine::readmask(other_vk) == code) return;
+  m_->FormKeyUp(vk);
+}
+
+void Emulator::release_all_keys() {
+  const auto keys = std::move(held_);
+  held_.clear();
+  for (const auto& [source, vk] : keys) m_->FormKeyUp(vk);
+}
+
+ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string& display_name,
+                               bool autostart) {
+  try {
+    return m_->load_image(bytes, autostart);
+  } catch (IoError& e) {
+    if (e.path().empty()) e.with_path(display_name);
+    throw;
+  }
+}
+
+ImageKind Emulator::load_file(const std::string& path) {
+  const std::vector<uint8_t> bytes = read_file_bytes(path, Machine::kFileBufferSize, true);
+  return load_image(bytes, path, true);
+}
+
+void Emulator::save_snapshot(const std::string& path, SnapshotTarget target) const {
+  if (target == SnapshotTarget::kOnlyReplaceSnapshot) {
+    // A file that is there and is not a snapshot is not ours to replace.
+    try {
+      const std::vector<uint8_t> head = read_file_bytes(path, layout::kSignatureSize, false);
+      if (head.size() != layout::kSignatureSize ||
+          std::memcmp(head.data(), layout::kSnapshotSignature, layout::kSignatureSize) != 0)
+        throw IoError(io_code::kNotASnapshotTarget).with_path(path);
+    } catch (const IoError& e) {
+      if (e.code() != io_code::kFileNotFound) throw;
+    }
+  }
+  write_file_atomically(path, snapshot());
+}
+
+Registers Emulator::registers() const {
+  const Machine& m = *m_;
+  return Registers{static_cast<uint8_t>(m.A),   static_cast<uint8_t>(m.B),
+                   static_cast<uint8_t>(m.C),   static_cast<uint8_t>(m.D),
+                   static_cast<uint8_t>(m.E),   static_cast<uint8_t>(m.H),
+                   static_cast<uint8_t>(m.L),   static_cast<uint8_t>(m.F),
+                   static_cast<uint16_t>(m.SP), static_cast<uint16_t>(m.PC)};
+}
+
+}  // namespace zemtar

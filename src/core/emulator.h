@@ -1,0 +1,114 @@
+// The one interface front ends use to drive the machine: the window, zemtar-headless, the
+// browser binding, the tests of front ends, the benchmarks and the fuzzers. It owns the Machine,
+// writes the start-up order once, and hands the machine's state out read-only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+
+namespace zemtar {
+
+struct Registers {
+  uint8_t a, b, c, d, e, h, l, f;
+  uint16_t sp, pc;
+};
+
+// Who asks for a snapshot file to be written: a name the user chose may replace any file; a
+// name the program made up (a quick save) may only replace an earlier snapshot.
+enum class SnapshotTarget { kNamedByUser, kOnlyReplaceSnapshot };
+
+class Emulator {
+ public:
+  explicit Emulator(Frontend* frontend = nullptr);
+  ~Emulator();
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  // ---- Start-up ----
+  // Where the ROM image is read from at every reset ("bios.dat" beside the executable unless set).
+  void set_rom_path(const std::string& path);
+  const std::string& rom_path() const { return m_->bios_path; }
+  // The window's creation: the colour table, and the machine waits for its first activation.
+  void prepare();
+  bool first_activation_pending() const { return m_->first_activation; }
+  // The first start: the screen bitmap, then the reset. Clears a pending first activation.
+  // A missing or bad ROM image raises IoError after the reset has done all it can; the
+  // machine is still runnable then (with the ROM area cleared).
+  void power_on();
+  // prepare() and power_on() together, for front ends with no activation of their own.
+  void start() {
+    prepare();
+    power_on();
+  }
+  void reset() { m_->ResetComp(); }
+  // Exit: the bitmap is released, and nothing draws or presents after that.
+  void shut_down() { m_->release_screen_bitmap(); }
+
+  // ---- Running ----
+  bool paused() const { return m_->paused; }
+  void set_paused(bool paused) { m_->paused = paused; }
+  void toggle_pause() { m_->paused = !m_->paused; }
+  // One tick of the frame timer (a frame's run and a draw, unless paused).
+  void run_frame() { m_->TimerMainTimer(); }
+  // Exactly this budget of T-states, whatever the pause says; no draw.
+  void run_cycles(int32_t budget) { m_->i8080_do_opcodes(budget); }
+  void draw() { m_->draw_screen(); }
+  int32_t cycles_per_frame() const { return m_->cycles_per_frame; }
+
+  // ---- Keys, by Windows virtual-key code ----
+  // source tells apart two host keys that send one code (both Shifts); a press of a source
+  // already down is an auto-repeat. A machine key stays down until the last host key on it
+  // is released.
+  void key_down(uint16_t vk) { key_down(vk, vk); }
+  void key_up(uint16_t vk) { key_up(vk, vk); }
+  void key_down(uint16_t vk, uint32_t source);
+  void key_up(uint16_t vk, uint32_t source);
+  // Releases every key still held (focus lost).
+  void release_all_keys();
+
+  // ---- Images ----
+  // A tape or a snapshot, by its signature. IoError on refusal, naming display_name; the
+  // machine is then untouched.
+  ImageKind load_image(std::span<const uint8_t> bytes, const std::string& display_name,
+                       bool autostart = true);
+  // Reads the file and loads its bytes, as Open and a drop do.
+  ImageKind load_file(const std::string& path);
+  // The 82205-byte snapshot of the current state.
+  std::vector<uint8_t> snapshot() const { return m_->snapshot(); }
+  // Written atomically; see SnapshotTarget. IoError naming path on failure.
+  void save_snapshot(const std::string& path,
+                     SnapshotTarget target = SnapshotTarget::kNamedByUser) const;
+
+  // ---- Read-only views ----
+  const Machine& machine() const { return *m_; }
+  const ScreenBitmap* screen() const { return m_->screen_bitmap.get(); }
+  Registers registers() const;
+  std::span<const uint8_t, 256> ports() const { return std::span<const uint8_t, 256>(m_->ports); }
+  std::span<const uint8_t, Machine::kRamSize> ram() const {
+    return std::span<const uint8_t, Machine::kRamSize>(m_->ram);
+  }
+  std::span<const uint8_t, Machine::kVramSize> vram() const {
+    return std::span<const uint8_t, Machine::kVramSize>(m_->vram);
+  }
+  bool all_ram_mode() const { return m_->all_ram_mode(); }
+  uint64_t total_cycles() const { return m_->total_cycles; }
+  Frontend* frontend() const { return m_->frontend(); }
+
+  // Tests that set up a state no front end could reach (a pattern in video memory) write
+  // the machine through this; front ends never do.
+  Machine& machine_for_testing() { return *m_; }
+
+ private:
+  std::unique_ptr<Machine> m_;
+  bool colors_ready_ = false;
+  // Host keys held: source -> the virtual-key code it pressed.
+  std::map<uint32_t, uint16_t> held_;
+};
+
+}  // namespace zemtar
