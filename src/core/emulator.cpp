@@ -36,7 +36,10 @@ void Emulator::power_on() {
 
 void Emulator::key_down(uint16_t vk, uint32_t source) {
   held_[source] = vk;
-  m_->FormKeyDown(vk);
+  if (m_->paused)
+    m_->kbd(Machine::readmask(vk), true);
+  else
+    m_->FormKeyDown(vk);
 }
 
 void Emulator::key_up(uint16_t vk, uint32_t source) {

@@ -56,6 +56,10 @@ class Emulator {
   void toggle_pause() { m_->paused = !m_->paused; }
   // One tick of the frame timer (a frame's run and a draw, unless paused).
   void run_frame() { m_->TimerMainTimer(); }
+  // The same tick without the draw, for runs faster than the screen is shown; draw() after.
+  void run_frame_without_draw() {
+    if (!m_->paused) m_->i8080_do_opcodes(m_->cycles_per_frame);
+  }
   // Exactly this budget of T-states, whatever the pause says; no draw.
   void run_cycles(int32_t budget) { m_->i8080_do_opcodes(budget); }
   void draw() { m_->draw_screen(); }
@@ -64,13 +68,18 @@ class Emulator {
   // ---- Keys, by Windows virtual-key code ----
   // source tells apart two host keys that send one code (both Shifts); a press of a source
   // already down is an auto-repeat. A machine key stays down until the last host key on it
-  // is released.
+  // is released. A press runs one frame's budget, as the window's key handler always did,
+  // except while paused: then only the matrix changes, and the machine stays where it is.
   void key_down(uint16_t vk) { key_down(vk, vk); }
   void key_up(uint16_t vk) { key_up(vk, vk); }
   void key_down(uint16_t vk, uint32_t source);
   void key_up(uint16_t vk, uint32_t source);
   // Releases every key still held (focus lost).
   void release_all_keys();
+  // A machine key put down or up with no frame run and no host key behind it: the typist's.
+  void set_machine_key(uint16_t vk, bool down) { m_->kbd(Machine::readmask(vk), down); }
+  // How often programs have read the keyboard ports; the typist paces its keys by it.
+  uint64_t keyboard_reads() const { return m_->keyboard_reads; }
 
   // ---- Images ----
   // A tape or a snapshot, by its signature. IoError on refusal, naming display_name; the

@@ -98,6 +98,8 @@ class Machine {
 
   // T-states spent by all runs so far. Instrumentation only: nothing reads it back.
   uint64_t total_cycles = 0;
+  // Reads of the two keyboard ports so far; the typist paces its keys by them.
+  uint64_t keyboard_reads = 0;
 
   // ---- Shell (machine.cpp) ----
   void ResetComp();

@@ -9,6 +9,7 @@
 
 #include "core/emulator.h"
 #include "core/io_error.h"
+#include "core/text_typer.h"
 #include "core/video/png.h"
 
 namespace {
@@ -29,7 +30,9 @@ const char kUsage[] =
     "  --dump-state FILE   write the registers and latches as JSON ('-': stdout)\n"
     "  --dump-ram FILE     write the 65536 bytes of main memory\n"
     "  --dump-vram FILE    write the 16384 bytes of video memory\n"
-    "  --save-snapshot FILE  write the current state as an 82205-byte snapshot\n";
+    "  --save-snapshot FILE  write the current state as an 82205-byte snapshot\n"
+    "  --type TEXT         type TEXT on the machine's keys (a newline is Enter), running\n"
+    "                      the frames that takes\n";
 
 enum class Op {
   kFrames,
@@ -42,7 +45,8 @@ enum class Op {
   kDumpState,
   kDumpRam,
   kDumpVram,
-  kSaveSnapshot
+  kSaveSnapshot,
+  kType
 };
 
 struct Command {
@@ -147,6 +151,9 @@ int main(int argc, char** argv) {
                     : arg == "--key-down" ? Op::kKeyDown
                                           : Op::kKeyUp;
       commands.push_back({op, v, n});
+    } else if (arg == "--type") {
+      if (!value(v)) return usage_error("--type needs a text");
+      commands.push_back({Op::kType, v});
     } else if (arg == "--load" || arg == "--screenshot" || arg == "--dump-state" ||
                arg == "--dump-ram" || arg == "--dump-vram" || arg == "--save-snapshot") {
       if (!value(v)) return usage_error(arg + " needs a file");
@@ -207,6 +214,15 @@ int main(int argc, char** argv) {
             report("cannot write " + c.text);
           break;
         case Op::kSaveSnapshot: emu.save_snapshot(c.text); break;
+        case Op::kType: {
+          zemtar::TextTyper typist;
+          typist.start(emu, c.text);
+          if (!typist.type_all(emu)) report("Cannot type while paused");
+          if (typist.skipped())
+            std::fprintf(stderr, "zemtar-headless: --type: %zu character(s) no key types, skipped\n",
+                         typist.skipped());
+          break;
+        }
       }
     } catch (const IoError& e) {
       report(e.message_with_path());

@@ -174,6 +174,13 @@ class Session {
     return *this;
   }
 
+  // zemtar-headless's own typist: --type TEXT.
+  Session& typed(std::string text) {
+    for (size_t at = 0; (at = text.find('\'', at)) != std::string::npos; at += 4)
+      text.replace(at, 1, "'\\''");
+    return arg("--type '" + text + "'");
+  }
+
   Outcome run() const {
     zemtar::testing::TempDir dir;
     const auto r = zemtar::testing::run_headless(
@@ -292,6 +299,35 @@ TEST(Firmware, HeldKeyRepeatsOnlyAfterADelay) {
   const std::string held = Session().key('A', 75).run().text()[3];
   EXPECT_GE(held.size(), 2u + 6u) << held;
   EXPECT_EQ(held.find_first_not_of('A', 2), std::string::npos) << held;
+}
+
+// The typist's text against what the monitor shows afterwards.
+TEST(Firmware, TypedTextReachesTheMonitor) {
+  const struct {
+    std::string text;
+    int row;
+    std::vector<std::string> lines;  // from row on
+    std::string skipped;             // the note on skipped characters, or none
+  } cases[] = {
+      {"HELP\n", 3, {"> HELP", "HELP", "D addr [n]"}, ""},
+      {"HELP\r\n", 3, {"> HELP", "HELP", "D addr [n]"}, ""},
+      {"M 8000 12 34 AB\nD 8000 3\n", 3, {"> M 8000 12 34 AB", "> D 8000 3", "8000 12 34 AB", ">"},
+       ""},
+      {"Shift a!@#$%^&*(){}<>~-+`,.[]", 3, {"> Shift a!@#$%^&*(){}<>~-+`,.[]"}, ""},
+      {"LOOLL 1100", 3, {"> LOOLL 1100"}, ""},  // the same key twice running
+      {"A;B=C\t\xD0\x96" "D", 3, {"> ABCD"}, "4 character(s)"},
+      {"ABC\b\bX", 3, {"> AX"}, ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Session().typed(c.text).frames(20).run();
+    const auto lines = o.text();
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_EQ(lines[c.row + i].rfind(c.lines[i], 0), 0u) << c.text << "\n" << show(lines);
+    if (c.skipped.empty())
+      EXPECT_EQ(o.messages, "") << c.text;
+    else
+      EXPECT_NE(o.messages.find(c.skipped), std::string::npos) << o.messages;
+  }
 }
 
 TEST(Firmware, ArrowKeyDoesNotType) {

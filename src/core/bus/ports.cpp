@@ -6,6 +6,7 @@ uint8_t Machine::do_input(uint8_t port) {
   const int n = 0xC0 + (port & 0x13);
   if (n == 0xC2) return ports[0xC2];
   if (n == 0xD1) {
+    ++keyboard_reads;
     // Columns are selected by 0 bits of latch 0xD0; a pressed key pulls its row to 0.
     const uint8_t selected = static_cast<uint8_t>(~ports[0xD0]);
     uint8_t rows = 0;
@@ -14,6 +15,7 @@ uint8_t Machine::do_input(uint8_t port) {
     return static_cast<uint8_t>(~rows);
   }
   if (n == 0xD2) {
+    ++keyboard_reads;
     // The second matrix answers in bits 7..4; bits 3..0 echo its column select.
     const uint8_t selected = static_cast<uint8_t>(~ports[0xD2]);
     uint8_t rows = 0;

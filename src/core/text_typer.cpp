@@ -1,0 +1,137 @@
+#include "text_typer.h"
+
+#include "emulator.h"
+
+namespace zemtar {
+
+namespace {
+
+constexpr uint16_t kVkBackspace = 0x08, kVkEnter = 0x0D, kVkShift = 0x10, kVkSpace = 0x20;
+constexpr uint16_t kVkAdd = 0x6B, kVkComma = 0xBC, kVkPeriod = 0xBE, kVkGrave = 0xC0;
+constexpr uint16_t kVkLeftBracket = 0xDB, kVkRightBracket = 0xDD;
+
+// UTF-8 to code points; a byte that starts no valid sequence is one code point of its own
+// (U+FFFD), so that it is counted as one skipped character.
+std::u32string decode_utf8(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len != 0 && i + len <= s.size();
+    for (int k = 1; ok && k < len; ++k) {
+      const auto cont = static_cast<unsigned char>(s[i + k]);
+      ok = (cont >> 6) == 2;
+      c = (c << 6) | (cont & 0x3F);
+    }
+    if (!ok) {
+      out += U'\uFFFD';
+      ++i;
+      continue;
+    }
+    out += c;
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<KeyStroke> key_stroke_for(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return KeyStroke{static_cast<uint16_t>(c), false};
+  if (c >= 'a' && c <= 'z') return KeyStroke{static_cast<uint16_t>(c - 'a' + 'A'), true};
+  if (c >= '0' && c <= '9') return KeyStroke{static_cast<uint16_t>(c), false};
+  // Shift on the digits gives the US symbols, ')' on 0 to '(' on 9.
+  constexpr char32_t kShiftedDigits[] = U")!@#$%^&*(";
+  for (int d = 0; d < 10; ++d)
+    if (c == kShiftedDigits[d]) return KeyStroke{static_cast<uint16_t>('0' + d), true};
+  switch (c) {
+    case '\n':
+    case '\r': return KeyStroke{kVkEnter, false};
+    case '\b': return KeyStroke{kVkBackspace, false};
+    case ' ': return KeyStroke{kVkSpace, false};
+    case ',': return KeyStroke{kVkComma, false};
+    case '<': return KeyStroke{kVkComma, true};
+    case '.': return KeyStroke{kVkPeriod, false};
+    case '>': return KeyStroke{kVkPeriod, true};
+    case '[': return KeyStroke{kVkLeftBracket, false};
+    case '{': return KeyStroke{kVkLeftBracket, true};
+    case ']': return KeyStroke{kVkRightBracket, false};
+    case '}': return KeyStroke{kVkRightBracket, true};
+    case '`': return KeyStroke{kVkGrave, false};
+    case '~': return KeyStroke{kVkGrave, true};
+    case '+': return KeyStroke{kVkAdd, false};
+    case '-': return KeyStroke{kVkAdd, true};
+    default: return std::nullopt;
+  }
+}
+
+void TextTyper::start(Emulator& emu, const std::string& text) {
+  stop(emu);
+  const std::u32string chars = decode_utf8(text);
+  for (size_t i = 0; i < chars.size(); ++i) {
+    // A Windows line end is one Enter, not two.
+    if (chars[i] == '\r' && i + 1 < chars.size() && chars[i + 1] == '\n') continue;
+    if (const auto k = key_stroke_for(chars[i]))
+      strokes_.push_back(*k);
+    else
+      ++skipped_;
+  }
+}
+
+void TextTyper::stop(Emulator& emu) {
+  if (phase_ == Phase::kDown) set_keys(emu, strokes_[next_], false);
+  strokes_.clear();
+  next_ = 0;
+  skipped_ = 0;
+  phase_ = Phase::kIdle;
+}
+
+void TextTyper::set_keys(Emulator& emu, const KeyStroke& k, bool down) {
+  if (k.shift) emu.set_machine_key(kVkShift, down);
+  emu.set_machine_key(k.vk, down);
+}
+
+void TextTyper::before_frame(Emulator& emu) {
+  if (emu.paused() || !active()) return;
+  // Seen enough: the minimum time has passed, and the program has scanned the keyboard
+  // often enough since (or has not scanned it for too long to wait any more).
+  auto seen = [&](int min_frames) {
+    ++frames_;
+    return frames_ >= min_frames &&
+           (emu.keyboard_reads() - reads_at_ >= kMinReads || frames_ >= kMaxWaitFrames);
+  };
+  auto move_to = [&](Phase p) {
+    phase_ = p;
+    frames_ = 0;
+    reads_at_ = emu.keyboard_reads();
+  };
+  switch (phase_) {
+    case Phase::kDown:
+      if (!seen(kHoldFrames)) return;
+      set_keys(emu, strokes_[next_], false);
+      move_to(Phase::kUp);
+      return;
+    case Phase::kUp:
+      if (!seen(kGapFrames)) return;
+      ++next_;
+      move_to(Phase::kIdle);
+      [[fallthrough]];
+    case Phase::kIdle:
+      if (next_ >= strokes_.size()) return;
+      set_keys(emu, strokes_[next_], true);
+      move_to(Phase::kDown);
+      return;
+  }
+}
+
+bool TextTyper::type_all(Emulator& emu) {
+  while (active()) {
+    if (emu.paused()) return false;
+    before_frame(emu);
+    if (active()) emu.run_frame_without_draw();
+  }
+  return true;
+}
+
+}  // namespace zemtar
