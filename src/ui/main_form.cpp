@@ -19,6 +19,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QUrl>
+#include <utility>
 
 #include "core/io_error.h"
 #include "core/paths.h"
@@ -123,6 +124,9 @@ TMainForm::TMainForm(QWidget* parent)
   N1->addAction(N3);
   N1->addAction(N4);
   MainMenu1->addMenu(N1);
+  create_file_items();
+  create_edit_menu();
+  create_machine_menu();
 
   connect(N2, &QAction::triggered, this, [this] { guarded([this] { N2Click(); }); });
   connect(ResetCPU1, &QAction::triggered, this, [this] { guarded([this] { ResetCPU1Click(); }); });
@@ -287,10 +291,17 @@ void TMainForm::FirstPusk() {
   // Even when the ROM image is missing the timer starts, so that a later
   // Reset CPU with the file in place brings the machine to life.
   TimerMain->start();
+  if (!pending_file_.isEmpty()) {
+    // As if dropped once the machine is up; an error box then does not hold the start.
+    QTimer::singleShot(0, this, [this, path = std::exchange(pending_file_, QString())] {
+      open_after_start(path);
+    });
+  }
 }
 
 void TMainForm::TimerMainTimer() {
-  emulator_.run_frame();
+  // One frame at normal speed; see machine_actions.cpp.
+  run_tick();
 }
 
 void TMainForm::ResetCPU1Click() {
@@ -311,6 +322,7 @@ void TMainForm::N2Click() {
   const QString name = open_dialog_runner(*OpenDialogLvt);
   if (name.isEmpty()) return;
   emulator_.load_file(to_file_name(name));
+  note_file(name, true);
 }
 
 void TMainForm::N11Click() {
@@ -355,7 +367,10 @@ void TMainForm::WMDropFiles(const QMimeData& data) {
   if (path.isEmpty()) return;
   // The caption first: a load that fails still leaves the dropped path in it.
   setWindowTitle(path);
-  guarded([&] { emulator_.load_file(to_file_name(path)); });
+  guarded([&] {
+    emulator_.load_file(to_file_name(path));
+    note_file(path, true);
+  });
 }
 
 void TMainForm::FormKeyDown(const QKeyEvent& event) {

@@ -10,8 +10,11 @@
 #include <memory>
 
 #include "core/emulator.h"
+#include "core/text_typer.h"
+#include "recent_files.h"
 
 class QAction;
+class QActionGroup;
 class QFileDialog;
 class QKeyEvent;
 class QMenu;
@@ -39,6 +42,8 @@ class TMainForm : public QMainWindow, public Frontend {
   // blocking. The dialog runner returns the chosen file, or an empty name for Cancel.
   static std::function<void(QMessageBox&)> message_box_runner;
   static std::function<QString(QFileDialog&)> open_dialog_runner;
+  // The save dialogs (snapshot, screenshot) go through this one.
+  static std::function<QString(QFileDialog&)> save_dialog_runner;
 
   // The application's default handler: the message and a full stop, in a box captioned "Zemtar".
   void show_error(const QString& message);
@@ -69,6 +74,46 @@ class TMainForm : public QMainWindow, public Frontend {
   void FormKeyDown(const QKeyEvent& event);
   void FormKeyUp(const QKeyEvent& event);
 
+  // ---- Everyday use: file_actions.cpp, edit_actions.cpp, machine_actions.cpp ----
+  // A file named on the command line: loaded as if dropped, once the machine has started.
+  void open_after_start(const QString& path);
+  void SaveSnapshot1Click();
+  void QuickSave1Click();
+  void QuickLoad1Click();
+  // at_zoom: the picture as large as the window shows it, each pixel a square.
+  void SaveScreenshot1Click(bool at_zoom);
+  void open_recent(const QString& path);
+  void ClearList1Click();
+  void PasteText1Click();
+  void StopTyping1Click();
+  // Percent of real time; 0 is Unlimited.
+  void set_speed(int percent);
+  int speed() const { return speed_; }
+  // Where Quick save puts the current program's snapshot.
+  QString quick_save_path() const;
+  // The last file loaded from outside (not a quick load); names the quick save.
+  const QString& last_loaded() const { return last_loaded_; }
+  const TextTyper& typist() const { return typist_; }
+  RecentFiles& recent_files() { return recent_; }
+  // Frames run since the start, drawn or not; instrumentation for tests and measures.
+  uint64_t frames_run() const { return frames_run_; }
+  static constexpr int kSpeeds[] = {50, 100, 200, 400, 0};
+
+  QMenu* RecentFiles1 = nullptr;
+  QAction* ClearList1 = nullptr;
+  QAction* SaveSnapshot1 = nullptr;
+  QAction* QuickSave1 = nullptr;
+  QAction* QuickLoad1 = nullptr;
+  QAction* SaveScreenshot1 = nullptr;
+  QAction* SaveScreenshotZoom1 = nullptr;
+  QMenu* Edit1 = nullptr;
+  QAction* PasteText1 = nullptr;
+  QAction* StopTyping1 = nullptr;
+  QMenu* Machine1 = nullptr;
+  QMenu* Speed1 = nullptr;
+  QActionGroup* SpeedGroup = nullptr;
+  QFileDialog* SaveDialog = nullptr;
+
   // Components, in the order of the design.
   QTimer* TimerMain = nullptr;
   QMenuBar* MainMenu1 = nullptr;
@@ -93,6 +138,16 @@ class TMainForm : public QMainWindow, public Frontend {
   void fit_outer_size();
   void centre_on_screen();
   void sync_pause_mark();
+  // Everyday use: the menus' items and the tick at the chosen speed.
+  void create_file_items();
+  void create_edit_menu();
+  void create_machine_menu();
+  void rebuild_recent_menu();
+  void note_file(const QString& path, bool loaded);
+  QString ask_save_name(const QString& title, const QString& suffix, const QString& filter,
+                        const QString& proposed);
+  void run_tick();
+  void typing_may_have_ended(bool was_typing);
 
   Emulator emulator_;
   // Keys seen pressed and not released: physical key -> the code its press sent.
@@ -103,6 +158,14 @@ class TMainForm : public QMainWindow, public Frontend {
   int presented_frames_ = 0;
   bool closing_ = false;
   bool outer_size_fitted_ = false;
+
+  RecentFiles recent_;
+  QString last_loaded_;
+  QString pending_file_;
+  QString last_folder_;
+  TextTyper typist_;
+  int speed_ = 100;
+  uint64_t frames_run_ = 0;
 };
 
 }  // namespace zemtar

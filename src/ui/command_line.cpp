@@ -1,0 +1,82 @@
+#include "command_line.h"
+
+#include <QFileInfo>
+#include <cstring>
+
+namespace zemtar {
+
+namespace {
+
+CommandLine::Action info_action(const QString& arg) {
+  if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+    return CommandLine::Action::kHelp;
+  if (arg == QLatin1String("--version") || arg == QLatin1String("-v"))
+    return CommandLine::Action::kVersion;
+  return CommandLine::Action::kRun;
+}
+
+CommandLine usage_error(const QString& why) {
+  CommandLine c;
+  c.action = CommandLine::Action::kUsageError;
+  c.error = why;
+  return c;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const QStringList& args) {
+  CommandLine c;
+  QStringList files;
+  bool options_done = false;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (options_done || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+      files << arg;
+    } else if (arg == QLatin1String("--")) {
+      options_done = true;
+    } else if (info_action(arg) != CommandLine::Action::kRun) {
+      c.action = info_action(arg);
+      return c;
+    } else if (arg == QLatin1String("--rom")) {
+      if (i + 1 >= args.size()) return usage_error(QStringLiteral("--rom needs a file"));
+      c.rom = args[++i];
+    } else if (arg.startsWith(QLatin1String("--rom="))) {
+      c.rom = arg.mid(6);
+      if (c.rom.isEmpty()) return usage_error(QStringLiteral("--rom needs a file"));
+    } else {
+      return usage_error(QStringLiteral("unknown option '%1'").arg(arg));
+    }
+  }
+  // One machine takes one file; which of two was meant is not ours to guess.
+  if (files.size() > 1) return usage_error(QStringLiteral("one FILE at most"));
+  if (!c.rom.isEmpty()) c.rom = QFileInfo(c.rom).absoluteFilePath();
+  if (!files.isEmpty() && !files.front().isEmpty())
+    c.file = QFileInfo(files.front()).absoluteFilePath();
+  return c;
+}
+
+CommandLine::Action early_action(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    const auto a = info_action(QString::fromLocal8Bit(argv[i]));
+    if (a != CommandLine::Action::kRun) return a;
+  }
+  return CommandLine::Action::kRun;
+}
+
+QString usage_text() {
+  return QStringLiteral(
+      "usage: zemtar [--rom FILE] [FILE]\n"
+      "Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is\n"
+      "loaded once the machine has started, as if dropped on the window.\n"
+      "  --rom FILE     the ROM image to use instead of bios.dat beside the program\n"
+      "  -h, --help     show this help and exit\n"
+      "  -v, --version  show the version and exit\n"
+      "Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.\n");
+}
+
+QString version_text() {
+  return QStringLiteral("zemtar " ZEMTAR_VERSION "\n");
+}
+
+}  // namespace zemtar

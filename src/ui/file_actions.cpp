@@ -1,0 +1,201 @@
+// File menu's everyday items: snapshots saved and quick-saved, screenshots, recent files, and
+// the file named on the command line.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <vector>
+
+#include "core/file_write.h"
+#include "core/io_error.h"
+#include "core/video/png.h"
+#include "main_form.h"
+
+namespace zemtar {
+
+namespace {
+
+std::string to_file_name(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+QAction* new_action(QObject* parent, const char* name, const QString& text) {
+  auto* a = new QAction(text, parent);
+  a->setObjectName(QLatin1String(name));
+  return a;
+}
+
+}  // namespace
+
+std::function<QString(QFileDialog&)> TMainForm::save_dialog_runner = [](QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().front();
+};
+
+void TMainForm::create_file_items() {
+  RecentFiles1 = new QMenu(QStringLiteral("Recent files"), N1);
+  RecentFiles1->setObjectName(QStringLiteral("RecentFiles1"));
+  ClearList1 = new_action(this, "ClearList1", QStringLiteral("Clear list"));
+  SaveSnapshot1 = new_action(this, "SaveSnapshot1", QStringLiteral("Save snapshot…"));
+  QuickSave1 = new_action(this, "QuickSave1", QStringLiteral("Quick save"));
+  QuickLoad1 = new_action(this, "QuickLoad1", QStringLiteral("Quick load"));
+  SaveScreenshot1 = new_action(this, "SaveScreenshot1", QStringLiteral("Save screenshot…"));
+  SaveScreenshotZoom1 =
+      new_action(this, "SaveScreenshotZoom1", QStringLiteral("Save screenshot at zoom…"));
+
+  // Between Open and Reset CPU: what is opened, what is saved.
+  N1->insertMenu(ResetCPU1, RecentFiles1);
+  N1->insertSeparator(ResetCPU1);
+  N1->insertActions(ResetCPU1, {SaveSnapshot1, QuickSave1, QuickLoad1});
+  N1->insertSeparator(ResetCPU1);
+  N1->insertActions(ResetCPU1, {SaveScreenshot1, SaveScreenshotZoom1});
+  N1->insertSeparator(ResetCPU1);
+
+  connect(RecentFiles1, &QMenu::aboutToShow, this, [this] { rebuild_recent_menu(); });
+  connect(ClearList1, &QAction::triggered, this, [this] { guarded([this] { ClearList1Click(); }); });
+  connect(SaveSnapshot1, &QAction::triggered, this,
+          [this] { guarded([this] { SaveSnapshot1Click(); }); });
+  connect(QuickSave1, &QAction::triggered, this, [this] { guarded([this] { QuickSave1Click(); }); });
+  connect(QuickLoad1, &QAction::triggered, this, [this] { guarded([this] { QuickLoad1Click(); }); });
+  connect(SaveScreenshot1, &QAction::triggered, this,
+          [this] { guarded([this] { SaveScreenshot1Click(false); }); });
+  connect(SaveScreenshotZoom1, &QAction::triggered, this,
+          [this] { guarded([this] { SaveScreenshot1Click(true); }); });
+
+  SaveDialog = new QFileDialog(this);
+  SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+  // Like the open dialog: Qt's own, so that the frame timer keeps ticking behind it.
+  SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+  SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog->setFileMode(QFileDialog::AnyFile);
+  rebuild_recent_menu();
+}
+
+void TMainForm::rebuild_recent_menu() {
+  RecentFiles1->clear();
+  const QStringList files = recent_.files();
+  for (const QString& path : files) {
+    QString text = QDir::toNativeSeparators(path);
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    QAction* a = RecentFiles1->addAction(text);
+    connect(a, &QAction::triggered, this, [this, path] { guarded([&] { open_recent(path); }); });
+  }
+  RecentFiles1->addSeparator();
+  RecentFiles1->addAction(ClearList1);
+  ClearList1->setEnabled(!files.isEmpty());
+}
+
+void TMainForm::note_file(const QString& path, bool loaded) {
+  recent_.add(path);
+  if (loaded) last_loaded_ = QFileInfo(path).absoluteFilePath();
+}
+
+void TMainForm::open_after_start(const QString& path) {
+  if (!emulator_.first_activation_pending() && TimerMain->isActive()) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    WMDropFiles(data);
+    return;
+  }
+  pending_file_ = path;
+}
+
+void TMainForm::open_recent(const QString& path) {
+  if (!QFileInfo::exists(path)) {
+    recent_.remove(path);
+    rebuild_recent_menu();
+    throw IoError(io_code::kFileNotFound).with_path(to_file_name(path));
+  }
+  emulator_.load_file(to_file_name(path));
+  note_file(path, true);
+}
+
+void TMainForm::ClearList1Click() {
+  recent_.clear();
+  rebuild_recent_menu();
+}
+
+QString TMainForm::ask_save_name(const QString& title, const QString& suffix,
+                                 const QString& filter, const QString& proposed) {
+  const QStringList recent = recent_.files();
+  const QString folder = !last_folder_.isEmpty() ? last_folder_
+                         : !recent.isEmpty()     ? QFileInfo(recent.front()).absolutePath()
+                                                 : QDir::homePath();
+  SaveDialog->setWindowTitle(title);
+  SaveDialog->setNameFilter(filter);
+  SaveDialog->setDefaultSuffix(suffix);
+  SaveDialog->setDirectory(folder);
+  SaveDialog->selectFile(proposed);
+  const QString name = save_dialog_runner(*SaveDialog);
+  if (!name.isEmpty()) last_folder_ = QFileInfo(name).absolutePath();
+  return name;
+}
+
+void TMainForm::SaveSnapshot1Click() {
+  const QString base =
+      last_loaded_.isEmpty() ? QStringLiteral("zemtar") : QFileInfo(last_loaded_).completeBaseName();
+  const QString name = ask_save_name(QStringLiteral("Save snapshot"), QStringLiteral("sav"),
+                                     QStringLiteral("Snapshots (*.sav)"), base + ".sav");
+  if (name.isEmpty()) return;
+  // Between two ticks, and touching nothing of the machine: no frame is lost, no key let go.
+  emulator_.save_snapshot(to_file_name(name), SnapshotTarget::kNamedByUser);
+  note_file(name, false);
+}
+
+QString TMainForm::quick_save_path() const {
+  QString base = QFileInfo(last_loaded_).completeBaseName();
+  if (base.isEmpty()) base = last_loaded_.isEmpty() ? QStringLiteral("default")
+                                                    : QFileInfo(last_loaded_).fileName();
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/') +
+         base + QStringLiteral(".sav");
+}
+
+void TMainForm::QuickSave1Click() {
+  const QString path = quick_save_path();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  // A name we made up: it may replace an earlier quick save, never anything else.
+  emulator_.save_snapshot(to_file_name(path), SnapshotTarget::kOnlyReplaceSnapshot);
+}
+
+void TMainForm::QuickLoad1Click() {
+  const QString path = quick_save_path();
+  if (!QFileInfo::exists(path)) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Zemtar"),
+                    QStringLiteral("No quick save for this program yet.\n") +
+                        QDir::toNativeSeparators(path),
+                    QMessageBox::Ok, this);
+    message_box_runner(box);
+    return;
+  }
+  emulator_.load_file(to_file_name(path));
+}
+
+void TMainForm::SaveScreenshot1Click(bool at_zoom) {
+  const ScreenBitmap* bitmap = emulator_.screen();
+  if (!bitmap) return;
+  // The whole multiple of 256 the drawing area holds.
+  const QRect area = drawing_area();
+  const int k = at_zoom ? std::max(1, std::min(area.width(), area.height()) / ScreenBitmap::kWidth)
+                        : 1;
+  // The picture as it is now, before the dialog lets the machine run on.
+  std::vector<uint32_t> pixels(size_t(ScreenBitmap::kWidth * k) * ScreenBitmap::kHeight * k);
+  for (int y = 0; y < ScreenBitmap::kHeight * k; ++y)
+    for (int x = 0; x < ScreenBitmap::kWidth * k; ++x)
+      pixels[size_t(y) * ScreenBitmap::kWidth * k + x] = bitmap->pixel(x / k, y / k);
+  const QString base =
+      last_loaded_.isEmpty() ? QStringLiteral("zemtar") : QFileInfo(last_loaded_).completeBaseName();
+  const QString name = ask_save_name(QStringLiteral("Save screenshot"), QStringLiteral("png"),
+                                     QStringLiteral("PNG images (*.png)"), base + ".png");
+  if (name.isEmpty()) return;
+  write_file_atomically(to_file_name(name), encode_png(pixels.data(), ScreenBitmap::kWidth * k,
+                                                       ScreenBitmap::kHeight * k));
+}
+
+}  // namespace zemtar

@@ -1,0 +1,49 @@
+#include "recent_files.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace zemtar {
+
+namespace {
+const QString kKey = QStringLiteral("recent/files");
+}
+
+std::unique_ptr<QSettings> open_settings() {
+  // Under the application's name: $XDG_CONFIG_HOME/Zemtar/Zemtar.conf.
+  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                     QStringLiteral("Zemtar"), QStringLiteral("Zemtar"));
+}
+
+QStringList RecentFiles::files() const {
+  QStringList list = open_settings()->value(kKey).toStringList();
+  list.removeAll(QString());
+  while (list.size() > kMax) list.removeLast();
+  return list;
+}
+
+void RecentFiles::add(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  QStringList list = files();
+  list.removeAll(full);
+  list.prepend(full);
+  while (list.size() > kMax) list.removeLast();
+  store(list);
+}
+
+void RecentFiles::remove(const QString& path) {
+  QStringList list = files();
+  if (list.removeAll(path) > 0) store(list);
+}
+
+void RecentFiles::clear() {
+  if (!files().isEmpty()) store({});
+}
+
+void RecentFiles::store(const QStringList& list) {
+  auto settings = open_settings();
+  if (settings->value(kKey).toStringList() == list) return;
+  settings->setValue(kKey, list);
+}
+
+}  // namespace zemtar
