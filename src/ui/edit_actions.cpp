@@ -22,7 +22,8 @@ void TMainForm::create_edit_menu() {
   Edit1->addAction(PasteText1);
   Edit1->addAction(StopTyping1);
   MainMenu1->addMenu(Edit1);
-  connect(PasteText1, &QAction::triggered, this, [this] { guarded([this] { PasteText1Click(); }); });
+  connect(PasteText1, &QAction::triggered, this,
+          [this] { guarded([this] { PasteText1Click(); }); });
   connect(StopTyping1, &QAction::triggered, this,
           [this] { guarded([this] { StopTyping1Click(); }); });
 }

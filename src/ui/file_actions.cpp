@@ -59,11 +59,14 @@ void TMainForm::create_file_items() {
   N1->insertSeparator(ResetCPU1);
 
   connect(RecentFiles1, &QMenu::aboutToShow, this, [this] { rebuild_recent_menu(); });
-  connect(ClearList1, &QAction::triggered, this, [this] { guarded([this] { ClearList1Click(); }); });
+  connect(ClearList1, &QAction::triggered, this,
+          [this] { guarded([this] { ClearList1Click(); }); });
   connect(SaveSnapshot1, &QAction::triggered, this,
           [this] { guarded([this] { SaveSnapshot1Click(); }); });
-  connect(QuickSave1, &QAction::triggered, this, [this] { guarded([this] { QuickSave1Click(); }); });
-  connect(QuickLoad1, &QAction::triggered, this, [this] { guarded([this] { QuickLoad1Click(); }); });
+  connect(QuickSave1, &QAction::triggered, this,
+          [this] { guarded([this] { QuickSave1Click(); }); });
+  connect(QuickLoad1, &QAction::triggered, this,
+          [this] { guarded([this] { QuickLoad1Click(); }); });
   connect(SaveScreenshot1, &QAction::triggered, this,
           [this] { guarded([this] { SaveScreenshot1Click(false); }); });
   connect(SaveScreenshotZoom1, &QAction::triggered, this,
@@ -122,8 +125,8 @@ void TMainForm::ClearList1Click() {
   rebuild_recent_menu();
 }
 
-QString TMainForm::ask_save_name(const QString& title, const QString& suffix,
-                                 const QString& filter, const QString& proposed) {
+QString TMainForm::ask_save_name(const QString& title, const QString& suffix, const QString& filter,
+                                 const QString& proposed) {
   const QStringList recent = recent_.files();
   const QString folder = !last_folder_.isEmpty() ? last_folder_
                          : !recent.isEmpty()     ? QFileInfo(recent.front()).absolutePath()
@@ -139,8 +142,8 @@ QString TMainForm::ask_save_name(const QString& title, const QString& suffix,
 }
 
 void TMainForm::SaveSnapshot1Click() {
-  const QString base =
-      last_loaded_.isEmpty() ? QStringLiteral("zemtar") : QFileInfo(last_loaded_).completeBaseName();
+  const QString base = last_loaded_.isEmpty() ? QStringLiteral("zemtar")
+                                              : QFileInfo(last_loaded_).completeBaseName();
   const QString name = ask_save_name(QStringLiteral("Save snapshot"), QStringLiteral("sav"),
                                      QStringLiteral("Snapshots (*.sav)"), base + ".sav");
   if (name.isEmpty()) return;
@@ -151,8 +154,8 @@ void TMainForm::SaveSnapshot1Click() {
 
 QString TMainForm::quick_save_path() const {
   QString base = QFileInfo(last_loaded_).completeBaseName();
-  if (base.isEmpty()) base = last_loaded_.isEmpty() ? QStringLiteral("default")
-                                                    : QFileInfo(last_loaded_).fileName();
+  if (base.isEmpty())
+    base = last_loaded_.isEmpty() ? QStringLiteral("default") : QFileInfo(last_loaded_).fileName();
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/') +
          base + QStringLiteral(".sav");
 }
@@ -167,10 +170,10 @@ void TMainForm::QuickSave1Click() {
 void TMainForm::QuickLoad1Click() {
   const QString path = quick_save_path();
   if (!QFileInfo::exists(path)) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Zemtar"),
-                    QStringLiteral("No quick save for this program yet.\n") +
-                        QDir::toNativeSeparators(path),
-                    QMessageBox::Ok, this);
+    QMessageBox box(
+        QMessageBox::Information, QStringLiteral("Zemtar"),
+        QStringLiteral("No quick save for this program yet.\n") + QDir::toNativeSeparators(path),
+        QMessageBox::Ok, this);
     message_box_runner(box);
     return;
   }
@@ -182,15 +185,15 @@ void TMainForm::SaveScreenshot1Click(bool at_zoom) {
   if (!bitmap) return;
   // The whole multiple of 256 the drawing area holds.
   const QRect area = drawing_area();
-  const int k = at_zoom ? std::max(1, std::min(area.width(), area.height()) / ScreenBitmap::kWidth)
-                        : 1;
+  const int k =
+      at_zoom ? std::max(1, std::min(area.width(), area.height()) / ScreenBitmap::kWidth) : 1;
   // The picture as it is now, before the dialog lets the machine run on.
   std::vector<uint32_t> pixels(size_t(ScreenBitmap::kWidth * k) * ScreenBitmap::kHeight * k);
   for (int y = 0; y < ScreenBitmap::kHeight * k; ++y)
     for (int x = 0; x < ScreenBitmap::kWidth * k; ++x)
       pixels[size_t(y) * ScreenBitmap::kWidth * k + x] = bitmap->pixel(x / k, y / k);
-  const QString base =
-      last_loaded_.isEmpty() ? QStringLiteral("zemtar") : QFileInfo(last_loaded_).completeBaseName();
+  const QString base = last_loaded_.isEmpty() ? QStringLiteral("zemtar")
+                                              : QFileInfo(last_loaded_).completeBaseName();
   const QString name = ask_save_name(QStringLiteral("Save screenshot"), QStringLiteral("png"),
                                      QStringLiteral("PNG images (*.png)"), base + ".png");
   if (name.isEmpty()) return;

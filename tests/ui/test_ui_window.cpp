@@ -46,28 +46,51 @@ class WindowTest : public QObject {
 
   void menu_has_its_items_in_order_without_shortcuts() {
     TMainForm form;
-    QCOMPARE(form.MainMenu1->actions().size(), 1);
-    QCOMPARE(form.MainMenu1->actions().front()->menu(), form.N1);
+    // File, then the menus that came after the design: Edit and Machine.
+    const QList<QAction*> menus = form.MainMenu1->actions();
+    QCOMPARE(menus.size(), 3);
+    QCOMPARE(menus[0]->menu(), form.N1);
+    QCOMPARE(menus[1]->menu(), form.Edit1);
+    QCOMPARE(menus[2]->menu(), form.Machine1);
     QCOMPARE(form.N1->title(), QStringLiteral("File"));
+    // The design's items keep their order; the new ones stand between them.
     struct Item {
       const char* name;
       const char* text;
     };
-    const Item expected[] = {
-        {"N2", "Open"}, {"ResetCPU1", "Reset CPU"}, {"N11", "Pause"}, {"N3", ""}, {"N4", "Exit"}};
+    const Item expected[] = {{"N2", "Open"},
+                             {"RecentFiles1", "Recent files"},
+                             {"", ""},
+                             {"SaveSnapshot1", "Save snapshot…"},
+                             {"QuickSave1", "Quick save"},
+                             {"QuickLoad1", "Quick load"},
+                             {"", ""},
+                             {"SaveScreenshot1", "Save screenshot…"},
+                             {"SaveScreenshotZoom1", "Save screenshot at zoom…"},
+                             {"", ""},
+                             {"ResetCPU1", "Reset CPU"},
+                             {"N11", "Pause"},
+                             {"N3", ""},
+                             {"N4", "Exit"}};
     const QList<QAction*> items = form.N1->actions();
-    QCOMPARE(items.size(), 5);
-    for (int i = 0; i < 5; ++i) {
-      QCOMPARE(items[i]->objectName(), QString::fromLatin1(expected[i].name));
-      QCOMPARE(items[i]->isSeparator(), i == 3);
-      if (i != 3) QCOMPARE(items[i]->text(), QString::fromLatin1(expected[i].text));
+    QCOMPARE(items.size(), int(std::size(expected)));
+    for (int i = 0; i < items.size(); ++i) {
+      const QString name = items[i]->menu() ? items[i]->menu()->objectName() : items[i]->objectName();
+      const QString text = QString::fromUtf8(expected[i].text);
+      QCOMPARE(items[i]->isSeparator(), text.isEmpty());
+      if (!text.isEmpty()) {
+        QCOMPARE(name, QString::fromLatin1(expected[i].name));
+        QCOMPARE(items[i]->text(), text);
+      }
     }
+    QCOMPARE(items[12], form.N3);
     QVERIFY(form.N11->isCheckable());
-    for (QAction* a : form.MainMenu1->actions() + items) {
+    QList<QAction*> all = menus;
+    for (QMenu* m : form.MainMenu1->findChildren<QMenu*>()) all += m->actions();
+    for (QAction* a : all) {
       QVERIFY2(a->shortcuts().isEmpty(), qPrintable(a->objectName()));
       QVERIFY2(!a->text().contains('&'), qPrintable(a->objectName()));
     }
-    QVERIFY(!form.N1->title().contains('&'));
     QCOMPARE(form.TimerMain->objectName(), QStringLiteral("TimerMain"));
     QCOMPARE(form.OpenDialogLvt->objectName(), QStringLiteral("OpenDialogLvt"));
     QCOMPARE(form.MainMenu1->objectName(), QStringLiteral("MainMenu1"));
@@ -266,7 +289,7 @@ class WindowTest : public QObject {
     QTRY_VERIFY(form->machine().total_cycles > cycles && form->presented_frames() > frames);
   }
 
-  void pause_stops_ticks_while_a_key_press_still_runs_a_frame() {
+  void pause_stops_ticks_and_key_presses_run_no_frame() {
     StartedForm form;
     QVERIFY(form.started);
     Machine& m = form->emulator().machine_for_testing();
@@ -279,8 +302,12 @@ class WindowTest : public QObject {
     QCOMPARE(m.total_cycles, cycles);
     QCOMPARE(form->presented_frames(), frames);
 
+    // A real pause: the key reaches the matrix, and the machine stays where it is.
+    const zemtar::Registers regs = form->emulator().registers();
     QTest::keyPress(form.form.get(), Qt::Key_A);
-    QVERIFY(m.total_cycles >= cycles + uint64_t(m.cycles_per_frame));
+    QCOMPARE(m.total_cycles, cycles);
+    QCOMPARE(form->emulator().registers().pc, regs.pc);
+    QCOMPARE(m.key_matrix[6], uint8_t(1 << 4));
     QCOMPARE(form->presented_frames(), frames);
     QTest::keyRelease(form.form.get(), Qt::Key_A);
 

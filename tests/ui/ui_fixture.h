@@ -15,6 +15,23 @@
 
 namespace zemtar::testing {
 
+// Settings and data of every window test go to folders of their own, made before main() and
+// before Qt first looks: a test never reads or writes the developer's own files.
+struct PrivateXdgHomes {
+  PrivateXdgHomes() {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+      auto* dir = new QTemporaryDir;  // lives as long as the program
+      qputenv(name, QFile::encodeName(dir->path()));
+      dirs.push_back(dir);
+    }
+  }
+  ~PrivateXdgHomes() {
+    for (QTemporaryDir* d : dirs) delete d;
+  }
+  std::vector<QTemporaryDir*> dirs;
+};
+inline PrivateXdgHomes private_xdg_homes;
+
 struct ShownBox {
   QString title;
   QString text;
@@ -33,16 +50,25 @@ class Seams {
       if (on_dialog) on_dialog(dialog);
       return dialog_answer;
     };
+    TMainForm::save_dialog_runner = [this](QFileDialog& dialog) {
+      ++save_dialogs_shown;
+      if (on_save_dialog) on_save_dialog(dialog);
+      return save_answer;
+    };
   }
   ~Seams() {
     TMainForm::message_box_runner = [](QMessageBox&) { QFAIL("message box without a seam"); };
     TMainForm::open_dialog_runner = [](QFileDialog&) { return QString(); };
+    TMainForm::save_dialog_runner = [](QFileDialog&) { return QString(); };
   }
 
   std::vector<ShownBox> boxes;
   int dialogs_shown = 0;
   QString dialog_answer;  // empty: Cancel
   std::function<void(QFileDialog&)> on_dialog;
+  int save_dialogs_shown = 0;
+  QString save_answer;  // empty: Cancel
+  std::function<void(QFileDialog&)> on_save_dialog;
 };
 
 inline QString write_file(const QString& path, const QByteArray& bytes) {

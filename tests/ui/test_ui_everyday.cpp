@@ -1,0 +1,455 @@
+// Everyday use of the window: the command line, snapshots saved and quick-saved, recent files,
+// screenshots, pasted text, the speed.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <csignal>
+
+#include "core/video/png.h"
+#include "ui/command_line.h"
+#include "ui_fixture.h"
+
+using zemtar::CommandLine;
+using zemtar::TMainForm;
+using zemtar::testing::rom_image;
+using zemtar::testing::Seams;
+using zemtar::testing::StartedForm;
+using zemtar::testing::tape_image;
+using zemtar::testing::write_file;
+
+namespace {
+
+QByteArray read_all(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A snapshot whose PC is pc and whose RAM holds marker at 0x8000, the rest zero.
+QByteArray snapshot_image(uint16_t pc, uint8_t marker) {
+  QByteArray b(82205, '\0');
+  b.replace(0, 9, "LVOV/DUMP");
+  b[0x11 + 0x8000] = char(marker);
+  b[0x1411D - 2] = char(pc & 0xFF);
+  b[0x1411D - 1] = char(pc >> 8);
+  return b;
+}
+
+// A ROM that keeps changing its registers: INR A / INX B / JMP C000h.
+QByteArray counting_rom() {
+  return rom_image(QByteArray("\x3C\x03\xC3\x00\xC0", 5));
+}
+
+QString settings_file() {
+  return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Zemtar/Zemtar.conf";
+}
+
+}  // namespace
+
+class EverydayTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<Seams> seams;
+
+  static void drop(TMainForm& form, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    form.WMDropFiles(data);
+  }
+  static QString box_texts(const Seams& s) {
+    QStringList t;
+    for (const auto& b : s.boxes) t << b.text;
+    return t.join(" | ");
+  }
+
+ private slots:
+  void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Zemtar")); }
+  void init() {
+    seams = std::make_unique<Seams>();
+    QFile::remove(settings_file());
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+  }
+  void cleanup() { seams.reset(); }
+
+  // ---- The command line ----
+
+  void command_lines() {
+    QTemporaryDir dir;
+    const QString tape = write_file(dir.filePath("tape.lvt"), tape_image(0x9000, 0xA5));
+    const QString snap = write_file(dir.filePath("state.sav"), snapshot_image(0x8123, 0x77));
+    const QString bad_rom = write_file(dir.filePath("bad.dat"), QByteArray("LVOV/2.0/", 9));
+    const QString missing = dir.filePath("missing.lvt");
+    const QString folder = dir.path();
+    enum Loaded { kNothing, kTape, kSnapshot, kExits };
+    const struct {
+      QStringList args;
+      int status;  // of the program; -1: it runs
+      Loaded loaded;
+      QString box;     // the one error box, or none
+      QString output;  // the start of what the program prints, where it exits
+    } rows[] = {
+        {{}, -1, kNothing, {}, {}},
+        {{tape}, -1, kTape, {}, {}},
+        {{snap}, -1, kSnapshot, {}, {}},
+        {{missing}, -1, kNothing, "File not found.\n" + missing, {}},
+        {{folder}, -1, kNothing, "File access denied.\n" + folder, {}},
+        {{"--rom", bad_rom}, -1, kNothing, "ROM image is incomplete.\n" + bad_rom, {}},
+        {{"--rom=" + bad_rom, tape}, -1, kTape, "ROM image is incomplete.\n" + bad_rom, {}},
+        {{tape, snap}, 2, kExits, {}, "zemtar: one FILE at most\nusage: zemtar"},
+        {{"--help"}, 0, kExits, {}, "usage: zemtar [--rom FILE] [FILE]\n"},
+        {{"--version"}, 0, kExits, {}, zemtar::version_text()},
+        {{"--bogus", tape}, 2, kExits, {}, "zemtar: unknown option '--bogus'\nusage: zemtar"},
+        {{"--rom"}, 2, kExits, {}, "zemtar: --rom needs a file\n"},
+        // Qt's own options are Qt's: only --bogus is unknown here.
+        {{"-platform", "offscreen", "--bogus"}, 2, kExits, {}, "zemtar: unknown option '--bogus'"},
+    };
+    for (const auto& row : rows) {
+      const QString what = row.args.join(' ');
+      if (row.status >= 0) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(ZEMTAR_BIN_DIR "/zemtar"), row.args);
+        QVERIFY2(p.waitForFinished(20000), qPrintable(what));
+        QCOMPARE(p.exitCode(), row.status);
+        const QString out = QString::fromUtf8(p.readAll());
+        QVERIFY2(out.contains(row.output), qPrintable(what + ": " + out));
+        continue;
+      }
+      // Running rows: the parse, then the window as main() sets it up.
+      const CommandLine cl = zemtar::parse_command_line(row.args);
+      QCOMPARE(int(cl.action), int(CommandLine::Action::kRun));
+      seams->boxes.clear();
+      QTemporaryDir rom_dir;
+      const QString good_rom = write_file(rom_dir.filePath("bios.dat"), rom_image());
+      TMainForm form;
+      form.emulator().set_rom_path(
+          QFile::encodeName(cl.rom.isEmpty() ? good_rom : cl.rom).toStdString());
+      if (!cl.file.isEmpty()) form.open_after_start(cl.file);
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      QTRY_VERIFY(form.TimerMain->isActive());
+      QCoreApplication::processEvents();
+      QCOMPARE(form.windowTitle(), cl.file.isEmpty() ? QStringLiteral("Zemtar") : cl.file);
+      QCOMPARE(box_texts(*seams), row.box);
+      QCOMPARE(form.machine().ram[0x9000] == 0xA5, row.loaded == kTape);
+      QCOMPARE(form.machine().ram[0x8000] == 0x77, row.loaded == kSnapshot);
+      // The machine runs on, whatever happened.
+      const uint64_t cycles = form.machine().total_cycles;
+      QTRY_VERIFY(form.machine().total_cycles > cycles);
+    }
+  }
+
+  // ---- Snapshots ----
+
+  void save_snapshot_writes_the_state_where_the_user_says() {
+    StartedForm form(counting_rom());
+    QVERIFY(form.started);
+    const QString tape = write_file(form.dir.filePath("tapes/game.lvt"), tape_image(0x9000, 0xC3));
+    drop(*form, tape);
+    QString folder, proposed;
+    bool confirms = false;
+    seams->on_save_dialog = [&](QFileDialog& d) {
+      folder = d.directory().absolutePath();
+      proposed = d.selectedFiles().value(0);
+      confirms = !d.testOption(QFileDialog::DontConfirmOverwrite) &&
+                 d.testOption(QFileDialog::DontUseNativeDialog) &&
+                 d.acceptMode() == QFileDialog::AcceptSave && d.defaultSuffix() == "sav";
+      // The machine runs on behind the dialog, as behind the open dialog.
+      form->emulator().set_paused(true);
+    };
+    const QString target = form.dir.filePath("saves/game.sav");
+    QDir().mkpath(form.dir.filePath("saves"));
+    write_file(target, QByteArray("LVOV/DUMP old"));
+    seams->save_answer = target;
+    form->SaveSnapshot1->trigger();
+    QCOMPARE(box_texts(*seams), QString());
+    QCOMPARE(folder, QFileInfo(tape).absolutePath());
+    QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("game.sav"));
+    QVERIFY(confirms);
+    const std::vector<uint8_t> state = form->emulator().snapshot();
+    QCOMPARE(read_all(target),
+             QByteArray(reinterpret_cast<const char*>(state.data()), int(state.size())));
+    // Newest first in the settings, and the next dialog starts where this one saved.
+    QCOMPARE(form->recent_files().files(), QStringList({target, tape}));
+    form->SaveSnapshot1->trigger();
+    QCOMPARE(folder, QFileInfo(target).absolutePath());
+
+    // Loaded into another window, it is the same machine.
+    StartedForm other(counting_rom());
+    QVERIFY(other.started);
+    other->emulator().set_paused(true);
+    drop(*other, target);
+    QCOMPARE(other->emulator().registers().pc, form->emulator().registers().pc);
+    QCOMPARE(other->emulator().registers().a, form->emulator().registers().a);
+  }
+
+  void saving_lets_no_key_go_and_loses_no_frame() {
+    StartedForm form(counting_rom());
+    QVERIFY(form.started);
+    QTest::keyPress(form.form.get(), Qt::Key_A);
+    const auto& m = form->machine();
+    const uint64_t frames = form->frames_run();
+    form->QuickSave1->trigger();
+    form->SaveSnapshot1->trigger();  // cancelled
+    QCOMPARE(m.key_matrix[6], uint8_t(1 << 4));
+    QTRY_VERIFY(form->frames_run() > frames + 2);
+    QVERIFY(seams->boxes.empty());
+    QTest::keyRelease(form.form.get(), Qt::Key_A);
+  }
+
+  void quick_save_and_load_keep_one_snapshot_per_program() {
+    StartedForm form(counting_rom());
+    QVERIFY(form.started);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(data.startsWith(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))));
+    QCOMPARE(form->quick_save_path(), data + "/default.sav");
+
+    form->QuickLoad1->trigger();
+    QCOMPARE(box_texts(*seams), "No quick save for this program yet.\n" + data + "/default.sav");
+    QCOMPARE(seams->boxes[0].icon, QMessageBox::Information);
+    seams->boxes.clear();
+
+    const QString tape = write_file(form.dir.filePath("my game.lvt"), tape_image(0x9000, 0xC3));
+    drop(*form, tape);
+    QCOMPARE(form->quick_save_path(), data + "/my game.sav");
+    form->emulator().set_paused(true);
+    const zemtar::Registers saved = form->emulator().registers();
+    form->QuickSave1->trigger();  // creates the folder
+    QVERIFY(QFileInfo::exists(data + "/my game.sav"));
+    form->emulator().set_paused(false);
+    form->emulator().run_frame();
+    QVERIFY(form->emulator().registers().pc != saved.pc ||
+            form->emulator().registers().a != saved.a);
+    form->QuickLoad1->trigger();
+    QCOMPARE(form->emulator().registers().pc, saved.pc);
+    QCOMPARE(form->emulator().registers().a, saved.a);
+    QCOMPARE(box_texts(*seams), QString());
+    // Quick saves are not recent files, and a quick load does not change the program.
+    QCOMPARE(form->recent_files().files(), QStringList({tape}));
+    QCOMPARE(form->quick_save_path(), data + "/my game.sav");
+
+    // Something else under that name is not ours to replace.
+    StartedForm fresh;
+    QVERIFY(fresh.started);
+    write_file(data + "/default.sav", QByteArray("notes"));
+    fresh->QuickSave1->trigger();
+    QCOMPARE(box_texts(*seams), "Not a snapshot, so not replaced.\n" + data + "/default.sav");
+    QCOMPARE(read_all(data + "/default.sav"), QByteArray("notes"));
+  }
+
+  // A save that fails leaves the old file as it was and names the file in the box.
+  void failing_save_keeps_the_old_file() {
+    std::signal(SIGXFSZ, SIG_IGN);  // as main() does
+    StartedForm form;
+    QVERIFY(form.started);
+    const QByteArray old = snapshot_image(0x1234, 0x55);
+    enum How { kReadOnlyFolder, kFileSizeLimit };
+    for (const How how : {kReadOnlyFolder, kFileSizeLimit}) {
+      QTemporaryDir dir;
+      const QString target = write_file(dir.filePath("old.sav"), old);
+      seams->boxes.clear();
+      seams->save_answer = target;
+      QString expected;
+      if (how == kReadOnlyFolder) {
+        QFile::setPermissions(
+            dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        // Root passes over permissions; as nobody, the folder is read-only for this save.
+        if (geteuid() == 0) QVERIFY(seteuid(65534) == 0);
+        form->SaveSnapshot1->trigger();
+        if (getuid() == 0) QVERIFY(seteuid(0) == 0);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        expected = "File access denied.\n" + target;
+      } else {
+        rlimit was{};
+        getrlimit(RLIMIT_FSIZE, &was);
+        rlimit small = was;
+        small.rlim_cur = 4096;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        form->SaveSnapshot1->trigger();
+        setrlimit(RLIMIT_FSIZE, &was);
+        expected = "File too large.\n" + target;
+      }
+      QCOMPARE(box_texts(*seams), expected);
+      QCOMPARE(read_all(target), old);
+      QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"old.sav"}));
+      QVERIFY(!form->recent_files().files().contains(target));
+    }
+  }
+
+  // ---- Recent files ----
+
+  void recent_files_keep_the_last_eight_newest_first() {
+    QVERIFY(!QFileInfo::exists(settings_file()));
+    QStringList tapes;
+    {
+      StartedForm form;
+      QVERIFY(form.started);
+      QTest::qWait(100);
+      QVERIFY2(!QFileInfo::exists(settings_file()), "nothing opened, nothing written");
+      for (int i = 0; i < 10; ++i) {
+        tapes << write_file(form.dir.filePath(QString("t%1.lvt").arg(i)), tape_image(0x9000, i));
+        drop(*form, tapes.back());
+      }
+      drop(*form, tapes[3]);  // again: to the top, not twice
+      QVERIFY(QFileInfo::exists(settings_file()));
+      QStringList want = {tapes[3], tapes[9], tapes[8], tapes[7],
+                          tapes[6], tapes[5], tapes[4], tapes[2]};
+      QCOMPARE(form->recent_files().files(), want);
+
+      // Read back by the next start: the menu lists them, then Clear list.
+      TMainForm next;
+      emit next.RecentFiles1->aboutToShow();
+      const QList<QAction*> items = next.RecentFiles1->actions();
+      QCOMPARE(items.size(), 8 + 2);
+      for (int i = 0; i < 8; ++i) QCOMPARE(items[i]->text(), QDir::toNativeSeparators(want[i]));
+      QVERIFY(items[8]->isSeparator());
+      QCOMPARE(items[9], next.ClearList1);
+      QVERIFY(next.ClearList1->isEnabled());
+
+      // One chosen from the menu loads; one gone is reported and dropped.
+      items[1]->trigger();
+      QCOMPARE(next.machine().ram[0x9000], 9);
+      QFile::remove(tapes[8]);
+      emit next.RecentFiles1->aboutToShow();
+      next.RecentFiles1->actions()[2]->trigger();
+      QCOMPARE(box_texts(*seams), "File not found.\n" + tapes[8]);
+      want = {tapes[9], tapes[3], tapes[7], tapes[6], tapes[5], tapes[4], tapes[2]};
+      QCOMPARE(next.recent_files().files(), want);
+
+      next.ClearList1->trigger();
+      QCOMPARE(next.recent_files().files(), QStringList());
+      emit next.RecentFiles1->aboutToShow();
+      QCOMPARE(next.RecentFiles1->actions().size(), 2);
+      QVERIFY(!next.ClearList1->isEnabled());
+    }
+  }
+
+  // ---- Screenshots ----
+
+  void screenshots_are_the_picture_in_png() {
+    StartedForm form(counting_rom());
+    QVERIFY(form.started);
+    auto& m = form->emulator().machine_for_testing();
+    for (int i = 0; i < 16384; ++i) m.vram[i] = uint8_t(i * 7);
+    form->emulator().set_paused(true);
+    form->emulator().draw();
+    const zemtar::ScreenBitmap& bitmap = *form->emulator().screen();
+    const std::vector<uint8_t> png = zemtar::encode_png(bitmap.pixels, 256, 256);
+    const QString one = form.dir.filePath("one.png");
+    seams->save_answer = one;
+    form->SaveScreenshot1->trigger();
+    QCOMPARE(read_all(one), QByteArray(reinterpret_cast<const char*>(png.data()), int(png.size())));
+
+    // At the window's zoom: twice the size, each pixel a 2 x 2 square.
+    const QRect area = form->drawing_area();
+    form->resize(form->width() + 512 - area.width() + 40, form->height() + 512 - area.height());
+    QTRY_VERIFY(form->drawing_area().width() >= 512 && form->drawing_area().height() >= 512);
+    const QString two = form.dir.filePath("two.png");
+    seams->save_answer = two;
+    form->SaveScreenshotZoom1->trigger();
+    const QImage image(two);
+    QCOMPARE(image.size(), QSize(512, 512));
+    for (int y = 0; y < 256; y += 5)
+      for (int x = 0; x < 256; x += 3) {
+        const uint32_t c = bitmap.pixel(x, y);
+        const QRgb want = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        QCOMPARE(image.pixel(2 * x, 2 * y), want);
+        QCOMPARE(image.pixel(2 * x + 1, 2 * y + 1), want);
+      }
+    QVERIFY(seams->boxes.empty());
+  }
+
+  // ---- Paste ----
+
+  void pasted_text_is_typed_through_the_firmware() {
+    const QByteArray bios = read_all(QStringLiteral(ZEMTAR_BIN_DIR "/bios.dat"));
+    if (bios.isEmpty()) QSKIP("no firmware bios.dat in the build");
+    StartedForm form(bios);
+    QVERIFY(form.started);
+    QTRY_VERIFY(form->frames_run() > 12);  // the monitor's prompt is up
+    QVERIFY(!form->StopTyping1->isEnabled());
+    form->set_speed(0);  // Unlimited, so that the test does not wait for real time
+    QGuiApplication::clipboard()->setText(QStringLiteral("m 8000 12 3f;\r\nM 8002 A5\n"));
+    form->PasteText1->trigger();
+    QVERIFY(form->StopTyping1->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!form->typist().active(), 20000);
+    QVERIFY(!form->StopTyping1->isEnabled());
+    const uint64_t frames = form->frames_run();
+    QTRY_VERIFY(form->frames_run() > frames + 20);
+    QCOMPARE(form->machine().ram[0x8000], 0x12);
+    QCOMPARE(form->machine().ram[0x8001], 0x3F);
+    QCOMPARE(form->machine().ram[0x8002], 0xA5);
+    // The count of characters without a key, once, after the typing.
+    QTRY_COMPARE(
+        box_texts(*seams),
+        QStringLiteral("1 character of the text has no key on this machine and was skipped."));
+    QCOMPARE(seams->boxes[0].icon, QMessageBox::Information);
+
+    // Stop typing lets go of every key it held and types no more.
+    seams->boxes.clear();
+    form->set_speed(100);
+    QGuiApplication::clipboard()->setText(QStringLiteral("aaaaaaaaaaaaaaaaaaaa;"));
+    form->PasteText1->trigger();
+    QTRY_VERIFY(form->machine().key_matrix[7] & 1);  // Shift, for the lower case
+    form->StopTyping1->trigger();
+    QVERIFY(!form->typist().active());
+    for (int i = 0; i < 16; ++i) QCOMPARE(form->machine().key_matrix[i], uint8_t(0));
+    QTest::qWait(100);
+    QVERIFY(seams->boxes.empty());
+  }
+
+  // ---- Speed ----
+
+  void speeds_run_their_frames_a_tick_and_show_one_picture() {
+    StartedForm form(counting_rom());
+    QVERIFY(form.started);
+    QCOMPARE(form->speed(), 100);
+    QVERIFY(form->SpeedGroup->checkedAction()->objectName() == "Speed100");
+    const struct {
+      const char* action;
+      int interval;
+      int frames;  // a tick's; 0: many
+    } rows[] = {{"Speed50", 40, 1},
+                {"Speed100", 20, 1},
+                {"Speed200", 20, 2},
+                {"Speed400", 20, 4},
+                {"SpeedUnlimited", 0, 0}};
+    for (const auto& row : rows) {
+      form->findChild<QAction*>(row.action)->trigger();
+      form->TimerMain->stop();  // ticks by hand
+      form->TimerMainTimer();
+      QCOMPARE(form->TimerMain->interval(), row.interval);
+      const uint64_t frames = form->frames_run();
+      const int pictures = form->presented_frames();
+      form->TimerMainTimer();
+      if (row.frames)
+        QCOMPARE(form->frames_run() - frames, uint64_t(row.frames));
+      else
+        QVERIFY(form->frames_run() - frames > 1);
+      QCOMPARE(form->presented_frames() - pictures, 1);
+      form->TimerMain->start();
+    }
+    // Unlimited and paused: nothing to hurry, so the timer ticks at its normal rate.
+    form->N11->trigger();
+    form->TimerMainTimer();
+    QCOMPARE(form->TimerMain->interval(), 20);
+    QCOMPARE(form->SpeedGroup->checkedAction()->objectName(), QStringLiteral("SpeedUnlimited"));
+    // Not kept: the next window starts at normal speed.
+    TMainForm next;
+    QCOMPARE(next.speed(), 100);
+    QVERIFY(!QFileInfo::exists(settings_file()));
+  }
+};
+
+QTEST_MAIN(EverydayTest)
+#include "test_ui_everyday.moc"
