@@ -219,7 +219,8 @@ int main(int argc, char** argv) {
           typist.start(emu, c.text);
           if (!typist.type_all(emu)) report("Cannot type while paused");
           if (typist.skipped())
-            std::fprintf(stderr, "zemtar-headless: --type: %zu character(s) no key types, skipped\n",
+            std::fprintf(stderr,
+                         "zemtar-headless: --type: %zu character(s) no key types, skipped\n",
                          typist.skipped());
           break;
         }

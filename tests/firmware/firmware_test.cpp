@@ -311,11 +311,13 @@ TEST(Firmware, TypedTextReachesTheMonitor) {
   } cases[] = {
       {"HELP\n", 3, {"> HELP", "HELP", "D addr [n]"}, ""},
       {"HELP\r\n", 3, {"> HELP", "HELP", "D addr [n]"}, ""},
-      {"M 8000 12 34 AB\nD 8000 3\n", 3, {"> M 8000 12 34 AB", "> D 8000 3", "8000 12 34 AB", ">"},
+      {"M 8000 12 34 AB\nD 8000 3\n",
+       3,
+       {"> M 8000 12 34 AB", "> D 8000 3", "8000 12 34 AB", ">"},
        ""},
       {"Shift a!@#$%^&*(){}<>~-+`,.[]", 3, {"> Shift a!@#$%^&*(){}<>~-+`,.[]"}, ""},
-      {"LOOLL 1100", 3, {"> LOOLL 1100"}, ""},  // the same key twice running
-      {"A;B=C\t\xD0\x96" "D", 3, {"> ABCD"}, "4 character(s)"},
+      {"LOOLL 1100", 3, {"> LOOLL 1100"}, ""},         // the same key twice running
+      {"A;B=C\tЖD", 3, {"> ABCD"}, "4 character(s)"},  // Ж: one character, two bytes
       {"ABC\b\bX", 3, {"> AX"}, ""},
   };
   for (const auto& c : cases) {

@@ -75,7 +75,8 @@ class WindowTest : public QObject {
     const QList<QAction*> items = form.N1->actions();
     QCOMPARE(items.size(), int(std::size(expected)));
     for (int i = 0; i < items.size(); ++i) {
-      const QString name = items[i]->menu() ? items[i]->menu()->objectName() : items[i]->objectName();
+      const QString name =
+          items[i]->menu() ? items[i]->menu()->objectName() : items[i]->objectName();
       const QString text = QString::fromUtf8(expected[i].text);
       QCOMPARE(items[i]->isSeparator(), text.isEmpty());
       if (!text.isEmpty()) {
