@@ -68,6 +68,7 @@ std::optional<KeyStroke> key_stroke_for(char32_t c) {
 
 void TextTyper::start(Emulator& emu, const std::string& text) {
   stop(emu);
+  reads_before_frame_ = emu.keyboard_reads();
   const std::u32string chars = decode_utf8(text);
   for (size_t i = 0; i < chars.size(); ++i) {
     // A Windows line end is one Enter, not two.
@@ -94,17 +95,19 @@ void TextTyper::set_keys(Emulator& emu, const KeyStroke& k, bool down) {
 
 void TextTyper::before_frame(Emulator& emu) {
   if (emu.paused() || !active()) return;
-  // Seen enough: the minimum time has passed, and the program has scanned the keyboard
-  // often enough since (or has not scanned it for too long to wait any more).
+  const uint64_t reads = emu.keyboard_reads();
+  const uint64_t reads_last_frame = reads - reads_before_frame_;
+  reads_before_frame_ = reads;
+  ++frames_;
+  // Seen enough: the minimum time has passed, and the program has scanned the keyboard often
+  // enough since (or has not scanned it for too long to wait any more).
   auto seen = [&](int min_frames) {
-    ++frames_;
-    return frames_ >= min_frames &&
-           (emu.keyboard_reads() - reads_at_ >= kMinReads || frames_ >= kMaxWaitFrames);
+    return frames_ >= min_frames && (reads - reads_at_ >= kMinReads || frames_ >= kMaxWaitFrames);
   };
   auto move_to = [&](Phase p) {
     phase_ = p;
     frames_ = 0;
-    reads_at_ = emu.keyboard_reads();
+    reads_at_ = reads;
   };
   switch (phase_) {
     case Phase::kDown:
@@ -114,6 +117,9 @@ void TextTyper::before_frame(Emulator& emu) {
       return;
     case Phase::kUp:
       if (!seen(kGapFrames)) return;
+      if (strokes_[next_].vk == kVkEnter && reads_last_frame < kMinReads &&
+          frames_ < kMaxEnterWaitFrames)
+        return;
       ++next_;
       move_to(Phase::kIdle);
       [[fallthrough]];
@@ -129,7 +135,7 @@ bool TextTyper::type_all(Emulator& emu) {
   while (active()) {
     if (emu.paused()) return false;
     before_frame(emu);
-    if (active()) emu.run_frame_without_draw();
+    if (active()) emu.run_frame();
   }
   return true;
 }

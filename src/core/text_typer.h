@@ -35,6 +35,10 @@ class TextTyper {
   // waited for this many frames at most.
   static constexpr uint64_t kMinReads = 96;
   static constexpr int kMaxWaitFrames = 100;
+  // After Enter the program is busy with the line for a while, and may take a key pressed
+  // meanwhile as its own (the monitor's D stops at any key). The next key waits for a frame
+  // with kMinReads reads in it, which only a program waiting for input does, for up to 10 s.
+  static constexpr int kMaxEnterWaitFrames = 500;
 
   // Replaces whatever is still being typed. text is UTF-8; "\r\n" is one Enter.
   void start(Emulator& emu, const std::string& text);
@@ -48,7 +52,7 @@ class TextTyper {
 
   // Called once before every frame tick. A paused machine runs no frame, so nothing moves.
   void before_frame(Emulator& emu);
-  // Runs frame ticks (without drawing) until the text is typed; false if the machine is
+  // Runs frame ticks until the text is typed; false if the machine is
   // paused and so would never take it.
   bool type_all(Emulator& emu);
 
@@ -62,6 +66,7 @@ class TextTyper {
   Phase phase_ = Phase::kIdle;
   int frames_ = 0;
   uint64_t reads_at_ = 0;
+  uint64_t reads_before_frame_ = 0;
 };
 
 }  // namespace zemtar

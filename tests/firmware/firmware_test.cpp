@@ -305,8 +305,8 @@ TEST(Firmware, HeldKeyRepeatsOnlyAfterADelay) {
 TEST(Firmware, TypedTextReachesTheMonitor) {
   const struct {
     std::string text;
-    int row;
-    std::vector<std::string> lines;  // from row on
+    int row;                         // -1: where the first line is found
+    std::vector<std::string> lines;  // from row on, each the start of a line
     std::string skipped;             // the note on skipped characters, or none
   } cases[] = {
       {"HELP\n", 3, {"> HELP", "HELP", "D addr [n]"}, ""},
@@ -319,12 +319,16 @@ TEST(Firmware, TypedTextReachesTheMonitor) {
       {"LOOLL 1100", 3, {"> LOOLL 1100"}, ""},         // the same key twice running
       {"A;B=C\tЖD", 3, {"> ABCD"}, "4 character(s)"},  // Ж: one character, two bytes
       {"ABC\b\bX", 3, {"> AX"}, ""},
+      // A long dump stops at any key: the next line waits until the monitor asks for one.
+      {"D C000 100\nHELP\n", -1, {"C0F8 ", "> HELP", "HELP"}, ""},
   };
   for (const auto& c : cases) {
     const Outcome o = Session().typed(c.text).frames(20).run();
     const auto lines = o.text();
+    size_t row = c.row < 0 ? 0 : size_t(c.row);
+    while (c.row < 0 && row + 1 < lines.size() && lines[row].rfind(c.lines[0], 0) != 0) ++row;
     for (size_t i = 0; i < c.lines.size(); ++i)
-      EXPECT_EQ(lines[c.row + i].rfind(c.lines[i], 0), 0u) << c.text << "\n" << show(lines);
+      EXPECT_EQ(lines.at(row + i).rfind(c.lines[i], 0), 0u) << c.text << "\n" << show(lines);
     if (c.skipped.empty())
       EXPECT_EQ(o.messages, "") << c.text;
     else
