@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 #include <csignal>
@@ -191,6 +193,53 @@ class EverydayTest : public QObject {
     drop(*other, target);
     QCOMPARE(other->emulator().registers().pc, form->emulator().registers().pc);
     QCOMPARE(other->emulator().registers().a, form->emulator().registers().a);
+  }
+
+  // The real dialog, driven from a timer: a name typed over an existing file is asked about,
+  // and only a Yes replaces the file.
+  void save_dialog_replaces_a_file_only_after_confirmation() {
+    StartedForm form;
+    QVERIFY(form.started);
+    const QString target = write_file(form.dir.filePath("keep.sav"), QByteArray("old"));
+    seams->save_answer.clear();
+    TMainForm::save_dialog_runner = [](QFileDialog& d) {
+      return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
+    };
+    for (const bool replace : {false, true}) {
+      QStringList seen;
+      QTimer driver;
+      driver.setInterval(20);
+      connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+          seen << box->text();
+          QAbstractButton* answer = box->button(replace ? QMessageBox::Yes : QMessageBox::No);
+          QTimer::singleShot(0, answer, [answer] { answer->click(); });
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+          if (seen.size() == 2 && !replace) {  // No: back in the dialog, which is cancelled
+            QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+            seen << QStringLiteral("cancelled");
+            return;
+          }
+          if (!seen.isEmpty()) return;
+          dialog->setDirectory(QFileInfo(target).absolutePath());
+          auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+          if (!name) return;
+          name->setText(QStringLiteral("keep"));  // the suffix comes from the dialog
+          // Posted: the question it brings up runs a loop of its own, which must not hold
+          // this timer.
+          QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+          seen << QStringLiteral("typed");
+        }
+      });
+      driver.start();
+      form->SaveSnapshot1->trigger();
+      driver.stop();
+      QCOMPARE(seen.size(), replace ? 2 : 3);
+      QVERIFY2(seen[1].contains(QStringLiteral("keep.sav")), qPrintable(seen.join('|')));
+      QCOMPARE(read_all(target).size(), replace ? 82205 : 3);
+    }
+    QVERIFY(seams->boxes.empty());
   }
 
   void saving_lets_no_key_go_and_loses_no_frame() {
