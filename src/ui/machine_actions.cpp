@@ -1,11 +1,11 @@
 // Machine menu: the speed, and the frame tick that runs at it.
 #include <QAction>
 #include <QActionGroup>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <chrono>
 
 #include "main_form.h"
 
@@ -15,6 +15,12 @@ namespace {
 
 // The timer's interval at normal speed and above; faster speeds run more frames a tick.
 constexpr int kTickMs = 20;
+
+int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
@@ -55,19 +61,21 @@ void TMainForm::run_tick() {
   const int interval = unlimited ? 0 : speed_ == 50 ? 2 * kTickMs : kTickMs;
   if (TimerMain->interval() != interval) TimerMain->setInterval(interval);
   if (unlimited) {
-    // Frames for one display refresh, then the one picture of them; the event loop gets its
-    // turn between refreshes, so keys and menus keep working.
+    // Frames back to back for a quarter of a display refresh, so that the event loop gets its
+    // turn often and keys and menus answer at once; a picture once a refresh.
     const QScreen* s = screen();
     const qreal hz = s && s->refreshRate() >= 1 ? s->refreshRate() : 60;
-    const qint64 slice = qint64(1e9 / hz);
-    QElapsedTimer clock;
-    clock.start();
+    const int64_t refresh = int64_t(1e9 / hz);
+    const int64_t start = now_ns();
     do {
       typist_.before_frame(emulator_);
       emulator_.run_frame_without_draw();
       ++frames_run_;
-    } while (clock.nsecsElapsed() < slice && !emulator_.paused());
-    emulator_.draw();
+    } while (now_ns() - start < refresh / 4 && !emulator_.paused());
+    if (now_ns() - last_picture_ns_ >= refresh) {
+      emulator_.draw();
+      last_picture_ns_ = now_ns();
+    }
   } else {
     // 200% and 400% run two or four frames a tick and show the last.
     const int frames = speed_ >= 200 ? speed_ / 100 : 1;

@@ -166,6 +166,8 @@ class TMainForm : public QMainWindow, public Frontend {
   TextTyper typist_;
   int speed_ = 100;
   uint64_t frames_run_ = 0;
+  // Unlimited speed: when the last picture was shown (steady clock, ns).
+  int64_t last_picture_ns_ = 0;
 };
 
 }  // namespace zemtar

@@ -478,6 +478,8 @@ class EverydayTest : public QObject {
       form->TimerMain->stop();  // ticks by hand
       form->TimerMainTimer();
       QCOMPARE(form->TimerMain->interval(), row.interval);
+      // Unlimited shows a picture at most once a display refresh: wait one out.
+      if (!row.frames) QTest::qWait(40);
       const uint64_t frames = form->frames_run();
       const int pictures = form->presented_frames();
       form->TimerMainTimer();
@@ -488,6 +490,11 @@ class EverydayTest : public QObject {
       QCOMPARE(form->presented_frames() - pictures, 1);
       form->TimerMain->start();
     }
+    // Flat out, far fewer pictures than frames.
+    const uint64_t frames = form->frames_run();
+    const int pictures = form->presented_frames();
+    QTest::qWait(200);
+    QVERIFY(form->frames_run() - frames > 4 * uint64_t(form->presented_frames() - pictures));
     // Unlimited and paused: nothing to hurry, so the timer ticks at its normal rate.
     form->N11->trigger();
     form->TimerMainTimer();
