@@ -43,11 +43,20 @@ TEST(Headless, UsageErrorsStopBeforeAnythingRuns) {
   const std::string out = dir.file("state.json");
   for (const std::string bad :
        {"--frames", "--frames -1", "--frames 12x", "--key-down 0x10000", "--key-up 0x",
-        "--frames ' 3'", "--key-down '0x 5'", "--frames +2", "--what"}) {
+        "--frames ' 3'", "--key-down '0x 5'", "--frames +2", "--what", "--type"}) {
     const Result r = run("--dump-state '" + out + "' " + bad);
     EXPECT_EQ(r.status, 2) << bad << ": " << r.out;
     EXPECT_FALSE(std::filesystem::exists(out)) << bad;
   }
+}
+
+// --type waits for a machine that runs; a paused one would never take the keys.
+TEST(Headless, TypingIntoAPausedMachineIsRefused) {
+  const Result r = run("--pause --type AB --dump-state -");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Zemtar: Cannot type while paused.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"key_matrix\":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"), std::string::npos)
+      << r.out;
 }
 
 }  // namespace
