@@ -1,13 +1,13 @@
 // The browser's side of the Emulator: plain C functions that the page's module calls.
 // Bytes cross in the module's memory: the page allocates with malloc, writes and frees.
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "core/emulator.h"
@@ -165,8 +165,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_load(const uint8_t* bytes, int size, const char*
   using namespace zemtar;
   try {
     // The desktop refuses a file this large before reading it, whatever it holds.
-    if (static_cast<size_t>(size) > Machine::kFileBufferSize)
-      throw IoError(io_code::kFileTooLarge);
+    if (static_cast<size_t>(size) > Machine::kFileBufferSize) throw IoError(io_code::kFileTooLarge);
     session->emulator.load_image(std::span<const uint8_t>(bytes, static_cast<size_t>(size)), name);
     return 0;
   } catch (const IoError& e) {

@@ -10,7 +10,7 @@ import puppeteer from 'puppeteer-core';
 
 export const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 export const site = process.env.ZEMTAR_WEB_SITE ?? path.join(root, 'build/web');
-export const bench_dir = path.join(root, 'build/wasm/bench-web');
+export const bench_dir = process.env.ZEMTAR_WEB_BENCH_DIR ?? path.join(root, 'build/wasm/bench-web');
 export const release_bin = process.env.ZEMTAR_BIN_DIR ?? path.join(root, 'build/release/bin');
 export const headless_path = path.join(release_bin, 'zemtar-headless');
 // The ROM image the page carries, so that both sides start from the same bytes.

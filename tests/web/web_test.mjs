@@ -302,6 +302,65 @@ async function clock_test(browser, origin) {
   }
 }
 
+// A user's own ROM image: used at once, kept across a reload only when the box is ticked, and
+// a bad one reported like the desktop does.
+async function rom_test(browser, origin) {
+  const own = path.join(work, 'own.dat');
+  const bytes = fs.readFileSync(h.web_rom);
+  const at = bytes.indexOf('Zemtar monitor');
+  bytes.write('Zemtar MYTEST ', at, 'latin1');
+  fs.writeFileSync(own, bytes);
+  const short_rom = path.join(work, 'short.dat');
+  fs.writeFileSync(short_rom, bytes.subarray(0, 9000));
+  const picture = (args) => {
+    const shot = path.join(work, 'rom.png');
+    const r = h.headless([...args, '--frames', '100', '--screenshot', shot]);
+    return { rgba: h.png_rgba(shot).rgba, stderr: r.stderr.trim() };
+  };
+  const builtin = picture([]).rgba;
+  const own_picture = picture(['--rom', own]).rgba;
+  const short = picture(['--rom', short_rom]);
+  check(h.first_difference(builtin, own_picture) !== null, 'own ROM: its banner differs from the built-in one');
+
+  const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`);
+  const frames_then_canvas = async () => {
+    await page.evaluate(() => window.zemtar.run_frames(100));
+    return h.canvas_rgba(page);
+  };
+  const reload = async () => {
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  };
+  const choose = async (file) => {
+    await (await page.$('#rom')).uploadFile(file);
+    await page.evaluate(() => window.zemtar.settled());
+  };
+  await choose(own);
+  check(h.first_difference(await frames_then_canvas(), own_picture) === null, 'own ROM: chosen, the machine starts on it');
+  await reload();
+  check(h.first_difference(await frames_then_canvas(), builtin) === null, 'own ROM, box not ticked: a reload is back on the built-in firmware');
+  await page.click('#keep-rom');
+  await choose(own);
+  await reload();
+  check(h.first_difference(await frames_then_canvas(), own_picture) === null, 'own ROM, box ticked: kept across a reload');
+  await page.click('#builtin');
+  check(h.first_difference(await frames_then_canvas(), builtin) === null, 'Built-in firmware: back on the free firmware');
+  await reload();
+  check(h.first_difference(await frames_then_canvas(), builtin) === null, 'Built-in firmware: the kept image is forgotten');
+
+  await choose(short_rom);
+  const text = await page.evaluate(() => document.getElementById('error').hidden ? null : document.getElementById('error-text').textContent);
+  const suffix = `: ${short_rom}.`;
+  const message = short.stderr.startsWith('Zemtar: ') && short.stderr.endsWith(suffix)
+    ? short.stderr.slice(8, -suffix.length) : null;
+  check(message !== null && text === `${message}.\nshort.dat`, `a short ROM image: the page shows ${JSON.stringify(text)}, headless said ${JSON.stringify(short.stderr)}`);
+  await page.click('#error-ok');
+  check(h.first_difference(await frames_then_canvas(), short.rgba) === null, 'a short ROM image: the machine runs as zemtar-headless does');
+  check(problems.length === 0, `ROM images: no stray request, no console error ${problems.join('; ')}`);
+  await page.evaluate(() => localStorage.clear());
+  await page.close();
+}
+
 function median(xs) {
   const s = [...xs].sort((a, b) => a - b);
   return s[Math.floor(s.length / 2)];
@@ -345,12 +404,7 @@ async function measures(browser, origin) {
     const { default: create } = await import('/bench/zemtar-exm.js');
     window.__exm = await create();
   });
-  const ratios = [];
-  const web_rates = [];
-  const native_rates = [];
-  for (let round = 0; round < 3; ++round) {
-    const n = JSON.parse(h.run_native([native, program_path, tstates]));
-    const w = await page.evaluate((data, max) => {
+  const run_web = (max) => page.evaluate((data, max) => {
       const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
       const m = window.__exm;
       const p = m._malloc(bytes.length);
@@ -360,12 +414,16 @@ async function measures(browser, origin) {
       const seconds = (performance.now() - start) / 1000;
       m._free(p);
       return { tstates: ran, seconds, rate: ran / seconds };
-    }, program, tstates);
-    native_rates.push(n.rate);
-    web_rates.push(w.rate);
+    }, program, max);
+  // A short run first, so that the browser has compiled the module's code fully.
+  await run_web('200000000');
+  const ratios = [];
+  for (let round = 0; round < 5; ++round) {
+    const n = JSON.parse(h.run_native([native, program_path, tstates]));
+    const w = await run_web(tstates);
     ratios.push(w.rate / n.rate);
     console.log(`measure: 8080EXM round ${round + 1}: native ${(n.rate / 1e6).toFixed(0)} MT/s (${n.seconds.toFixed(2)} s), ` +
-      `browser ${(w.rate / 1e6).toFixed(0)} MT/s (${w.seconds.toFixed(2)} s), ratio ${w.rate / n.rate >= 0 ? (w.rate / n.rate).toFixed(3) : '?'}`);
+      `browser ${(w.rate / 1e6).toFixed(0)} MT/s (${w.seconds.toFixed(2)} s), ratio ${(w.rate / n.rate).toFixed(3)}`);
   }
   console.log(`measure: 8080EXM (${tstates === '0' ? 'whole program' : `${tstates} T-states`}), browser/native: ` +
     `min ${Math.min(...ratios).toFixed(3)}, median ${median(ratios).toFixed(3)} (goal: at least 0.5)`);
@@ -378,11 +436,16 @@ function root_shared() {
 
 const server = await h.serve();
 const { browser, close } = await h.launch();
+// ZEMTAR_WEB_ONLY=measures runs the measures alone; ZEMTAR_WEB_MEASURE=0 leaves them out.
+const only = process.env.ZEMTAR_WEB_ONLY;
 try {
-  await sessions_test(browser, server.origin);
-  await downloads_test(browser, server.origin);
-  await shortcuts_test(browser, server.origin);
-  await clock_test(browser, server.origin);
+  if (only !== 'measures') {
+    await sessions_test(browser, server.origin);
+    await downloads_test(browser, server.origin);
+    await shortcuts_test(browser, server.origin);
+    await clock_test(browser, server.origin);
+    await rom_test(browser, server.origin);
+  }
   if (process.env.ZEMTAR_WEB_MEASURE !== '0') await measures(browser, server.origin);
 } finally {
   await close();
