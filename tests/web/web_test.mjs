@@ -252,6 +252,22 @@ async function shortcuts_test(browser, origin) {
   for (const k of ['F11', 'F12']) check(prevented(k) === false, `${k} stays the browser's`);
   for (const k of ['KeyW', 'KeyT', 'KeyL', 'KeyR'])
     check(prevented(k, true) === false, `Ctrl+${k.slice(3)} stays the browser's`);
+
+  // The zoom: the largest integer that fits, and TV (4:3) widening the same rows.
+  const size = () => page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return [r.width, r.height];
+  });
+  for (const [w, hgt] of [[1024, 768], [1600, 1200], [500, 420]]) {
+    await page.setViewport({ width: w, height: hgt });
+    await page.select('#aspect', 'square');
+    const [sw, sh] = await size();
+    await page.select('#aspect', 'tv');
+    const [tw, th] = await size();
+    const zoom = sh / 256;
+    check(Number.isInteger(zoom) && zoom >= 1 && sw === sh && th === sh && tw === Math.round((sh * 4) / 3) &&
+      sh <= hgt && tw <= w, `${w}x${hgt} window: square ${sw}x${sh}, TV ${tw}x${th}`);
+  }
   await page.close();
 }
 
@@ -397,7 +413,7 @@ async function measures(browser, origin) {
     return;
   }
   const native = path.join(h.release_bin, 'zemtar_exm');
-  const tstates = process.env.ZEMTAR_WEB_BENCH_TSTATES ?? '4000000000';
+  const tstates = process.env.ZEMTAR_WEB_BENCH_TSTATES ?? '2000000000';
   const program = fs.readFileSync(program_path).toString('base64');
   const { page } = await h.open_page(browser, origin, `${origin}/bench/`, { wait_ready: false });
   await page.evaluate(async () => {
