@@ -413,6 +413,10 @@ async function measures(browser, origin) {
     return;
   }
   const native = path.join(h.release_bin, 'zemtar_exm');
+  if (!fs.existsSync(native)) {
+    console.log(`measure: 8080EXM skipped: no ${native} (the release build with its benchmarks)`);
+    return;
+  }
   const tstates = process.env.ZEMTAR_WEB_BENCH_TSTATES ?? '2000000000';
   const program = fs.readFileSync(program_path).toString('base64');
   const { page } = await h.open_page(browser, origin, `${origin}/bench/`, { wait_ready: false });
