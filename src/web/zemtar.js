@@ -39,10 +39,13 @@ function output(size) {
 }
 
 // ---- Errors: the desktop's box, on the page ----
-function show_error() {
-  $('error-text').textContent = c_string(core._zemtar_error());
+function show_message(text) {
+  $('error-text').textContent = text;
   $('error').hidden = false;
   $('error-ok').focus();
+}
+function show_error() {
+  show_message(c_string(core._zemtar_error()));
 }
 $('error-ok').addEventListener('click', () => {
   $('error').hidden = true;
@@ -127,8 +130,20 @@ function load_bytes(bytes, name) {
   else canvas.focus();
   present();
 }
+// A file that went away after it was chosen cannot be read.
+async function read_file(file) {
+  try {
+    return new Uint8Array(await file.arrayBuffer());
+  } catch {
+    show_message(`The file could not be read.\n${file.name}`);
+    return null;
+  }
+}
 function load_file(file) {
-  return queue(async () => load_bytes(new Uint8Array(await file.arrayBuffer()), file.name));
+  return queue(async () => {
+    const bytes = await read_file(file);
+    if (bytes) load_bytes(bytes, file.name);
+  });
 }
 
 $('open').addEventListener('change', (e) => {
@@ -140,8 +155,16 @@ for (const id of ['demo', 'hello']) {
   $(id).addEventListener('click', (e) => {
     const name = e.currentTarget.dataset.tape;
     queue(async () => {
-      const response = await fetch(name);
-      if (!response.ok) throw new Error(`${name}: ${response.status}`);
+      let response = null;
+      try {
+        response = await fetch(name);
+      } catch {
+        response = null;
+      }
+      if (!response || !response.ok) {
+        show_message(`The tape could not be fetched.\n${name}`);
+        return;
+      }
       load_bytes(new Uint8Array(await response.arrayBuffer()), name);
     });
   });
@@ -231,7 +254,9 @@ $('rom').addEventListener('change', (e) => {
   e.target.value = '';
   if (!file) return;
   queue(async () => {
-    use_rom({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+    const bytes = await read_file(file);
+    if (!bytes) return;
+    use_rom({ name: file.name, bytes });
     store_rom();
     canvas.focus();
   });
