@@ -68,16 +68,18 @@ function run_frames(n) {
   present();
 }
 
-// Integer zoom that fits the window; TV (4:3) scales the rows by it and the columns to 4:3.
+// Integer zoom that fits the window, in device pixels so that a high-density screen stays crisp;
+// TV (4:3) scales the rows by it and the columns to 4:3.
 function fit() {
   const tv = $('aspect').value === 'tv';
+  const ratio = window.devicePixelRatio || 1;
   const stage = $('stage').getBoundingClientRect();
-  const room_w = Math.max(SIZE, window.innerWidth - 32);
-  const room_h = Math.max(SIZE, window.innerHeight - stage.top - 48);
+  const room_w = Math.max(SIZE, window.innerWidth - 32) * ratio;
+  const room_h = Math.max(SIZE, window.innerHeight - stage.top - 48) * ratio;
   const width_per_zoom = tv ? (SIZE * 4) / 3 : SIZE;
   const zoom = Math.max(1, Math.floor(Math.min(room_h / SIZE, room_w / width_per_zoom)));
-  canvas.style.height = `${SIZE * zoom}px`;
-  canvas.style.width = `${Math.round(width_per_zoom * zoom)}px`;
+  canvas.style.height = `${(SIZE * zoom) / ratio}px`;
+  canvas.style.width = `${Math.round(width_per_zoom * zoom) / ratio}px`;
 }
 window.addEventListener('resize', fit);
 $('aspect').addEventListener('change', () => {

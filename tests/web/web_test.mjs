@@ -258,15 +258,19 @@ async function shortcuts_test(browser, origin) {
     const r = document.getElementById('screen').getBoundingClientRect();
     return [r.width, r.height];
   });
-  for (const [w, hgt] of [[1024, 768], [1600, 1200], [500, 420]]) {
-    await page.setViewport({ width: w, height: hgt });
+  for (const [w, hgt, ratio] of [[1024, 768, 1], [1600, 1200, 1], [500, 420, 1], [1024, 768, 1.5], [1280, 900, 1.25]]) {
+    await page.setViewport({ width: w, height: hgt, deviceScaleFactor: ratio });
     await page.select('#aspect', 'square');
-    const [sw, sh] = await size();
+    const [sw, sh] = (await size()).map((x) => x * ratio);
     await page.select('#aspect', 'tv');
-    const [tw, th] = await size();
-    const zoom = sh / 256;
-    check(Number.isInteger(zoom) && zoom >= 1 && sw === sh && th === sh && tw === Math.round((sh * 4) / 3) &&
-      sh <= hgt && tw <= w, `${w}x${hgt} window: square ${sw}x${sh}, TV ${tw}x${th}`);
+    const [tw, th] = (await size()).map((x) => x * ratio);
+    // In device pixels: every machine pixel is zoom x zoom of them.
+    const zoom = Math.round(sh / 256);
+    // Layout rounds to 1/64 of a CSS pixel; the picture snaps to whole device pixels after it.
+    const near = (x, y) => Math.abs(x - y) < 0.1;
+    check(zoom >= 1 && near(sh, 256 * zoom) && near(sw, sh) && near(th, sh) && near(tw, Math.round((sh * 4) / 3)) &&
+      sh <= hgt * ratio && tw <= w * ratio,
+      `${w}x${hgt} window at ${ratio} device pixels a pixel: square ${sw}x${sh}, TV ${tw}x${th} device pixels`);
   }
   await page.close();
 }
