@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/machine.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace zemtar {

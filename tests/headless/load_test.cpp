@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/headless.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST(HeadlessLoad, MissingImageIsReportedAndTheRunGoesOn) {
   const Result r =
       run("--rom '" + rom + "' --load '" + dir.file("absent.lvt") + "' --dump-state -");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out.find("Zemtar: File not found.\n"), 0u) << r.out;
+  EXPECT_EQ(r.out.find("Zemtar: File not found: " + dir.file("absent.lvt") + ".\n"), 0u) << r.out;
   EXPECT_EQ(field(r.out, "PC"), 0) << r.out;
   EXPECT_EQ(field(r.out, "SP"), 0);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cpu_fixture.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace zemtar {
