@@ -34,6 +34,26 @@ inline Bytes rom_image(const Bytes& code, size_t total = layout::kRomImageSize) 
   return bytes;
 }
 
+// A small ROM program that keeps the machine busy in video mode: it opens the video window,
+// sets a palette and copies keyboard scans onto the screen, calling a subroutine on the stack.
+inline Bytes video_loop_rom() {
+  return rom_image({
+      0x31, 0x00, 0xB0,        // C000 LXI SP,B000
+      0x3E, 0xFD, 0xD3, 0xC2,  // C003 MVI A,FD; OUT C2   video mode
+      0x3E, 0x1B, 0xD3, 0xC1,  // C007 MVI A,1B; OUT C1   palette
+      0x21, 0x00, 0x40,        // C00B LXI H,4000
+      0xCD, 0x20, 0xC0,        // C00E CALL C020
+      0x77, 0x23,              // C011 MOV M,A; INX H
+      0x7C, 0xFE, 0x80,        // C013 MOV A,H; CPI 80
+      0xC2, 0x0E, 0xC0,        // C016 JNZ C00E
+      0xC3, 0x0B, 0xC0,        // C019 JMP C00B
+      0x00, 0x00, 0x00, 0x00,  // C01C
+      0x3E, 0xFE, 0xD3, 0xD0,  // C020 MVI A,FE; OUT D0   first column
+      0xDB, 0xD1, 0x2F,        // C024 IN D1; CMA
+      0xC9,                    // C027 RET
+  });
+}
+
 // The tape header up to the type byte's six unread followers, filled with `filler`.
 inline Bytes tape_header(uint8_t type, uint8_t filler = 0) {
   Bytes b(layout::kTapeSignature, layout::kTapeSignature + layout::kSignatureSize);
