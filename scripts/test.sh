@@ -70,11 +70,14 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   "$fuzz/bin/fuzz_make_corpus" "$fuzz/seeds"
   # Seeds and the kept regression inputs are read; new finds go to work/, kept between runs.
   declare -A max_len=([load]=90200 [cpu]=4096)
+  # The loader's dictionary: its signatures and the type byte.
+  declare -A dict=([load]="-dict=$root/tests/fuzz/load.dict" [cpu]="")
   pids=()
   for name in load cpu; do
     dirs=("$fuzz/work/$name" "$fuzz/seeds/$name")
     [ -d "$root/tests/fuzz/corpus/$name" ] && dirs+=("$root/tests/fuzz/corpus/$name")
     "$fuzz/bin/fuzz_$name" -max_total_time="$fuzz_seconds" -max_len="${max_len[$name]}" -timeout=20 \
+      ${dict[$name]} \
       -print_final_stats=1 -artifact_prefix="$fuzz/artifacts/$name-" \
       "${dirs[@]}" >"$fuzz/fuzz_$name.log" 2>&1 &
     pids+=($!)

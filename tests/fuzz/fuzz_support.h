@@ -1,4 +1,4 @@
-// What both fuzzers share: a ready machine, a scratch folder and a check that aborts.
+// What both fuzzers share: a ready emulator, a scratch folder and a check that aborts.
 #pragma once
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/emulator.h"
 #include "core/io_error.h"
 #include "core/machine.h"
 #include "support/images.h"
@@ -54,22 +55,20 @@ inline void write_file(const std::string& path, const uint8_t* data, size_t size
   ::close(fd);
 }
 
-// A machine as the window has it after start-up: colours, bitmap, reset with bios.dat beside
-// the fuzzer if the firmware was built (else the built-in ROM), then `frames` ticks.
-inline std::unique_ptr<Machine> started_machine(Frontend* frontend, const std::string& dir,
-                                                int frames) {
-  auto m = make_machine(frontend);
-  if (::access(m->bios_path.c_str(), R_OK) != 0) {
-    m->bios_path = dir + "/bios.dat";
+// An emulator as the window has it after start-up, with bios.dat beside the fuzzer if the
+// firmware was built (else a small ROM written into dir), then `frames` ticks.
+inline std::unique_ptr<Emulator> started_emulator(Frontend* frontend, const std::string& dir,
+                                                  int frames) {
+  auto emu = std::make_unique<Emulator>(frontend);
+  if (::access(emu->rom_path().c_str(), R_OK) != 0) {
+    emu->set_rom_path(dir + "/bios.dat");
     const auto rom = testing::video_loop_rom();
-    write_file(m->bios_path, rom.data(), rom.size());
+    write_file(emu->rom_path(), rom.data(), rom.size());
   }
-  std::fprintf(stderr, "fuzz: ROM %s\n", m->bios_path.c_str());
-  m->CalculateColor();
-  m->create_screen_bitmap();
-  m->ResetComp();
-  for (int i = 0; i < frames; ++i) m->TimerMainTimer();
-  return m;
+  std::fprintf(stderr, "fuzz: ROM %s\n", emu->rom_path().c_str());
+  emu->start();
+  for (int i = 0; i < frames; ++i) emu->run_frame();
+  return emu;
 }
 
 inline bool registers_in_range(const Machine& m, bool pc_16bit) {
