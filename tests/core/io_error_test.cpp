@@ -50,6 +50,8 @@ TEST(IoErrorMapping, LinuxErrorsReadAsTheUserExpects) {
                {ENFILE, in_existing, 4},
                {ENOSPC, in_existing, 101},
                {EDQUOT, in_existing, 101},
+               {ENOTDIR, in_existing, 3},
+               {ENAMETOOLONG, in_existing, 3},
                {EFBIG, in_existing, io_code::kFileTooLarge},
                {ELOOP, in_existing, io_code::kSymlinkLoop},
                {EROFS, in_existing, io_code::kReadOnlyFileSystem}};
