@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/layout.h"
 #include "support/headless.h"
 #include "support/images.h"
 #include "support/temp_dir.h"
@@ -100,7 +101,7 @@ TEST(HeadlessLoad, SavedSnapshotLoadsAndRunsOnAsTheOriginalDid) {
   EXPECT_NE(first.out.find("\"ports\":["), std::string::npos) << first.out;
   const Result second = run("--rom '" + rom + "' --load '" + sav + "'" + tail("second"));
   ASSERT_EQ(second.status, 0) << second.out;
-  EXPECT_EQ(std::filesystem::file_size(sav), 82205u);
+  EXPECT_EQ(std::filesystem::file_size(sav), zemtar::layout::kSnapshotSize);
   EXPECT_EQ(second.out, first.out);
   for (const char* part : {".ram", ".vram"}) {
     std::ifstream a(dir.file(std::string("first") + part), std::ios::binary);
