@@ -7,8 +7,7 @@ scripts/setup.sh
 # Debian's emscripten runs its JavaScript optimiser with the machine's node; a node that is not
 # Debian's own finds Debian's acorn only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-if [ ! -f build/wasm/CMakeCache.txt ]; then
-  emcmake cmake --preset web >/dev/null
-fi
+# ZEMTAR_WARNINGS_AS_ERRORS=ON as in the CI presets.
+emcmake cmake --preset web -DZEMTAR_WARNINGS_AS_ERRORS="${ZEMTAR_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset web -j "${ZEMTAR_JOBS:-4}"
 echo "build_web: build/web/ is ready"
