@@ -160,12 +160,20 @@ EMSCRIPTEN_KEEPALIVE int zemtar_key_vk(int i, int typing) {
   return zemtar::physical_key_vk(zemtar::kPhysicalKeys[i], typing != 0);
 }
 
+// Whether a file of this size may be read at all: the desktop refuses a larger one before
+// reading it, whatever it holds. 0, or 1 with zemtar_error().
+EMSCRIPTEN_KEEPALIVE int zemtar_check_size(double size, const char* name) {
+  using namespace zemtar;
+  if (size <= static_cast<double>(Machine::kFileBufferSize)) return 0;
+  report(IoError(io_code::kFileTooLarge), name);
+  return 1;
+}
+
 // A tape or a snapshot, as Open and a drop load it. 0, or 1 with zemtar_error().
 EMSCRIPTEN_KEEPALIVE int zemtar_load(const uint8_t* bytes, int size, const char* name) {
   using namespace zemtar;
+  if (zemtar_check_size(size, name)) return 1;
   try {
-    // The desktop refuses a file this large before reading it, whatever it holds.
-    if (static_cast<size_t>(size) > Machine::kFileBufferSize) throw IoError(io_code::kFileTooLarge);
     session->emulator.load_image(std::span<const uint8_t>(bytes, static_cast<size_t>(size)), name);
     return 0;
   } catch (const IoError& e) {

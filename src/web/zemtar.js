@@ -123,7 +123,8 @@ canvas.addEventListener('mousedown', () => canvas.focus());
 // Loads run one after another; the tests wait for them through zemtar.settled().
 let pending = Promise.resolve();
 function queue(job) {
-  pending = pending.then(job).catch((e) => console.warn(e));
+  // Anything thrown here is a fault of the page: the console says so.
+  pending = pending.then(job).catch((e) => console.error(e));
   return pending;
 }
 
@@ -143,6 +144,11 @@ async function read_file(file) {
 }
 function load_file(file) {
   return queue(async () => {
+    // A file too large is refused before it is read, as on the desktop.
+    if (with_name(file.name, (n) => core._zemtar_check_size(file.size, n))) {
+      show_error();
+      return;
+    }
     const bytes = await read_file(file);
     if (bytes) load_bytes(bytes, file.name);
   });
