@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/emulator.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace zemtar {
