@@ -10,9 +10,12 @@ const QString kKey = QStringLiteral("recent/files");
 }
 
 std::unique_ptr<QSettings> open_settings() {
-  // Under the application's name: $XDG_CONFIG_HOME/Zemtar/Zemtar.conf.
-  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                     QStringLiteral("Zemtar"), QStringLiteral("Zemtar"));
+  // Under the application's name, in the INI format: $XDG_CONFIG_HOME/Zemtar/Zemtar.ini, the
+  // file the View menu keeps its settings in too.
+  auto s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Zemtar"), QStringLiteral("Zemtar"));
+  s->setFallbacksEnabled(false);
+  return s;
 }
 
 QStringList RecentFiles::files() const {

@@ -52,7 +52,7 @@ QByteArray counting_rom() {
 }
 
 QString settings_file() {
-  return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Zemtar/Zemtar.conf";
+  return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Zemtar/Zemtar.ini";
 }
 
 }  // namespace
