@@ -248,12 +248,41 @@ class EverydayTest : public QObject {
     QTest::keyPress(form.form.get(), Qt::Key_A);
     const auto& m = form->machine();
     const uint64_t frames = form->frames_run();
+    const zemtar::Registers regs = form->emulator().registers();
     form->QuickSave1->trigger();
-    form->SaveSnapshot1->trigger();  // cancelled
+    // The save itself runs nothing and lets nothing go.
+    QCOMPARE(form->frames_run(), frames);
+    QCOMPARE(form->emulator().registers().pc, regs.pc);
     QCOMPARE(m.key_matrix[6], uint8_t(1 << 4));
-    QTRY_VERIFY(form->frames_run() > frames + 2);
+    // Behind the save dialog the frame timer goes on ticking.
+    uint64_t frames_behind_dialog = 0;
+    seams->on_save_dialog = [&](QFileDialog&) {
+      const uint64_t before = form->frames_run();
+      QTest::qWait(200);
+      frames_behind_dialog = form->frames_run() - before;
+    };
+    form->SaveSnapshot1->trigger();  // cancelled
+    QVERIFY(frames_behind_dialog >= 3);
     QVERIFY(seams->boxes.empty());
     QTest::keyRelease(form.form.get(), Qt::Key_A);
+  }
+
+  // A file size limit must fail a save, not end the program: zemtar ignores SIGXFSZ.
+  void the_program_ignores_the_file_size_signal() {
+    QProcess p;
+    p.start(QStringLiteral(ZEMTAR_BIN_DIR "/zemtar"),
+            {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    QVERIFY(p.waitForStarted());
+    QByteArray ignored;
+    QTRY_VERIFY([&] {
+      QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+      if (!status.open(QIODevice::ReadOnly)) return false;
+      for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:")) ignored = line.mid(7).trimmed();
+      return ((ignored.toULongLong(nullptr, 16) >> (SIGXFSZ - 1)) & 1) != 0;
+    }());
+    p.kill();
+    p.waitForFinished();
   }
 
   void quick_save_and_load_keep_one_snapshot_per_program() {
