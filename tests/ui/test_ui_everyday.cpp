@@ -258,7 +258,8 @@ class EverydayTest : public QObject {
     uint64_t frames_behind_dialog = 0;
     seams->on_save_dialog = [&](QFileDialog&) {
       const uint64_t before = form->frames_run();
-      QTest::qWait(200);
+      for (int waited = 0; waited < 5000 && form->frames_run() < before + 3; waited += 20)
+        QTest::qWait(20);
       frames_behind_dialog = form->frames_run() - before;
     };
     form->SaveSnapshot1->trigger();  // cancelled
