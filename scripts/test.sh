@@ -75,6 +75,20 @@ ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest ctest --preset "$asan" -j "$jobs"
 
+section "Web: build and browser tests"
+# The page in Debian's chromium, headless, beside the release build's zemtar-headless; the
+# harness also prints the measures (transfer size, speed against native, still-screen draws).
+ZEMTAR_WARNINGS_AS_ERRORS=$([ "$release" = ci ] && echo ON || echo OFF) scripts/build_web.sh
+set +e
+ZEMTAR_BIN_DIR=$root/build/$release/bin node tests/web/web_test.mjs 2>&1 | tee "$summaries.web"
+web_status=${PIPESTATUS[0]}
+set -e
+# "web tests: P passed, F failed" joins the closing count as the line ctest would write.
+sed -n 's/^web tests: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$summaries.web" |
+  awk '{ printf "100%% tests passed, %d tests failed out of %d skipped 0\n", $2, $1 + $2 }' >>"$summaries"
+rm -f "$summaries.web"
+[ "$web_status" -eq 0 ] || { echo "The browser tests failed" >&2; exit 1; }
+
 if [ "$fuzz_seconds" -gt 0 ]; then
   section "Fuzz: build"
   cmake --preset "$fuzz_preset" >/dev/null

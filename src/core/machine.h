@@ -81,6 +81,8 @@ class Machine {
   uint32_t color_table[256][256][4] = {};
   uint16_t screen_cache[kVramSize] = {};
   std::unique_ptr<ScreenBitmap> screen_bitmap;
+  // Whether the last draw_screen painted any pixel; front ends skip presenting a still frame.
+  bool last_draw_changed = false;
 
   // ---- Image files ----
   uint8_t file_buffer[kFileBufferSize] = {};

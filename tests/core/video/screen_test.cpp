@@ -97,6 +97,27 @@ TEST_F(DrawScreen, RepaintsOnlyChangedBytes) {
   EXPECT_EQ(m->screen_cache[5000], 0x9C);
 }
 
+// What a front end reads to skip presenting a still frame.
+TEST_F(DrawScreen, TellsWhetherTheDrawPaintedAnything) {
+  m->invalidate_screen();
+  m->draw_screen();
+  EXPECT_TRUE(m->last_draw_changed) << "first draw";
+  m->draw_screen();
+  EXPECT_FALSE(m->last_draw_changed) << "nothing changed";
+  m->vram[100] ^= 0x5A;
+  m->vram[100] ^= 0x5A;
+  m->draw_screen();
+  EXPECT_FALSE(m->last_draw_changed) << "changed and changed back";
+  m->vram[Machine::kVramSize - 1] ^= 1;
+  m->draw_screen();
+  EXPECT_TRUE(m->last_draw_changed) << "the last byte";
+  m->do_output(0xC1, 0x0E);
+  m->draw_screen();
+  EXPECT_TRUE(m->last_draw_changed) << "a new palette";
+  m->draw_screen();
+  EXPECT_FALSE(m->last_draw_changed) << "still again";
+}
+
 TEST_F(DrawScreen, ByteToPixelGeometry) {
   struct Case {
     int byte, x, y;
