@@ -48,7 +48,7 @@ TEST(ResetComp, LeavesTheResetState) {
   EXPECT_EQ(m->key_matrix[9], 0xAA);
   EXPECT_EQ(m->ram[0x100], 0);
   EXPECT_EQ(m->vram[5], 0);
-  EXPECT_EQ(m->ram[0xC000], 0xC3);
+  EXPECT_EQ(m->ram[layout::kRomStart], 0xC3);
   EXPECT_EQ(m->ram[0xC002], 0xC0);
   for (uint16_t entry : m->screen_cache) ASSERT_EQ(entry, 0x0101);
   EXPECT_EQ(m->flags_table[0x00], 0x46);
@@ -59,7 +59,7 @@ TEST(ResetComp, LeavesTheResetState) {
 TEST(ResetComp, MissingRomRaisesAfterTheMemoryStepsAndLeavesTheRomAreaZero) {
   auto m = make_machine();
   m->bios_path = "/nonexistent-zemtar-dir/bios.dat";
-  m->ram[0xC000] = 0x77;
+  m->ram[layout::kRomStart] = 0x77;
   m->bios_buffer[layout::kRomHeaderSize] = 0x66;  // an earlier image must not reach the ROM area
   try {
     m->ResetComp();
@@ -67,7 +67,7 @@ TEST(ResetComp, MissingRomRaisesAfterTheMemoryStepsAndLeavesTheRomAreaZero) {
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Invalid filename");
   }
-  EXPECT_EQ(m->ram[0xC000], 0);
+  EXPECT_EQ(m->ram[layout::kRomStart], 0);
   EXPECT_EQ(m->ports[layout::kLatchMemory], 0xFF);
   EXPECT_EQ(m->flags_table[0x80], 0x82);
   EXPECT_EQ(m->cycles_per_frame, 56448);

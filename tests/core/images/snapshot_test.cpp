@@ -24,7 +24,8 @@ TEST_P(SnapshotTest, RestoresTheMachineAndDrawsAtOnce) {
   const RestoreCase& rc = GetParam();
   SnapshotImage s;
   for (int i = 0; i < 65536; ++i) s.ram[i] = static_cast<uint8_t>(i * 31 + 7);
-  for (int i = 0; i < 16384; ++i) s.ram[0xC000 + i] = static_cast<uint8_t>(~rom_byte(i));
+  for (size_t i = 0; i < kRomSize; ++i)
+    s.ram[kRomStart + i] = static_cast<uint8_t>(~rom_byte(int(i)));
   for (int i = 0; i < 16384; ++i) s.vram[i] = static_cast<uint8_t>(i * 17 + 3);
   for (int i = 0; i < 256; ++i) s.ports[i] = static_cast<uint8_t>(255 - i);
   s.ports[kLatchMemory] = rc.memory_latch;

@@ -120,8 +120,8 @@ TEST_F(ImageTest, D0BlockOverTheWholeAddressSpaceFillsRamAndKeepsRom) {
   Bytes data(65536);
   for (size_t j = 0; j < data.size(); ++j) data[j] = static_cast<uint8_t>(j * 7 + 1);
   load(tape_d0(0x0000, 0xFFFF, 0x0000, data));
-  for (int a = 0; a < 0xC000; ++a) ASSERT_EQ(m->ram[a], data[a]) << a;
-  for (int i = 0; i < 16384; ++i) ASSERT_EQ(m->ram[0xC000 + i], rom_byte(i)) << i;
+  for (uint32_t a = 0; a < kRomStart; ++a) ASSERT_EQ(m->ram[a], data[a]) << a;
+  for (size_t i = 0; i < kRomSize; ++i) ASSERT_EQ(m->ram[kRomStart + i], rom_byte(int(i))) << i;
 }
 
 struct OtherCase {
