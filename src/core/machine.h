@@ -43,6 +43,13 @@ class NullFrontend final : public Frontend {
 
 enum class ImageKind { kTape, kSnapshot };
 
+// Rows [first, last) of the screen bitmap; empty when first == last.
+struct ScreenRows {
+  int first = 0;
+  int last = 0;
+  bool empty() const { return first >= last; }
+};
+
 class Machine {
  public:
   static constexpr int kRamSize = 65536;
@@ -81,6 +88,8 @@ class Machine {
   uint32_t color_table[256][256][4] = {};
   uint16_t screen_cache[kVramSize] = {};
   std::unique_ptr<ScreenBitmap> screen_bitmap;
+  // The rows the last draw_screen repainted, so that a front end shows only those.
+  ScreenRows drawn_rows;
 
   // ---- Image files ----
   uint8_t file_buffer[kFileBufferSize] = {};

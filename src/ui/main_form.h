@@ -10,8 +10,10 @@
 #include <memory>
 
 #include "core/emulator.h"
+#include "picture_layout.h"
 
 class QAction;
+class QActionGroup;
 class QFileDialog;
 class QKeyEvent;
 class QMenu;
@@ -21,13 +23,15 @@ class QMimeData;
 
 namespace zemtar {
 
+class LvtOpenDialog;
+class Settings;
+
 class TMainForm : public QMainWindow, public Frontend {
   Q_OBJECT
 
  public:
-  // The designed outer size, frame, caption and menu bar included.
-  static constexpr int kOuterWidth = 319;
-  static constexpr int kOuterHeight = 272;
+  // How long the pointer stays still in full screen before it hides.
+  static constexpr int kPointerHideMs = 2000;
 
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -49,10 +53,23 @@ class TMainForm : public QMainWindow, public Frontend {
   void present(const ScreenBitmap& bitmap) override;
   void focus_window() override;
 
-  // Where the picture goes: the client area below the menu bar.
+  // Where the picture goes: the client area below the menu bar, or all of it in full screen
+  // (the menu bar then comes over it when the pointer reaches the top edge).
   QRect drawing_area() const;
-  // How many pictures present() has shown; instrumentation for the tests.
+  // The picture itself, in the window's device pixels.
+  QRect picture_rect_device();
+  // Shows the whole bitmap again, for a bitmap changed outside a draw.
+  void refresh_picture();
+  // How many frames present() was given, and how many paints drew the picture;
+  // instrumentation for the tests.
   int presented_frames() const { return presented_frames_; }
+  int picture_paints() const { return picture_paints_; }
+
+  // View settings, as the View menu sets them.
+  int zoom() const { return zoom_; }
+  Aspect aspect() const { return aspect_; }
+  bool fill() const { return fill_; }
+  Settings& settings() { return *settings_; }
 
   // Handlers, under their design names.
   void FormCreate();
@@ -76,9 +93,23 @@ class TMainForm : public QMainWindow, public Frontend {
   QAction* N2 = nullptr;
   QAction* N3 = nullptr;
   QAction* N4 = nullptr;
-  QFileDialog* OpenDialogLvt = nullptr;
+  // Made on the first Open.
+  LvtOpenDialog* OpenDialogLvt = nullptr;
   QAction* ResetCPU1 = nullptr;
   QAction* N11 = nullptr;
+
+  // The View menu.
+  QMenu* ViewMenu = nullptr;
+  QMenu* ZoomMenu = nullptr;
+  QActionGroup* ZoomGroup = nullptr;
+  QAction* Zoom[4] = {};  // x1 to x4
+  QAction* FillWindow = nullptr;
+  QMenu* AspectMenu = nullptr;
+  QActionGroup* AspectGroup = nullptr;
+  QAction* AspectSquare = nullptr;
+  QAction* AspectTv = nullptr;
+  QAction* FullScreen = nullptr;
+  QTimer* PointerTimer = nullptr;
 
  protected:
   bool event(QEvent* e) override;
@@ -87,22 +118,54 @@ class TMainForm : public QMainWindow, public Frontend {
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
 
  private:
   void release_held_keys();
-  void fit_outer_size();
   void centre_on_screen();
   void sync_pause_mark();
 
+  // The View menu and what it sets.
+  void create_view_menu();
+  void apply_saved_view();
+  void choose_zoom(int zoom);
+  void choose_aspect(Aspect aspect);
+  void choose_fill(bool fill);
+  void choose_full_screen(bool on);
+  void set_full_screen(bool on);
+  void sync_full_screen();
+  // Sizes the window around a drawing area of the zoom's size.
+  void fit_window_to_zoom();
+  void check_zoom_fit();
+  void keep_on_screen();
+  void remember_position();
+  // The drawing area in device pixels, and the picture placed in it.
+  void update_layout();
+  void show_rows(const ScreenBitmap& bitmap, int first, int last);
+  QRect to_logical(const QRect& device) const;
+
   Emulator emulator_;
+  std::unique_ptr<Settings> settings_;
   // Keys seen pressed and not released: physical key -> the code its press sent.
   std::map<uint32_t, uint16_t> held_keys_;
-  const ScreenBitmap* presenting_ = nullptr;
-  // The bitmap in the window's pixel format, renewed at each paint.
-  QImage frame_;
+  // The picture as last presented, in the window's pixel format and scaled.
+  ScaledPicture picture_;
+  QRect area_device_;
+  QRect picture_device_;
   int presented_frames_ = 0;
+  int picture_paints_ = 0;
   bool closing_ = false;
-  bool outer_size_fitted_ = false;
+  bool shown_once_ = false;
+
+  int zoom_ = 1;
+  Aspect aspect_ = Aspect::kSquare;
+  bool fill_ = false;
+  // Set while a resize for the zoom waits to be checked against the menu bar's real height.
+  int zoom_fit_tries_ = 0;
+  // Where the program itself put the window; another place at the close is the user's.
+  QPoint placed_position_;
+  bool position_placed_ = false;
 };
 
 }  // namespace zemtar

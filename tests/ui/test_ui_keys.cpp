@@ -194,5 +194,5 @@ class KeysTest : public QObject {
   }
 };
 
-QTEST_MAIN(KeysTest)
+ZEMTAR_UI_TEST_MAIN(KeysTest)
 #include "test_ui_keys.moc"

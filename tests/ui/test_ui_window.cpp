@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSignalSpy>
 #include <QUrl>
@@ -46,8 +47,10 @@ class WindowTest : public QObject {
 
   void menu_has_its_items_in_order_without_shortcuts() {
     TMainForm form;
-    QCOMPARE(form.MainMenu1->actions().size(), 1);
+    // File, then View.
+    QCOMPARE(form.MainMenu1->actions().size(), 2);
     QCOMPARE(form.MainMenu1->actions().front()->menu(), form.N1);
+    QCOMPARE(form.MainMenu1->actions()[1]->menu(), form.ViewMenu);
     QCOMPARE(form.N1->title(), QStringLiteral("File"));
     struct Item {
       const char* name;
@@ -69,17 +72,20 @@ class WindowTest : public QObject {
     }
     QVERIFY(!form.N1->title().contains('&'));
     QCOMPARE(form.TimerMain->objectName(), QStringLiteral("TimerMain"));
-    QCOMPARE(form.OpenDialogLvt->objectName(), QStringLiteral("OpenDialogLvt"));
+    // Made on the first Open, so that starting reads no folder.
+    QVERIFY(form.OpenDialogLvt == nullptr);
     QCOMPARE(form.MainMenu1->objectName(), QStringLiteral("MainMenu1"));
   }
 
   void window_follows_its_design() {
+    zemtar::testing::forget_settings();
     TMainForm form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Zemtar"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    // The offscreen platform has no frame, so the whole outer size is the client's.
-    QCOMPARE(form.frameGeometry().size(), QSize(319, 272));
+    // Not the designed outer 319 x 272, which leaves fewer than 256 rows below the menu bar:
+    // the window is sized around a 256 x 256 drawing area.
+    QTRY_COMPARE(form.drawing_area().size(), QSize(256, 256));
     QCOMPARE(form.font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(form.font().pointSize(), 8);
     QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
@@ -93,6 +99,10 @@ class WindowTest : public QObject {
     QCOMPARE(area.top(), form.MainMenu1->geometry().bottom() + 1);
     QCOMPARE(area.bottom(), form.rect().bottom());
     QCOMPARE(area.width(), form.width());
+    // Centred on the screen.
+    const QRect avail = form.screen()->availableGeometry();
+    QVERIFY(qAbs(form.frameGeometry().center().x() - avail.center().x()) <= 1);
+    QVERIFY(qAbs(form.frameGeometry().center().y() - avail.center().y()) <= 1);
   }
 
   // Issue 2's smoke test, with the mend: after the one error the frame timer runs anyway.
@@ -105,7 +115,7 @@ class WindowTest : public QObject {
     QCOMPARE(form.windowTitle(), QStringLiteral("Zemtar"));
     QCOMPARE(seams->boxes.size(), size_t{1});
     QCOMPARE(seams->boxes[0].title, QStringLiteral("Zemtar"));
-    QCOMPARE(seams->boxes[0].text, QStringLiteral("File not found."));
+    QCOMPARE(seams->boxes[0].text, "File not found.\n" + dir.filePath("bios.dat"));
     QCOMPARE(seams->boxes[0].icon, QMessageBox::Critical);
     QVERIFY(form.TimerMain->isActive());
     QVERIFY(form.machine().screen_bitmap != nullptr);
@@ -228,16 +238,31 @@ class WindowTest : public QObject {
     QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(first));
   }
 
-  void drop_whose_load_fails_keeps_the_path_in_the_caption() {
+  // The caption names the file the machine took: a refused drop leaves it as it was, be it
+  // "Zemtar" or the file dropped before.
+  void drop_whose_load_fails_leaves_the_caption_as_it_was() {
     StartedForm form;
     QVERIFY(form.started);
     const QString missing = form.dir.filePath(QString::fromUtf8("нет такого.lvt"));
+    const QString good = write_file(form.dir.filePath("good.lvt"), tape_image(0x9000, 0xA5));
+    const QString foreign = write_file(form.dir.filePath("letter.lvt"), "Hello, world");
     drop(*form, {missing});
     QVERIFY(seams->boxes.empty());  // no box while the drop is being answered
     settle();
-    QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(missing));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Zemtar"));
     QCOMPARE(seams->boxes.size(), size_t{1});
-    QCOMPARE(seams->boxes[0].text, QStringLiteral("File not found."));
+    QCOMPARE(seams->boxes[0].text, "File not found.\n" + QDir::toNativeSeparators(missing));
+
+    drop(*form, {good});
+    settle();
+    QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(good));
+    drop(*form, {foreign});
+    settle();
+    QCOMPARE(seams->boxes.size(), size_t{2});
+    QCOMPARE(seams->boxes[1].text,
+             "Not a tape image or snapshot.\n" + QDir::toNativeSeparators(foreign));
+    QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(good));
+    QCOMPARE(form->machine().ram[0x9000], 0xA5);
   }
 
   void drop_of_something_not_a_local_file_is_refused() {
@@ -258,7 +283,7 @@ class WindowTest : public QObject {
     form->N2->trigger();
     QCOMPARE(seams->boxes.size(), size_t{1});
     QCOMPARE(seams->boxes[0].title, QStringLiteral("Zemtar"));
-    QCOMPARE(seams->boxes[0].text, QStringLiteral("File not found."));
+    QCOMPARE(seams->boxes[0].text, "File not found.\n" + seams->dialog_answer);
     QCOMPARE(seams->boxes[0].icon, QMessageBox::Critical);
     QVERIFY(form->TimerMain->isActive());
     const uint64_t cycles = form->machine().total_cycles;
@@ -321,5 +346,5 @@ class WindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(WindowTest)
+ZEMTAR_UI_TEST_MAIN(WindowTest)
 #include "test_ui_window.moc"
