@@ -110,30 +110,31 @@ void TMainForm::apply_saved_view() {
   }
 }
 
+// Choosing what is in force already is no change: only a change is written.
 void TMainForm::choose_zoom(int zoom) {
+  if (zoom != zoom_) settings_->set(kZoomKey, zoom);
   zoom_ = zoom;
   Zoom[zoom - 1]->setChecked(true);
-  settings_->set(kZoomKey, zoom);
   fit_window_to_zoom();
 }
 
 void TMainForm::choose_aspect(Aspect aspect) {
+  if (aspect != aspect_) settings_->set(kAspectKey, aspect == Aspect::kTv ? kTvName : kSquareName);
   aspect_ = aspect;
   (aspect == Aspect::kTv ? AspectTv : AspectSquare)->setChecked(true);
-  settings_->set(kAspectKey, aspect == Aspect::kTv ? kTvName : kSquareName);
   fit_window_to_zoom();
   update();
 }
 
 void TMainForm::choose_fill(bool fill) {
+  if (fill != fill_) settings_->set(kFillKey, fill);
   fill_ = fill;
   FillWindow->setChecked(fill);
-  settings_->set(kFillKey, fill);
   update();
 }
 
 void TMainForm::choose_full_screen(bool on) {
-  settings_->set(kFullScreenKey, on);
+  if (on != isFullScreen()) settings_->set(kFullScreenKey, on);
   set_full_screen(on);
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 
 namespace zemtar {
@@ -40,12 +41,16 @@ QString LvtOpenDialog::typed_name() const {
 }
 
 void LvtOpenDialog::accept() {
-  // Qt adds the default suffix to every name without a dot; a file that exists under the
-  // name as typed is the one meant.
+  // Qt adds the default suffix to every name without a dot, and as the name is typed it
+  // selects the file of that longer name in the list; a file that exists under the name as
+  // typed is the one meant.
   const QString typed = typed_name();
   if (!typed.isEmpty() && !typed.contains(QLatin1Char('"')) &&
-      QFileInfo(directory().filePath(typed)).isFile())
+      QFileInfo(directory().filePath(typed)).isFile()) {
     setDefaultSuffix(QString());
+    if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")))
+      list->selectionModel()->clearSelection();
+  }
   QFileDialog::accept();
 }
 

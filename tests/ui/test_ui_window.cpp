@@ -1,6 +1,7 @@
 // The main window: its design, the menu, the open dialog, drops, Pause, Exit and errors.
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -173,6 +174,77 @@ class WindowTest : public QObject {
       QCOMPARE(s.directory, QCoreApplication::applicationDirPath());
       QVERIFY(!s.native);
     }
+  }
+
+  // The real dialog, with names typed into its file-name field and Enter pressed: a name
+  // without a suffix is the file of that name where there is one, else the name with .lvt.
+  void typed_names_open_the_file_meant_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("loaded");  // the byte at 0x9000 after it, -1: "File not found"
+    QTest::newRow("existing, no suffix") << "game" << 0x11;
+    QTest::newRow("suffix added") << "other" << 0x22;
+    QTest::newRow("both there: as typed") << "both" << 0x33;
+    QTest::newRow("with its suffix") << "both.lvt" << 0x44;
+    QTest::newRow("neither there") << "none" << -1;
+  }
+  void typed_names_open_the_file_meant() {
+    QFETCH(QString, typed);
+    QFETCH(int, loaded);
+    StartedForm form;
+    QVERIFY(form.started);
+    const QString folder = form.dir.filePath("images");
+    write_file(folder + "/game", tape_image(0x9000, 0x11));
+    write_file(folder + "/other.lvt", tape_image(0x9000, 0x22));
+    write_file(folder + "/both", tape_image(0x9000, 0x33));
+    write_file(folder + "/both.lvt", tape_image(0x9000, 0x44));
+    TMainForm::open_dialog_runner = [](QFileDialog& d) {
+      if (d.exec() == QDialog::Accepted) return d.selectedFiles().value(0);
+      return QString();
+    };
+    bool typed_in = false;
+    QTimer::singleShot(100, form.form.get(), [&] {
+      auto* edit = form->OpenDialogLvt->findChild<QLineEdit*>("fileNameEdit");
+      if (!edit) return form->OpenDialogLvt->reject();
+      edit->setFocus();
+      QTest::keyClicks(edit, folder + "/" + typed);
+      typed_in = true;
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    form->N2->trigger();
+    QVERIFY(typed_in);
+    QVERIFY(!form->OpenDialogLvt->isVisible());
+    if (loaded < 0) {
+      QCOMPARE(seams->boxes.size(), size_t{1});
+      QCOMPARE(seams->boxes[0].text, "File not found.\n" + folder + "/none.lvt");
+      QCOMPARE(form->machine().ram[0x9000], 0);
+    } else {
+      QVERIFY(seams->boxes.empty());
+      QCOMPARE(int(form->machine().ram[0x9000]), loaded);
+    }
+  }
+
+  // Read-only: no New Folder, Rename or Delete. Made only on the first Open. Qt's own state
+  // file for the dialog is not written when it closes, nor when the window goes.
+  void open_dialog_is_read_only_and_leaves_no_state_file() {
+    zemtar::testing::forget_settings();
+    {
+      StartedForm form;
+      QVERIFY(form.started);
+      QVERIFY(form->OpenDialogLvt == nullptr);
+      TMainForm::open_dialog_runner = [](QFileDialog& d) {
+        QTimer::singleShot(50, &d, [&d] { d.reject(); });
+        d.exec();
+        return QString();
+      };
+      form->N2->trigger();
+      QVERIFY(form->OpenDialogLvt != nullptr);
+      QCOMPARE(form->OpenDialogLvt->objectName(), QStringLiteral("OpenDialogLvt"));
+      QVERIFY(form->OpenDialogLvt->testOption(QFileDialog::ReadOnly));
+      auto* new_folder = form->OpenDialogLvt->findChild<QWidget*>("newFolderButton");
+      QVERIFY(new_folder && !new_folder->isEnabled());
+      form->N2->trigger();
+    }
+    QCOMPARE(zemtar::testing::files_in_config_home(), QStringList());
   }
 
   void cancelling_the_dialog_changes_nothing() {
