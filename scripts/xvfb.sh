@@ -1,12 +1,13 @@
 # Sourced by the scripts that run the window under their own X server.
-# start_xvfb LOG [SCREEN]: starts Xvfb on a display it picks itself (-displayfd), waits until
+# start_xvfb LOG [SCREEN [XVFB OPTION...]]: starts Xvfb on a display it picks itself (-displayfd), waits until
 # it takes connections, and sets XVFB_PID and XVFB_DISPLAY (":N"). Returns 1 when it did not
 # come up. stop_xvfb ends it.
 start_xvfb() {
   local log=$1 screen=${2:-1024x768x24} fifo
+  shift $(($# < 2 ? $# : 2))
   fifo=$(mktemp -u "${TMPDIR:-/tmp}/zemtar-xvfb-XXXXXX")
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$fifo" >"$log" 2>&1 &
   XVFB_PID=$!
   local number=""
   # The server writes its display number once it is ready; a failed start closes the pipe.
