@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "core/io_error.h"
@@ -228,12 +229,17 @@ void TMainForm::paintEvent(QPaintEvent* e) {
   ++picture_paints_;
   // In device pixels from here, so that every machine pixel is a whole number of them.
   const qreal dpr = devicePixelRatioF();
-  painter.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-  const QRect dirty = QRectF(e->rect().x() * dpr, e->rect().y() * dpr, e->rect().width() * dpr,
-                             e->rect().height() * dpr)
-                          .toAlignedRect();
-  const QRegion around = QRegion(area_device_ & dirty) - QRegion(picture_device_);
-  for (const QRect& r : around) painter.fillRect(r, Qt::black);
+  QRect dirty = e->rect();
+  if (dpr != 1.0) {
+    painter.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    dirty = QRectF(dirty.x() * dpr, dirty.y() * dpr, dirty.width() * dpr, dirty.height() * dpr)
+                .toAlignedRect();
+  }
+  // A tick's paint lies within the picture; the black around it is for the window system's.
+  if (!picture_device_.contains(dirty)) {
+    const QRegion around = QRegion(area_device_ & dirty) - QRegion(picture_device_);
+    for (const QRect& r : around) painter.fillRect(r, Qt::black);
+  }
   if (fill_) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(picture_device_, picture_.frame());
@@ -282,6 +288,8 @@ bool TMainForm::event(QEvent* e) {
         shown_once_ = true;
         if (!position_placed_) centre_on_screen();
         check_zoom_fit();
+        // Started in full screen: leaving it comes back to the zoom's size here.
+        if (isFullScreen()) normal_geometry_ = geometry();
       }
       // A window manager that withholds activation from a new window (or none at
       // all) must not leave the machine unstarted: the first showing counts too.
@@ -301,8 +309,9 @@ void TMainForm::centre_on_screen() {
   if (!s) return;
   const QRect avail = s->availableGeometry();
   const QSize outer = frameGeometry().size();
-  move(avail.x() + (avail.width() - outer.width()) / 2,
-       avail.y() + (avail.height() - outer.height()) / 2);
+  // A window larger than the screen keeps its menu bar on it.
+  move(std::max(avail.x(), avail.x() + (avail.width() - outer.width()) / 2),
+       std::max(avail.y(), avail.y() + (avail.height() - outer.height()) / 2));
   placed_position_ = pos();
   position_placed_ = true;
 }

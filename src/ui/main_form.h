@@ -166,6 +166,8 @@ class TMainForm : public QMainWindow, public Frontend {
   // Where the program itself put the window; another place at the close is the user's.
   QPoint placed_position_;
   bool position_placed_ = false;
+  // The window's place and size before full screen.
+  QRect normal_geometry_;
 };
 
 }  // namespace zemtar

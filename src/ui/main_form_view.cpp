@@ -143,11 +143,15 @@ void TMainForm::set_full_screen(bool on) {
     sync_full_screen();
     return;
   }
+  // The window manager sizes the window for full screen (a geometry asked for here would
+  // end the state); coming back, the place and size are ours again.
   if (on) {
     remember_position();
+    normal_geometry_ = geometry();
     showFullScreen();
   } else {
     showNormal();
+    if (normal_geometry_.isValid()) setGeometry(normal_geometry_);
   }
   sync_full_screen();
 }
