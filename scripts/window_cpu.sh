@@ -12,7 +12,10 @@ root=$PWD
 build=${BUILD:-build/release}
 seconds=${1:-20}
 zoom=${ZOOM:-1}
-bin=$root/$build/bin
+case $build in
+  /*) bin=$build/bin ;;
+  *) bin=$root/$build/bin ;;
+esac
 # shellcheck source=scripts/xvfb.sh
 source "$root/scripts/xvfb.sh"
 

@@ -1,7 +1,6 @@
 #include "main_form.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -14,14 +13,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QUrl>
-#include <QWindow>
 #include <algorithm>
-#include <cmath>
 
 #include "core/io_error.h"
 #include "core/paths.h"
