@@ -4,8 +4,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev clang-14 libclang-rt-14-dev)
+          libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14)
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+# The browser build and its tests (ZEMTAR_SETUP_WEB=0 leaves them out).
+if [ "${ZEMTAR_SETUP_WEB:-1}" != 0 ]; then
+  packages+=(emscripten node-acorn chromium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,8 +32,10 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The firmware's assembler, pinned by the lock file.
-if [ ! -x node_modules/.bin/asm80 ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+# The firmware's assembler and the browser tests' driver, pinned by the lock file. The driver is
+# puppeteer-core, which never downloads a browser: the tests use Debian's chromium.
+if [ ! -x node_modules/.bin/asm80 ] || [ ! -d node_modules/puppeteer-core ] ||
+  [ package-lock.json -nt node_modules/.package-lock.json ]; then
   echo "setup: npm ci"
   npm ci --no-audit --no-fund
 fi

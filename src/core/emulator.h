@@ -59,6 +59,9 @@ class Emulator {
   // Exactly this budget of T-states, whatever the pause says; no draw.
   void run_cycles(int32_t budget) { m_->i8080_do_opcodes(budget); }
   void draw() { m_->draw_screen(); }
+  // Whether the last draw painted any pixel (false before the first draw and after an unchanged
+  // one); a front end that keeps its own copy of the picture need not renew it otherwise.
+  bool draw_changed() const { return m_->last_draw_changed; }
   int32_t cycles_per_frame() const { return m_->cycles_per_frame; }
 
   // ---- Keys, by Windows virtual-key code ----

@@ -52,8 +52,8 @@ struct ScreenRows {
 
 class Machine {
  public:
-  static constexpr int kRamSize = 65536;
-  static constexpr int kVramSize = 16384;
+  static constexpr int kRamSize = layout::kAddressSpace;
+  static constexpr int kVramSize = layout::kVideoEnd - layout::kVideoStart;
   static constexpr int kFileBufferSize = 90001;
 
   // Large (over 1 MiB): create it with make_machine(), on the heap.
@@ -88,7 +88,9 @@ class Machine {
   uint32_t color_table[256][256][4] = {};
   uint16_t screen_cache[kVramSize] = {};
   std::unique_ptr<ScreenBitmap> screen_bitmap;
-  // The rows the last draw_screen repainted, so that a front end shows only those.
+  // Whether the last draw_screen painted any pixel; front ends skip presenting a still frame.
+  bool last_draw_changed = false;
+  // The rows it repainted, so that a front end shows only those.
   ScreenRows drawn_rows;
 
   // ---- Image files ----
@@ -149,25 +151,27 @@ class Machine {
   void Wmemory() { ram[wmem_addr] = static_cast<uint8_t>(wmem_value); }
   void Rmemory() { rmem_value = ram[rmem_addr]; }
 
-  bool all_ram_mode() const { return (ports[0xC2] & 2) != 0; }
+  bool all_ram_mode() const {
+    return (ports[layout::kLatchMemory] & layout::kMemoryAllRamBit) != 0;
+  }
 
   uint16_t do_read(uint32_t address) {
     const uint32_t a = address & 0xFFFF;
-    if (all_ram_mode() || a >= 0x8000) {
+    if (all_ram_mode() || a >= layout::kVideoEnd) {
       rmem_addr = static_cast<int32_t>(a);
       Rmemory();
       return static_cast<uint16_t>(rmem_value);
     }
-    if (a < 0x4000) return 0;
-    return vram[a - 0x4000];
+    if (a < layout::kVideoStart) return 0;
+    return vram[a - layout::kVideoStart];
   }
   void do_write(uint32_t address, uint32_t value) {
     const uint32_t a = address & 0xFFFF;
-    if (a >= 0xC000) return;
+    if (a >= layout::kRomStart) return;
     if (!all_ram_mode()) {
-      if (a < 0x4000) return;
-      if (a < 0x8000) {
-        vram[a - 0x4000] = static_cast<uint8_t>(value);
+      if (a < layout::kVideoStart) return;
+      if (a < layout::kVideoEnd) {
+        vram[a - layout::kVideoStart] = static_cast<uint8_t>(value);
         return;
       }
     }

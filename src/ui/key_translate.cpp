@@ -1,145 +1,19 @@
 #include "key_translate.h"
 
 #include <QGuiApplication>
-#include <array>
+
+#include "core/keys/physical_keys.h"
 
 namespace zemtar {
 
 namespace {
 
-// Windows virtual-key codes used below.
-enum : uint16_t {
-  kVkBack = 0x08,
-  kVkTab = 0x09,
-  kVkReturn = 0x0D,
-  kVkShift = 0x10,
-  kVkControl = 0x11,
-  kVkMenu = 0x12,
-  kVkPause = 0x13,
-  kVkCapital = 0x14,
-  kVkEscape = 0x1B,
-  kVkSpace = 0x20,
-  kVkPrior = 0x21,
-  kVkNext = 0x22,
-  kVkEnd = 0x23,
-  kVkHome = 0x24,
-  kVkLeft = 0x25,
-  kVkUp = 0x26,
-  kVkRight = 0x27,
-  kVkDown = 0x28,
-  kVkClear = 0x0C,
-  kVkSnapshot = 0x2C,
-  kVkInsert = 0x2D,
-  kVkDelete = 0x2E,
-  kVkLWin = 0x5B,
-  kVkRWin = 0x5C,
-  kVkApps = 0x5D,
-  kVkNumpad0 = 0x60,
-  kVkMultiply = 0x6A,
-  kVkAdd = 0x6B,
-  kVkSubtract = 0x6D,
-  kVkDecimal = 0x6E,
-  kVkDivide = 0x6F,
-  kVkF1 = 0x70,
-  kVkNumLock = 0x90,
-  kVkScroll = 0x91,
-  kVkOem1 = 0xBA,       // ;:
-  kVkOemPlus = 0xBB,    // =+
-  kVkOemComma = 0xBC,   // ,<
-  kVkOemMinus = 0xBD,   // -_
-  kVkOemPeriod = 0xBE,  // .>
-  kVkOem2 = 0xBF,       // /?
-  kVkOem3 = 0xC0,       // `~
-  kVkOem4 = 0xDB,       // [{
-  kVkOem5 = 0xDC,       // \|
-  kVkOem6 = 0xDD,       // ]}
-  kVkOem7 = 0xDE,       // '"
-  kVkOem102 = 0xE2,     // the extra key beside left Shift
-};
+using namespace vk;
 
-// Physical keys by evdev code (linux/input-event-codes.h), as a US keyboard names them.
-// The keypad's digit keys are left out: they depend on Num Lock (keypad_vk).
-constexpr std::array<uint16_t, 128> make_evdev_table() {
-  std::array<uint16_t, 128> t{};
-  t[1] = kVkEscape;
-  const char digits[] = "1234567890";
-  for (int i = 0; i < 10; ++i) t[2 + i] = static_cast<uint16_t>(digits[i]);
-  t[12] = kVkOemMinus;
-  t[13] = kVkOemPlus;
-  t[14] = kVkBack;
-  t[15] = kVkTab;
-  const char row1[] = "QWERTYUIOP";
-  for (int i = 0; i < 10; ++i) t[16 + i] = static_cast<uint16_t>(row1[i]);
-  t[26] = kVkOem4;
-  t[27] = kVkOem6;
-  t[28] = kVkReturn;
-  t[29] = kVkControl;
-  const char row2[] = "ASDFGHJKL";
-  for (int i = 0; i < 9; ++i) t[30 + i] = static_cast<uint16_t>(row2[i]);
-  t[39] = kVkOem1;
-  t[40] = kVkOem7;
-  t[41] = kVkOem3;
-  t[42] = kVkShift;
-  t[43] = kVkOem5;
-  const char row3[] = "ZXCVBNM";
-  for (int i = 0; i < 7; ++i) t[44 + i] = static_cast<uint16_t>(row3[i]);
-  t[51] = kVkOemComma;
-  t[52] = kVkOemPeriod;
-  t[53] = kVkOem2;
-  t[54] = kVkShift;
-  t[55] = kVkMultiply;
-  t[56] = kVkMenu;
-  t[57] = kVkSpace;
-  t[58] = kVkCapital;
-  for (int i = 0; i < 10; ++i) t[59 + i] = static_cast<uint16_t>(kVkF1 + i);  // F1..F10
-  t[69] = kVkNumLock;
-  t[70] = kVkScroll;
-  t[74] = kVkSubtract;
-  t[78] = kVkAdd;
-  t[86] = kVkOem102;
-  t[87] = kVkF1 + 10;  // F11
-  t[88] = kVkF1 + 11;  // F12
-  t[96] = kVkReturn;   // keypad Enter
-  t[97] = kVkControl;
-  t[98] = kVkDivide;
-  t[99] = kVkSnapshot;
-  t[100] = kVkMenu;  // right Alt (AltGr)
-  t[102] = kVkHome;
-  t[103] = kVkUp;
-  t[104] = kVkPrior;
-  t[105] = kVkLeft;
-  t[106] = kVkRight;
-  t[107] = kVkEnd;
-  t[108] = kVkDown;
-  t[109] = kVkNext;
-  t[110] = kVkInsert;
-  t[111] = kVkDelete;
-  t[119] = kVkPause;
-  t[125] = kVkLWin;
-  t[126] = kVkRWin;
-  t[127] = kVkApps;
-  return t;
-}
-
-constexpr std::array<uint16_t, 128> kEvdevToVk = make_evdev_table();
-
-// The keypad's digit keys: with Num Lock on they type digits, off they move the cursor,
-// and Windows names them accordingly. Qt's key code tells which of the two is in effect.
-uint16_t keypad_vk(uint32_t evdev, int qt_key) {
-  struct Pad {
-    uint32_t evdev;
-    int digit;
-    uint16_t navigation;
-  };
-  static constexpr Pad kPad[] = {
-      {71, 7, kVkHome},  {72, 8, kVkUp},  {73, 9, kVkPrior}, {75, 4, kVkLeft}, {76, 5, kVkClear},
-      {77, 6, kVkRight}, {79, 1, kVkEnd}, {80, 2, kVkDown},  {81, 3, kVkNext}, {82, 0, kVkInsert}};
-  const bool digit = qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9;
-  for (const Pad& p : kPad)
-    if (p.evdev == evdev) return digit ? static_cast<uint16_t>(kVkNumpad0 + p.digit) : p.navigation;
-  if (evdev == 83)  // keypad dot
-    return (qt_key == Qt::Key_Period || qt_key == Qt::Key_Comma) ? kVkDecimal : kVkDelete;
-  return 0;
+// A Qt key code that types a character on the keypad: Num Lock is on.
+bool keypad_types(int qt_key) {
+  return (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) || qt_key == Qt::Key_Period ||
+         qt_key == Qt::Key_Comma;
 }
 
 // The standard Russian layout (ЙЦУКЕН) over the US keys, for the fallback path.
@@ -165,10 +39,8 @@ uint16_t cyrillic_vk(int key) {
 }  // namespace
 
 uint16_t vk_from_xkb_keycode(uint32_t keycode, int qt_key) {
-  if (keycode < 8 || keycode - 8 >= kEvdevToVk.size()) return 0;
-  const uint32_t evdev = keycode - 8;
-  if (const uint16_t pad = keypad_vk(evdev, qt_key)) return pad;
-  return kEvdevToVk[evdev];
+  const PhysicalKey* key = physical_key_by_xkb(keycode);
+  return key ? physical_key_vk(*key, keypad_types(qt_key)) : 0;
 }
 
 uint16_t vk_from_qt_key(int key, Qt::KeyboardModifiers modifiers) {

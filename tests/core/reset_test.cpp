@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/machine.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace zemtar {
@@ -47,7 +48,7 @@ TEST(ResetComp, LeavesTheResetState) {
   EXPECT_EQ(m->key_matrix[9], 0xAA);
   EXPECT_EQ(m->ram[0x100], 0);
   EXPECT_EQ(m->vram[5], 0);
-  EXPECT_EQ(m->ram[0xC000], 0xC3);
+  EXPECT_EQ(m->ram[layout::kRomStart], 0xC3);
   EXPECT_EQ(m->ram[0xC002], 0xC0);
   for (uint16_t entry : m->screen_cache) ASSERT_EQ(entry, 0x0101);
   EXPECT_EQ(m->flags_table[0x00], 0x46);
@@ -58,16 +59,16 @@ TEST(ResetComp, LeavesTheResetState) {
 TEST(ResetComp, MissingRomRaisesAfterTheMemoryStepsAndLeavesTheRomAreaZero) {
   auto m = make_machine();
   m->bios_path = "/nonexistent-zemtar-dir/bios.dat";
-  m->ram[0xC000] = 0x77;
-  m->bios_buffer[22] = 0x66;  // an earlier image must not reach the ROM area
+  m->ram[layout::kRomStart] = 0x77;
+  m->bios_buffer[layout::kRomHeaderSize] = 0x66;  // an earlier image must not reach the ROM area
   try {
     m->ResetComp();
     FAIL() << "no error";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Invalid filename");
   }
-  EXPECT_EQ(m->ram[0xC000], 0);
-  EXPECT_EQ(m->ports[0xC2], 0xFF);
+  EXPECT_EQ(m->ram[layout::kRomStart], 0);
+  EXPECT_EQ(m->ports[layout::kLatchMemory], 0xFF);
   EXPECT_EQ(m->flags_table[0x80], 0x82);
   EXPECT_EQ(m->cycles_per_frame, 56448);
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "../byte_file.h"
@@ -29,8 +30,9 @@ void Machine::reset1() {
 void Machine::load_bios() {
   // Reading stops at the buffer's size, so a long file cannot wrap onto the ROM part.
   const std::vector<uint8_t> bytes = read_file_bytes(bios_path, sizeof bios_buffer, false);
-  // A short file must not leave an earlier file's bytes in the ROM area.
-  std::memcpy(bios_buffer, bytes.data(), bytes.size());
+  // A short file must not leave an earlier file's bytes in the ROM area. std::copy, since an
+  // empty file's data() may be null, which memcpy must not be given.
+  std::copy(bytes.begin(), bytes.end(), bios_buffer);
   std::memset(bios_buffer + bytes.size(), 0, sizeof bios_buffer - bytes.size());
   // A truncated image is not run in part: the ROM area is cleared, as for a missing file.
   const bool complete = bytes.size() >= layout::kRomImageSize;

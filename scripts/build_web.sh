@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the browser page into build/web/ (index.html, its module, the core's .js and .wasm, the
+# demo tapes), with Debian's emscripten; installs what is missing first, as scripts/setup.sh does.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+# Debian's emscripten runs its JavaScript optimiser with the machine's node; a node that is not
+# Debian's own finds Debian's acorn only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# ZEMTAR_WARNINGS_AS_ERRORS=ON as in the CI presets.
+emcmake cmake --preset web -DZEMTAR_WARNINGS_AS_ERRORS="${ZEMTAR_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+cmake --build --preset web -j "${ZEMTAR_JOBS:-4}"
+echo "build_web: build/web/ is ready"

@@ -1,0 +1,217 @@
+// The browser's side of the Emulator: plain C functions that the page's module calls.
+// Bytes cross in the module's memory: the page allocates with malloc, writes and frees.
+#include <emscripten/emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/emulator.h"
+#include "core/io_error.h"
+#include "core/keys/physical_keys.h"
+#include "core/video/png.h"
+
+namespace zemtar {
+
+// The free firmware, built into the module (firmware_data.cpp, made by the build).
+extern const uint8_t kBuiltInRom[];
+extern const size_t kBuiltInRomSize;
+
+namespace {
+
+constexpr const char* kBuiltInRomPath = "/firmware/bios.dat";
+constexpr const char* kUserRomPath = "/user/bios.dat";
+
+class WebFrontend final : public Frontend {
+ public:
+  void present(const ScreenBitmap&) override {
+    if (emulator && emulator->draw_changed()) changed = true;
+  }
+  // The page focuses its canvas after every load anyway.
+  void focus_window() override {}
+
+  const Emulator* emulator = nullptr;
+  bool changed = false;
+};
+
+struct Session {
+  WebFrontend frontend;
+  Emulator emulator{&frontend};
+  // The name a ROM error shows: the user's own file, or the built-in one.
+  std::string rom_name = "bios.dat";
+  std::string error;
+  std::vector<uint8_t> out;
+  // The picture as the canvas takes it: bytes R, G, B, A.
+  uint32_t rgba[ScreenBitmap::kWidth * ScreenBitmap::kHeight] = {};
+};
+
+Session* session = nullptr;
+
+// The desktop's error box: the message and a full stop, then the file on a line of its own.
+void report(const IoError& e, const std::string& name) {
+  session->error = std::string(e.what()) + ".";
+  const std::string& shown = name.empty() ? e.path() : name;
+  if (!shown.empty()) session->error += "\n" + shown;
+}
+
+bool write_whole_file(const char* path, const uint8_t* bytes, size_t size) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+// A reset reads the ROM image again; its errors name the ROM by the name the user knows.
+int guarded_reset(bool power_on) {
+  try {
+    if (power_on)
+      session->emulator.start();
+    else
+      session->emulator.reset();
+    return 0;
+  } catch (const IoError& e) {
+    report(e, session->rom_name);
+    return 1;
+  }
+}
+
+}  // namespace
+}  // namespace zemtar
+
+using zemtar::session;
+
+extern "C" {
+
+// Makes the machine and starts it on the built-in firmware. 0, or 1 with zemtar_error().
+EMSCRIPTEN_KEEPALIVE int zemtar_start() {
+  using namespace zemtar;
+  if (!session) {
+    session = new Session;
+    session->frontend.emulator = &session->emulator;
+    ::mkdir("/firmware", 0755);
+    ::mkdir("/user", 0755);
+    write_whole_file(kBuiltInRomPath, kBuiltInRom, kBuiltInRomSize);
+    session->emulator.set_rom_path(kBuiltInRomPath);
+  }
+  return guarded_reset(true);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zemtar_error() {
+  return session->error.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void zemtar_run_frames(int n) {
+  for (int i = 0; i < n; ++i) session->emulator.run_frame();
+}
+
+// Whether a draw painted anything since the last call.
+EMSCRIPTEN_KEEPALIVE int zemtar_take_changed() {
+  const bool changed = session->frontend.changed;
+  session->frontend.changed = false;
+  return changed;
+}
+
+// The picture as RGBA bytes, 256 x 256.
+EMSCRIPTEN_KEEPALIVE const uint32_t* zemtar_picture() {
+  const zemtar::ScreenBitmap* screen = session->emulator.screen();
+  // 0x00BBGGRR is R, G, B, 0 in memory: only the alpha byte is missing.
+  if (screen)
+    for (size_t i = 0; i < std::size(session->rgba); ++i)
+      session->rgba[i] = screen->pixels[i] | 0xFF000000u;
+  return session->rgba;
+}
+
+EMSCRIPTEN_KEEPALIVE int zemtar_reset() {
+  return zemtar::guarded_reset(false);
+}
+
+EMSCRIPTEN_KEEPALIVE int zemtar_paused() {
+  return session->emulator.paused();
+}
+
+EMSCRIPTEN_KEEPALIVE void zemtar_toggle_pause() {
+  session->emulator.toggle_pause();
+}
+
+EMSCRIPTEN_KEEPALIVE void zemtar_key_down(int vk, int source) {
+  session->emulator.key_down(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
+}
+
+EMSCRIPTEN_KEEPALIVE void zemtar_key_up(int vk, int source) {
+  session->emulator.key_up(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
+}
+
+EMSCRIPTEN_KEEPALIVE void zemtar_release_all_keys() {
+  session->emulator.release_all_keys();
+}
+
+// The physical-key table, row by row, for the page's key map.
+EMSCRIPTEN_KEEPALIVE int zemtar_key_count() {
+  return zemtar::kPhysicalKeyCount;
+}
+EMSCRIPTEN_KEEPALIVE const char* zemtar_key_code(int i) {
+  return zemtar::kPhysicalKeys[i].code;
+}
+EMSCRIPTEN_KEEPALIVE int zemtar_key_vk(int i, int typing) {
+  return zemtar::physical_key_vk(zemtar::kPhysicalKeys[i], typing != 0);
+}
+
+// Whether a file of this size may be read at all: the desktop refuses a larger one before
+// reading it, whatever it holds. 0, or 1 with zemtar_error().
+EMSCRIPTEN_KEEPALIVE int zemtar_check_size(double size, const char* name) {
+  using namespace zemtar;
+  if (size <= static_cast<double>(Machine::kFileBufferSize)) return 0;
+  report(IoError(io_code::kFileTooLarge), name);
+  return 1;
+}
+
+// A tape or a snapshot, as Open and a drop load it. 0, or 1 with zemtar_error().
+EMSCRIPTEN_KEEPALIVE int zemtar_load(const uint8_t* bytes, int size, const char* name) {
+  using namespace zemtar;
+  if (zemtar_check_size(size, name)) return 1;
+  try {
+    session->emulator.load_image(std::span<const uint8_t>(bytes, static_cast<size_t>(size)), name);
+    return 0;
+  } catch (const IoError& e) {
+    report(e, name);
+    return 1;
+  }
+}
+
+// The user's own ROM image (nullptr: the built-in one again), then a reset that reads it.
+EMSCRIPTEN_KEEPALIVE int zemtar_set_rom(const uint8_t* bytes, int size, const char* name) {
+  using namespace zemtar;
+  if (!bytes) {
+    session->rom_name = "bios.dat";
+    session->emulator.set_rom_path(kBuiltInRomPath);
+  } else {
+    if (!write_whole_file(kUserRomPath, bytes, static_cast<size_t>(size))) {
+      session->error = "Cannot keep the ROM image.\n" + std::string(name);
+      return 1;
+    }
+    session->rom_name = name;
+    session->emulator.set_rom_path(kUserRomPath);
+  }
+  return guarded_reset(false);
+}
+
+// The 82205-byte snapshot or the PNG of the screen, in zemtar_output(); returns its size.
+EMSCRIPTEN_KEEPALIVE int zemtar_snapshot() {
+  session->out = session->emulator.snapshot();
+  return static_cast<int>(session->out.size());
+}
+EMSCRIPTEN_KEEPALIVE int zemtar_screenshot() {
+  const zemtar::ScreenBitmap* screen = session->emulator.screen();
+  session->out = zemtar::encode_png(screen->pixels, zemtar::ScreenBitmap::kWidth,
+                                    zemtar::ScreenBitmap::kHeight);
+  return static_cast<int>(session->out.size());
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* zemtar_output() {
+  return session->out.data();
+}
+
+}  // extern "C"

@@ -1,0 +1,481 @@
+// The page in Debian's chromium, side by side with zemtar-headless: scripted sessions whose
+// canvas must equal the headless screenshot exactly, the page's own controls, the clock, and
+// the measures (transfer size, the core's speed against native, draws on a still screen).
+// Run by scripts/test.sh; on its own: node tests/web/web_test.mjs (after scripts/build_web.sh
+// and the release build). ZEMTAR_WEB_BENCH_TSTATES sets the benchmark's length (0: all of it).
+import fs from 'node:fs';
+import path from 'node:path';
+import * as h from './harness.mjs';
+
+const failures = [];
+let passed = 0;
+function check(ok, what) {
+  if (ok) ++passed;
+  else failures.push(what);
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+}
+
+const work = h.temp_dir();
+const demo = path.join(h.site, 'demo.lvt');
+const hello = path.join(h.site, 'hello.lvt');
+// Files the sessions load that the build does not make.
+const files = {
+  snapshot: path.join(work, 'demo-moved.sav'),
+  garbage: path.join(work, 'notes.lvt'),
+  too_large: path.join(work, 'huge.lvt'),
+  short_snapshot: path.join(work, 'short.sav'),
+};
+h.headless(['--frames', '60', '--load', demo, '--frames', '10', '--key-down', '39', '--frames', '20',
+  '--key-up', '39', '--save-snapshot', files.snapshot]);
+fs.writeFileSync(files.garbage, 'This is not a tape image at all.\n');
+fs.writeFileSync(files.too_large, Buffer.concat([Buffer.from('LVOV/2.0/\xd0', 'latin1'), Buffer.alloc(95000)]));
+fs.writeFileSync(files.short_snapshot, fs.readFileSync(files.snapshot).subarray(0, 40000));
+
+const russian = { KeyH: 'р', KeyE: 'у', KeyL: 'д', KeyP: 'з' };
+const press = (code, hold = 4) => [['down', code], ['frames', hold], ['up', code], ['frames', hold]];
+const type_help = ['KeyH', 'KeyE', 'KeyL', 'KeyP', 'Enter'].flatMap((c) => press(c));
+const type_help_russian = ['KeyH', 'KeyE', 'KeyL', 'KeyP', 'Enter'].flatMap((c) => [
+  ['down_as', c, russian[c] ?? null], ['frames', 4], ['up_as', c, russian[c] ?? null], ['frames', 4],
+]);
+
+// Each session runs in a fresh page (?manual: no clock) and as one zemtar-headless command line.
+// differs_from: a session whose picture this one must not equal (so that keys did something).
+const sessions = [
+  { name: 'firmware banner', steps: [['frames', 100]] },
+  { name: 'HELP typed', steps: [['frames', 100], ...type_help, ['frames', 20]], differs_from: 'firmware banner' },
+  {
+    name: 'HELP typed on a Russian layout: the same keys by place',
+    steps: [['frames', 100], ...type_help_russian, ['frames', 20]],
+    same_as: 'HELP typed',
+  },
+  {
+    name: 'keys without the canvas focused do not reach the machine',
+    steps: [['frames', 100], ['blur'], ...type_help, ['frames', 20]],
+    headless_steps: [['frames', 100], ['frames', 5 * 8], ['frames', 20]],
+  },
+  { name: 'demo tape, no keys', steps: [['frames', 50], ['open', demo], ['frames', 10 + 30 + 20 + 12 + 6 + 5]] },
+  {
+    name: 'demo tape through the file input, arrow keys',
+    steps: [['frames', 50], ['open', demo], ['frames', 10], ...press('ArrowLeft', 15), ...press('ArrowUp', 10),
+      ['down', 'ArrowRight'], ['down', 'ArrowDown'], ['frames', 12], ['up', 'ArrowRight'], ['up', 'ArrowDown'],
+      ...press('Space', 3), ['frames', 5]],
+    differs_from: 'demo tape, no keys',
+  },
+  { name: 'a snapshot dropped on the page', steps: [['frames', 30], ['drop', files.snapshot], ['frames', 10]] },
+  {
+    name: 'Demo and Hello buttons, Reset, Pause',
+    steps: [['frames', 40], ['click', '#hello', hello], ['frames', 20], ['click', '#demo', demo], ['frames', 10],
+      ['reset'], ['frames', 30], ['pause'], ['frames', 25], ['pause'], ['frames', 5]],
+  },
+  ...[
+    ['not an image', files.garbage],
+    ['too large', files.too_large],
+    ['an incomplete snapshot', files.short_snapshot],
+  ].map(([what, file]) => ({
+    name: `a bad file (${what}): the message shown, the machine unchanged`,
+    steps: [['frames', 60], ['open', file], ['dismiss'], ...press('KeyH'), ['frames', 10]],
+    error_file: file,
+  })),
+];
+
+async function run_in_page(browser, origin, session) {
+  const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`);
+  const cdp = await page.createCDPSession();
+  const vk = async (code) => page.evaluate((c) => window.zemtar.vk_for_code(c), code);
+  const headless_args = [];
+  let error_text = null;
+  await page.focus('#screen');
+  for (const [op, a, b] of session.steps) {
+    switch (op) {
+      case 'frames':
+        await page.evaluate((n) => window.zemtar.run_frames(n), a);
+        headless_args.push('--frames', String(a));
+        break;
+      case 'down':
+      case 'up':
+        if (op === 'down') await page.keyboard.down(a);
+        else await page.keyboard.up(a);
+        headless_args.push(op === 'down' ? '--key-down' : '--key-up', String(await vk(a)));
+        break;
+      case 'down_as':
+      case 'up_as': {
+        // The key at this place as another layout names it: code stays, key and text change.
+        const key = b ?? a;
+        const params = { type: op === 'down_as' ? 'keyDown' : 'keyUp', code: a, key };
+        if (op === 'down_as' && b) params.text = b;
+        if (a === 'Enter') Object.assign(params, { key: 'Enter', windowsVirtualKeyCode: 13 });
+        await cdp.send('Input.dispatchKeyEvent', params);
+        headless_args.push(op === 'down_as' ? '--key-down' : '--key-up', String(await vk(a)));
+        break;
+      }
+      case 'open': {
+        const input = await page.$('#open');
+        await input.uploadFile(a);
+        await page.evaluate(() => window.zemtar.settled());
+        headless_args.push('--load', a);
+        break;
+      }
+      case 'drop': {
+        const bytes = fs.readFileSync(a).toString('base64');
+        await page.evaluate(
+          (data, name) => {
+            const dt = new DataTransfer();
+            dt.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+            document.getElementById('stage').dispatchEvent(
+              new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+          },
+          bytes,
+          path.basename(a),
+        );
+        await page.evaluate(() => window.zemtar.settled());
+        headless_args.push('--load', a);
+        break;
+      }
+      case 'click':
+        await page.click(a);
+        await page.evaluate(() => window.zemtar.settled());
+        headless_args.push('--load', b);
+        break;
+      case 'reset':
+        await page.click('#reset');
+        headless_args.push('--reset');
+        break;
+      case 'pause':
+        await page.click('#pause');
+        headless_args.push('--pause');
+        break;
+      case 'blur':
+        await page.evaluate(() => document.activeElement.blur());
+        break;
+      case 'dismiss':
+        error_text = await page.evaluate(() =>
+          document.getElementById('error').hidden ? null : document.getElementById('error-text').textContent);
+        await page.click('#error-ok');
+        break;
+      default:
+        throw new Error(`unknown step ${op}`);
+    }
+  }
+  const rgba = await h.canvas_rgba(page);
+  const title = await page.title();
+  await page.close();
+  return { rgba, headless_args, error_text, problems, title };
+}
+
+function headless_args_for(steps) {
+  return steps.flatMap(([op, a]) => (op === 'frames' ? ['--frames', String(a)] : []));
+}
+
+async function sessions_test(browser, origin) {
+  const pictures = new Map();
+  for (const session of sessions) {
+    const run = await run_in_page(browser, origin, session);
+    const shot = path.join(work, `${pictures.size}.png`);
+    const args = session.headless_steps ? headless_args_for(session.headless_steps) : run.headless_args;
+    const native = h.headless([...args, '--screenshot', shot]);
+    const expected = h.png_rgba(shot).rgba;
+    pictures.set(session.name, expected);
+    const diff = h.first_difference(run.rgba, expected);
+    check(diff === null, `${session.name}: canvas equals zemtar-headless${diff ? ` (${diff})` : ''}`);
+    check(run.problems.length === 0, `${session.name}: no stray request, no console error ${run.problems.join('; ')}`);
+    if (session.differs_from)
+      check(h.first_difference(expected, pictures.get(session.differs_from)) !== null,
+        `${session.name}: the picture differs from "${session.differs_from}"`);
+    if (session.same_as)
+      check(h.first_difference(run.rgba, pictures.get(session.same_as)) === null,
+        `${session.name}: the picture equals "${session.same_as}"`);
+    if (session.error_file) {
+      // zemtar-headless says "Zemtar: MESSAGE: PATH."; the page shows the desktop's box text.
+      const line = native.stderr.trim();
+      const prefix = 'Zemtar: ';
+      const suffix = `: ${session.error_file}.`;
+      const message = line.startsWith(prefix) && line.endsWith(suffix) ? line.slice(prefix.length, -suffix.length) : null;
+      const want = `${message}.\n${path.basename(session.error_file)}`;
+      check(message !== null && run.error_text === want,
+        `${session.name}: the page shows ${JSON.stringify(run.error_text)}, headless said ${JSON.stringify(line)}`);
+    }
+    if (session.steps.some(([op]) => op === 'drop'))
+      check(run.title === path.basename(files.snapshot), `${session.name}: the title shows the dropped file (${run.title})`);
+  }
+}
+
+// Save snapshot and Screenshot download the same bytes that zemtar-headless writes.
+async function downloads_test(browser, origin) {
+  const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`);
+  const dir = path.join(work, 'downloads');
+  fs.mkdirSync(dir);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  await page.evaluate(() => window.zemtar.run_frames(50));
+  await (await page.$('#open')).uploadFile(demo);
+  await page.evaluate(() => window.zemtar.settled());
+  await page.focus('#screen');
+  await page.keyboard.down('ArrowRight');
+  await page.evaluate(() => window.zemtar.run_frames(15));
+  await page.keyboard.up('ArrowRight');
+  await page.evaluate(() => window.zemtar.run_frames(5));
+  await page.click('#save');
+  await page.click('#shot');
+  const wait_for = async (name) => {
+    for (let i = 0; i < 100 && !fs.existsSync(path.join(dir, name)); ++i) await new Promise((r) => setTimeout(r, 50));
+    return fs.existsSync(path.join(dir, name)) ? fs.readFileSync(path.join(dir, name)) : Buffer.alloc(0);
+  };
+  const sav = await wait_for('zemtar.sav');
+  const png = await wait_for('zemtar.png');
+  const want_sav = path.join(work, 'want.sav');
+  const want_png = path.join(work, 'want.png');
+  h.headless(['--frames', '50', '--load', demo, '--key-down', '39', '--frames', '15', '--key-up', '39', '--frames', '5',
+    '--save-snapshot', want_sav, '--screenshot', want_png]);
+  check(sav.length === 82205 && sav.equals(fs.readFileSync(want_sav)),
+    `Save snapshot downloads the ${sav.length}-byte snapshot zemtar-headless writes`);
+  check(png.length > 0 && png.equals(fs.readFileSync(want_png)), 'Screenshot downloads the PNG zemtar-headless writes');
+  check(problems.length === 0, `downloads: no stray request, no console error ${problems.join('; ')}`);
+  await page.close();
+}
+
+// What the page leaves to the browser, and what it keeps for the machine.
+async function shortcuts_test(browser, origin) {
+  const { page } = await h.open_page(browser, origin, `${origin}/?manual`);
+  await page.evaluate(() => {
+    window.__seen = [];
+    window.addEventListener('keydown', (e) => window.__seen.push([e.code, e.ctrlKey, e.defaultPrevented]));
+  });
+  await page.focus('#screen');
+  for (const k of ['Space', 'Tab', 'ArrowUp', 'Backspace', 'F5', 'F11', 'F12']) await page.keyboard.press(k);
+  await page.keyboard.down('ControlLeft');
+  for (const k of ['KeyW', 'KeyT', 'KeyL', 'KeyR']) await page.keyboard.press(k);
+  await page.keyboard.up('ControlLeft');
+  const seen = await page.evaluate(() => window.__seen);
+  const prevented = (code, ctrl = false) => seen.find(([c, k]) => c === code && k === ctrl)?.[2];
+  for (const k of ['Space', 'Tab', 'ArrowUp', 'Backspace', 'F5'])
+    check(prevented(k) === true, `${k} on the canvas goes to the machine only`);
+  for (const k of ['F11', 'F12']) check(prevented(k) === false, `${k} stays the browser's`);
+  for (const k of ['KeyW', 'KeyT', 'KeyL', 'KeyR'])
+    check(prevented(k, true) === false, `Ctrl+${k.slice(3)} stays the browser's`);
+
+  // The zoom: the largest integer that fits, and TV (4:3) widening the same rows.
+  const size = () => page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return [r.width, r.height];
+  });
+  for (const [w, hgt, ratio] of [[1024, 768, 1], [1600, 1200, 1], [500, 420, 1], [1024, 768, 1.5], [1280, 900, 1.25]]) {
+    await page.setViewport({ width: w, height: hgt, deviceScaleFactor: ratio });
+    await page.select('#aspect', 'square');
+    const [sw, sh] = (await size()).map((x) => x * ratio);
+    await page.select('#aspect', 'tv');
+    const [tw, th] = (await size()).map((x) => x * ratio);
+    // In device pixels: every machine pixel is zoom x zoom of them.
+    const zoom = Math.round(sh / 256);
+    // Layout rounds to 1/64 of a CSS pixel; the picture snaps to whole device pixels after it.
+    const near = (x, y) => Math.abs(x - y) < 0.1;
+    check(zoom >= 1 && near(sh, 256 * zoom) && near(sw, sh) && near(th, sh) && near(tw, Math.round((sh * 4) / 3)) &&
+      sh <= hgt * ratio && tw <= w * ratio,
+      `${w}x${hgt} window at ${ratio} device pixels a pixel: square ${sw}x${sh}, TV ${tw}x${th} device pixels`);
+  }
+  await page.close();
+}
+
+// The clock with a stand-in requestAnimationFrame: 50 ticks a second at any refresh rate,
+// a few at most after a long gap, and no canvas update on a still screen.
+async function clock_test(browser, origin) {
+  for (const hz of [60, 120, 144]) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const queue = [];
+      let now = 0;
+      window.requestAnimationFrame = (cb) => queue.push(cb);
+      window.__advance = (ms, times) => {
+        for (let i = 0; i < times; ++i) {
+          now += ms;
+          for (const cb of queue.splice(0)) cb(now);
+        }
+      };
+    });
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+    const after_second = await page.evaluate((hz) => {
+      window.__advance(1000 / hz, 1);  // the first callback only sets the clock
+      const before = window.zemtar.frames_run();
+      window.__advance(1000 / hz, hz);
+      return window.zemtar.frames_run() - before;
+    }, hz);
+    check(after_second >= 49 && after_second <= 50, `${hz} Hz display: ${after_second} frame ticks in a second`);
+    const after_gap = await page.evaluate(() => {
+      const before = window.zemtar.frames_run();
+      window.__advance(5000, 1);  // the tab was hidden for five seconds
+      return window.zemtar.frames_run() - before;
+    });
+    check(after_gap <= 4, `${hz} Hz display: ${after_gap} frames caught up after a 5 s gap`);
+    if (hz === 60) {
+      // The demo waits for a key: nothing on its screen changes.
+      await page.click('#demo');
+      await page.evaluate(() => window.zemtar.settled());
+      const updates = await page.evaluate(() => {
+        window.__advance(1000 / 60, 30);
+        const before = window.zemtar.canvas_updates();
+        window.__advance(1000 / 60, 300);
+        return window.zemtar.canvas_updates() - before;
+      });
+      check(updates === 0, `still screen: ${updates} canvas updates in 5 s of ticks`);
+    }
+    await page.close();
+  }
+}
+
+// A user's own ROM image: used at once, kept across a reload only when the box is ticked, and
+// a bad one reported like the desktop does.
+async function rom_test(browser, origin) {
+  const own = path.join(work, 'own.dat');
+  const bytes = fs.readFileSync(h.web_rom);
+  const at = bytes.indexOf('Zemtar monitor');
+  bytes.write('Zemtar MYTEST ', at, 'latin1');
+  fs.writeFileSync(own, bytes);
+  const short_rom = path.join(work, 'short.dat');
+  fs.writeFileSync(short_rom, bytes.subarray(0, 9000));
+  const picture = (args) => {
+    const shot = path.join(work, 'rom.png');
+    const r = h.headless([...args, '--frames', '100', '--screenshot', shot]);
+    return { rgba: h.png_rgba(shot).rgba, stderr: r.stderr.trim() };
+  };
+  const builtin = picture([]).rgba;
+  const own_picture = picture(['--rom', own]).rgba;
+  const short = picture(['--rom', short_rom]);
+  check(h.first_difference(builtin, own_picture) !== null, 'own ROM: its banner differs from the built-in one');
+
+  const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`);
+  const frames_then_canvas = async () => {
+    await page.evaluate(() => window.zemtar.run_frames(100));
+    return h.canvas_rgba(page);
+  };
+  const reload = async () => {
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  };
+  const choose = async (file) => {
+    await (await page.$('#rom')).uploadFile(file);
+    await page.evaluate(() => window.zemtar.settled());
+  };
+  await choose(own);
+  check(h.first_difference(await frames_then_canvas(), own_picture) === null, 'own ROM: chosen, the machine starts on it');
+  await reload();
+  check(h.first_difference(await frames_then_canvas(), builtin) === null, 'own ROM, box not ticked: a reload is back on the built-in firmware');
+  await page.click('#keep-rom');
+  await choose(own);
+  await reload();
+  check(h.first_difference(await frames_then_canvas(), own_picture) === null, 'own ROM, box ticked: kept across a reload');
+  await page.click('#builtin');
+  check(h.first_difference(await frames_then_canvas(), builtin) === null, 'Built-in firmware: back on the free firmware');
+  await reload();
+  check(h.first_difference(await frames_then_canvas(), builtin) === null, 'Built-in firmware: the kept image is forgotten');
+
+  await choose(short_rom);
+  const text = await page.evaluate(() => document.getElementById('error').hidden ? null : document.getElementById('error-text').textContent);
+  const suffix = `: ${short_rom}.`;
+  const message = short.stderr.startsWith('Zemtar: ') && short.stderr.endsWith(suffix)
+    ? short.stderr.slice(8, -suffix.length) : null;
+  check(message !== null && text === `${message}.\nshort.dat`, `a short ROM image: the page shows ${JSON.stringify(text)}, headless said ${JSON.stringify(short.stderr)}`);
+  await page.click('#error-ok');
+  check(h.first_difference(await frames_then_canvas(), short.rgba) === null, 'a short ROM image: the machine runs as zemtar-headless does');
+  check(problems.length === 0, `ROM images: no stray request, no console error ${problems.join('; ')}`);
+  await page.evaluate(() => localStorage.clear());
+  await page.close();
+}
+
+function median(xs) {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.floor(s.length / 2)];
+}
+
+// Measures, printed and not asserted (except the size, which is no timing).
+async function measures(browser, origin) {
+  const names = ['index.html', 'zemtar.js', 'style.css', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
+  let total = 0;
+  const parts = names.map((n) => {
+    const size = h.gzip_size(path.join(h.site, n));
+    total += size;
+    return `${n} ${size}`;
+  });
+  console.log(`measure: transfer (gzip -9): ${parts.join(', ')}; total ${total} bytes`);
+  check(total < 250 * 1024, `the page, its module and the firmware transfer in ${(total / 1024).toFixed(1)} KB compressed (under 250 KB)`);
+
+  // Wall-clock mode: the real requestAnimationFrame for two seconds on a still screen.
+  {
+    const { page } = await h.open_page(browser, origin, `${origin}/`);
+    await page.click('#demo');
+    await page.evaluate(() => window.zemtar.settled());
+    await new Promise((r) => setTimeout(r, 500));
+    const before = await page.evaluate(() => [window.zemtar.frames_run(), window.zemtar.canvas_updates()]);
+    await new Promise((r) => setTimeout(r, 2000));
+    const after = await page.evaluate(() => [window.zemtar.frames_run(), window.zemtar.canvas_updates()]);
+    console.log(`measure: real clock, still demo screen, 2 s: ${after[0] - before[0]} frame ticks, ${after[1] - before[1]} canvas updates`);
+    await page.close();
+  }
+
+  const program_path = path.join(root_shared(), 'cpu_tests/8080EXM.COM');
+  if (!fs.existsSync(program_path)) {
+    console.log(`measure: 8080EXM skipped: ${program_path} is missing (shared test data)`);
+    return;
+  }
+  const native = path.join(h.release_bin, 'zemtar_exm');
+  if (!fs.existsSync(native)) {
+    console.log(`measure: 8080EXM skipped: no ${native} (the release build with its benchmarks)`);
+    return;
+  }
+  const tstates = process.env.ZEMTAR_WEB_BENCH_TSTATES ?? '2000000000';
+  const program = fs.readFileSync(program_path).toString('base64');
+  const { page } = await h.open_page(browser, origin, `${origin}/bench/`, { wait_ready: false });
+  await page.evaluate(async () => {
+    const { default: create } = await import('/bench/zemtar-exm.js');
+    window.__exm = await create();
+  });
+  const run_web = (max) => page.evaluate((data, max) => {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const m = window.__exm;
+      const p = m._malloc(bytes.length);
+      m.HEAPU8.set(bytes, p);
+      const start = performance.now();
+      const ran = m._zemtar_exm(p, bytes.length, Number(max));
+      const seconds = (performance.now() - start) / 1000;
+      m._free(p);
+      return { tstates: ran, seconds, rate: ran / seconds };
+    }, program, max);
+  // A short run first, so that the browser has compiled the module's code fully.
+  await run_web('200000000');
+  const ratios = [];
+  for (let round = 0; round < 5; ++round) {
+    const n = JSON.parse(h.run_native([native, program_path, tstates]));
+    const w = await run_web(tstates);
+    ratios.push(w.rate / n.rate);
+    console.log(`measure: 8080EXM round ${round + 1}: native ${(n.rate / 1e6).toFixed(0)} MT/s (${n.seconds.toFixed(2)} s), ` +
+      `browser ${(w.rate / 1e6).toFixed(0)} MT/s (${w.seconds.toFixed(2)} s), ratio ${(w.rate / n.rate).toFixed(3)}`);
+  }
+  console.log(`measure: 8080EXM (${tstates === '0' ? 'whole program' : `${tstates} T-states`}), browser/native: ` +
+    `min ${Math.min(...ratios).toFixed(3)}, median ${median(ratios).toFixed(3)} (goal: at least 0.5)`);
+  await page.close();
+}
+
+function root_shared() {
+  return process.env.ZEMTAR_SHARED_DIR ?? path.join(path.resolve(h.root), '../shared');
+}
+
+const server = await h.serve();
+const { browser, close } = await h.launch();
+// ZEMTAR_WEB_ONLY=measures runs the measures alone; ZEMTAR_WEB_MEASURE=0 leaves them out.
+const only = process.env.ZEMTAR_WEB_ONLY;
+try {
+  if (only !== 'measures') {
+    await sessions_test(browser, server.origin);
+    await downloads_test(browser, server.origin);
+    await shortcuts_test(browser, server.origin);
+    await clock_test(browser, server.origin);
+    await rom_test(browser, server.origin);
+  }
+  if (process.env.ZEMTAR_WEB_MEASURE !== '0') await measures(browser, server.origin);
+} finally {
+  await close();
+  await server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
+console.log(`web tests: ${passed} passed, ${failures.length} failed`);
+for (const f of failures) console.log(`  failed: ${f}`);
+process.exit(failures.length ? 1 : 0);
