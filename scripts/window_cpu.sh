@@ -144,3 +144,8 @@ for ((f = 0; f < frames; f += 200)); do
 done
 demo_headless=$(headless "${moves[@]}")
 report demo "$demo_window" "$demo_headless" 1.5
+
+# For scale: what waking 50 times a second costs on this machine by itself.
+/usr/bin/time -f '%U %S' -o "$out/sleep.time" perl -e "select(undef, undef, undef, 0.02) for 1 .. $frames"
+printf 'for scale: a program that only sleeps 20 ms %s times takes %s%% of a core here\n' "$frames" \
+  "$(awk -v s="$seconds" '{ printf "%.2f", ($1 + $2) * 100 / s }' "$out/sleep.time")"
