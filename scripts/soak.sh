@@ -16,6 +16,8 @@ frames=${FRAMES:-500000}
 gui_seconds=${GUI_SECONDS:-600}
 what=${1:-all}
 bin=$root/$build/bin
+# shellcheck source=scripts/xvfb.sh
+source "$root/scripts/xvfb.sh"
 
 need=()
 [ -x /usr/bin/time ] || need+=(time)
@@ -138,10 +140,8 @@ headless_soak() {
 
 # The window under its own X server, with key storms for `seconds`; its /usr/bin/time report.
 gui_run() { # seconds report
-  local display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-  local xpid=$!
-  sleep 1
+  start_xvfb "$out/xvfb.log" || return 1
+  local display=$XVFB_DISPLAY xpid=$XVFB_PID
   DISPLAY=$display QT_QPA_PLATFORM=xcb /usr/bin/time -v -o "$2" "$bin/zemtar" >"$out/gui.log" 2>&1 &
   local tpid=$!
   local win="" i

@@ -100,6 +100,9 @@ class Emulator {
   // ---- Read-only views ----
   const Machine& machine() const { return *m_; }
   const ScreenBitmap* screen() const { return m_->screen_bitmap.get(); }
+  // The rows of the bitmap the last draw changed; none when no video byte and no palette
+  // changed since the draw before.
+  ScreenRows drawn_rows() const { return m_->drawn_rows; }
   Registers registers() const;
   std::span<const uint8_t, 256> ports() const { return std::span<const uint8_t, 256>(m_->ports); }
   std::span<const uint8_t, Machine::kRamSize> ram() const {

@@ -43,6 +43,13 @@ class NullFrontend final : public Frontend {
 
 enum class ImageKind { kTape, kSnapshot };
 
+// Rows [first, last) of the screen bitmap; empty when first == last.
+struct ScreenRows {
+  int first = 0;
+  int last = 0;
+  bool empty() const { return first >= last; }
+};
+
 class Machine {
  public:
   static constexpr int kRamSize = layout::kAddressSpace;
@@ -83,6 +90,8 @@ class Machine {
   std::unique_ptr<ScreenBitmap> screen_bitmap;
   // Whether the last draw_screen painted any pixel; front ends skip presenting a still frame.
   bool last_draw_changed = false;
+  // The rows it repainted, so that a front end shows only those.
+  ScreenRows drawn_rows;
 
   // ---- Image files ----
   uint8_t file_buffer[kFileBufferSize] = {};

@@ -146,7 +146,9 @@ uint16_t virtual_key(const QKeyEvent& event) {
 }
 
 uint32_t physical_key_id(const QKeyEvent& event) {
-  if (event.nativeScanCode() != 0 && platform_has_xkb_keycodes()) return event.nativeScanCode();
+  // A scan code tells the physical key on every platform (left and right Shift apart), even
+  // where the key table cannot read it.
+  if (event.nativeScanCode() != 0) return event.nativeScanCode();
   // Without a physical key, the key code stands for it; 0x10000 keeps it apart from scan codes.
   return 0x10000u | virtual_key(event);
 }

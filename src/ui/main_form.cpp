@@ -1,10 +1,8 @@
 #include "main_form.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCompleter>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,10 +18,13 @@
 #include <QScreen>
 #include <QUrl>
 #include <utility>
+#include <algorithm>
 
 #include "core/io_error.h"
 #include "core/paths.h"
 #include "key_translate.h"
+#include "open_dialog.h"
+#include "settings.h"
 
 namespace zemtar {
 
@@ -51,6 +52,10 @@ std::string to_file_name(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
+QString executable_folder() {
+  return QFile::decodeName(QByteArray::fromStdString(executable_dir()));
+}
+
 }  // namespace
 
 std::function<void(QMessageBox&)> TMainForm::message_box_runner = [](QMessageBox& box) {
@@ -62,11 +67,10 @@ std::function<QString(QFileDialog&)> TMainForm::open_dialog_runner = [](QFileDia
   return dialog.selectedFiles().front();
 };
 
-TMainForm::TMainForm(QWidget* parent)
-    : QMainWindow(parent),
-      emulator_(this),
-      frame_(ScreenBitmap::kWidth, ScreenBitmap::kHeight, QImage::Format_RGB32) {
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
   setObjectName(QStringLiteral("MainForm"));
+  Settings::keep_no_toolkit_state();
+  settings_ = std::make_unique<Settings>();
 
   TimerMain = new QTimer(this);
   TimerMain->setObjectName(QStringLiteral("TimerMain"));
@@ -95,23 +99,6 @@ TMainForm::TMainForm(QWidget* parent)
   N4 = new QAction(QString::fromUtf8("Выход"), this);
   N4->setObjectName(QStringLiteral("N4"));
 
-  OpenDialogLvt = new QFileDialog(this);
-  OpenDialogLvt->setObjectName(QStringLiteral("OpenDialogLvt"));
-  // Qt's own dialog: it runs a nested event loop, so the frame timer keeps ticking.
-  OpenDialogLvt->setOption(QFileDialog::DontUseNativeDialog);
-  OpenDialogLvt->setWindowTitle(QString::fromUtf8("Открыть файл образа ПК-ЛЬВОВ"));
-  OpenDialogLvt->setNameFilter(QStringLiteral("*.lv*;*.sav (*.lv* *.sav)"));
-  OpenDialogLvt->setDefaultSuffix(QStringLiteral("lvt"));
-  // The file-name completer reopens its list when the folder has finished loading, which
-  // behind a fast typist is after the dialog has closed; the stray list would then take
-  // the keyboard from the machine. A closed dialog has nothing left to complete.
-  if (auto* completer = OpenDialogLvt->findChild<QCompleter*>()) {
-    connect(OpenDialogLvt, &QDialog::finished, completer, [completer] {
-      completer->setCompletionPrefix(QString());
-      if (completer->popup()) completer->popup()->hide();
-    });
-  }
-
   ResetCPU1 = new QAction(QStringLiteral("Reset CPU"), this);
   ResetCPU1->setObjectName(QStringLiteral("ResetCPU1"));
   N11 = new QAction(QString::fromUtf8("Пауза"), this);
@@ -126,6 +113,7 @@ TMainForm::TMainForm(QWidget* parent)
   MainMenu1->addMenu(N1);
   create_file_items();
   create_edit_menu();
+  create_view_menu();
   create_machine_menu();
 
   connect(N2, &QAction::triggered, this, [this] { guarded([this] { N2Click(); }); });
@@ -134,7 +122,6 @@ TMainForm::TMainForm(QWidget* parent)
   connect(N4, &QAction::triggered, this, [this] { guarded([this] { N4Click(); }); });
 
   setWindowTitle(QStringLiteral("Zemtar"));
-  resize(kOuterWidth, kOuterHeight);  // until the frame is known, the client takes it all
   QPalette pal = palette();
   pal.setColor(QPalette::Window, pal.color(QPalette::Button));
   setPalette(pal);
@@ -149,6 +136,7 @@ TMainForm::TMainForm(QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setFocus();
 
+  apply_saved_view();
   FormCreate();
 }
 
@@ -180,33 +168,87 @@ void TMainForm::sync_pause_mark() {
 }
 
 QRect TMainForm::drawing_area() const {
+  if (isFullScreen()) return rect();
   const int top = MainMenu1->isVisible() ? MainMenu1->geometry().bottom() + 1 : 0;
   return QRect(0, top, width(), height() - top);
+}
+
+void TMainForm::update_layout() {
+  const qreal dpr = devicePixelRatioF();
+  const QRect area = drawing_area();
+  const int left = qRound(area.left() * dpr), top = qRound(area.top() * dpr);
+  area_device_ = QRect(left, top, qRound((area.left() + area.width()) * dpr) - left,
+                       qRound((area.top() + area.height()) * dpr) - top);
+  picture_device_ = picture_rect(area_device_.size(), aspect_, fill_).translated(left, top);
+  // Filling smooths the 256 x 256 frame as it draws; the other modes draw it prescaled.
+  picture_.set_size(fill_ ? QSize(kPictureSide, kPictureSide) : picture_device_.size());
+}
+
+QRect TMainForm::picture_rect_device() {
+  update_layout();
+  return picture_device_;
+}
+
+QRect TMainForm::to_logical(const QRect& device) const {
+  const qreal dpr = devicePixelRatioF();
+  return QRectF(device.x() / dpr, device.y() / dpr, device.width() / dpr, device.height() / dpr)
+      .toAlignedRect();
 }
 
 void TMainForm::present(const ScreenBitmap& bitmap) {
   if (closing_) return;
   ++presented_frames_;
-  presenting_ = &bitmap;
+  // A frame that changed no pixel paints nothing.
+  const ScreenRows rows = emulator_.drawn_rows();
+  if (rows.empty()) return;
+  show_rows(bitmap, rows.first, rows.last);
+}
+
+void TMainForm::refresh_picture() {
+  if (const ScreenBitmap* bitmap = emulator_.screen()) show_rows(*bitmap, 0, kPictureSide);
+}
+
+void TMainForm::show_rows(const ScreenBitmap& bitmap, int first, int last) {
+  update_layout();
+  const auto [top, bottom] = picture_.update(bitmap.pixels, first, last);
+  if (!isVisible()) return;
+  QRect band = picture_device_;
+  // Smoothing blends neighbouring rows: the whole picture then.
+  if (!fill_) band = QRect(band.left(), band.top() + top, band.width(), bottom - top);
   // On the call itself, so that each tick shows its own frame.
-  repaint(drawing_area());
-  presenting_ = nullptr;
+  if (!band.isEmpty()) repaint(to_logical(band));
 }
 
 void TMainForm::paintEvent(QPaintEvent* e) {
   QPainter painter(this);
-  const ScreenBitmap* bitmap = presenting_ ? presenting_ : emulator_.screen();
-  if (!bitmap || closing_) {
+  if (!emulator_.screen() || closing_) {
     painter.fillRect(e->rect(), palette().color(QPalette::Window));
     return;
   }
-  // 0x00BBGGRR to the window's own 0xFFRRGGBB here, in one pass: Qt's generic path for
-  // other formats costs several times as much on every tick.
-  auto* out = reinterpret_cast<uint32_t*>(frame_.bits());
-  for (const uint32_t c : bitmap->pixels)
-    *out++ = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-  // No smooth transform: rows and columns are repeated or dropped.
-  painter.drawImage(drawing_area(), frame_);
+  update_layout();
+  ++picture_paints_;
+  // In device pixels from here, so that every machine pixel is a whole number of them.
+  const qreal dpr = devicePixelRatioF();
+  QRect dirty = e->rect();
+  if (dpr != 1.0) {
+    painter.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    dirty = QRectF(dirty.x() * dpr, dirty.y() * dpr, dirty.width() * dpr, dirty.height() * dpr)
+                .toAlignedRect();
+  }
+  // A tick's paint lies within the picture; the black around it is for the window system's.
+  if (!picture_device_.contains(dirty)) {
+    const QRegion around = QRegion(area_device_ & dirty) - QRegion(picture_device_);
+    for (const QRect& r : around) painter.fillRect(r, Qt::black);
+  }
+  if (fill_) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(picture_device_, picture_.frame());
+  } else {
+    const QRect part = picture_device_ & dirty;
+    if (!part.isEmpty())
+      painter.drawImage(part.topLeft(), picture_.scaled(),
+                        part.translated(-picture_device_.topLeft()));
+  }
 }
 
 void TMainForm::focus_window() {
@@ -242,33 +284,24 @@ bool TMainForm::event(QEvent* e) {
       release_held_keys();
       break;
     case QEvent::Show:
-      if (!outer_size_fitted_) centre_on_screen();
+      if (!shown_once_) {
+        shown_once_ = true;
+        if (!position_placed_) centre_on_screen();
+        check_zoom_fit();
+        // Started in full screen: leaving it comes back to the zoom's size here.
+        if (isFullScreen()) normal_geometry_ = geometry();
+      }
       // A window manager that withholds activation from a new window (or none at
       // all) must not leave the machine unstarted: the first showing counts too.
       if (emulator_.first_activation_pending())
         QTimer::singleShot(0, this, [this] { FormActivate(); });
       break;
-    case QEvent::Move:
-    case QEvent::Resize: fit_outer_size(); break;
     default: break;
   }
   const bool handled = QMainWindow::event(e);
-  if (e->type() == QEvent::WindowActivate) {
-    fit_outer_size();
-    FormActivate();
-  }
+  if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest) check_zoom_fit();
+  if (e->type() == QEvent::WindowActivate) FormActivate();
   return handled;
-}
-
-void TMainForm::fit_outer_size() {
-  if (outer_size_fitted_ || !isVisible()) return;
-  const QSize frame = frameGeometry().size() - geometry().size();
-  if (frame.width() <= 0 && frame.height() <= 0) return;  // not known yet
-  outer_size_fitted_ = true;
-  // The user may already have resized it; then the user's size stands.
-  if (size() != QSize(kOuterWidth, kOuterHeight)) return;
-  resize(QSize(kOuterWidth, kOuterHeight) - frame);
-  centre_on_screen();
 }
 
 void TMainForm::centre_on_screen() {
@@ -276,8 +309,11 @@ void TMainForm::centre_on_screen() {
   if (!s) return;
   const QRect avail = s->availableGeometry();
   const QSize outer = frameGeometry().size();
-  move(avail.x() + (avail.width() - outer.width()) / 2,
-       avail.y() + (avail.height() - outer.height()) / 2);
+  // A window larger than the screen keeps its menu bar on it.
+  move(std::max(avail.x(), avail.x() + (avail.width() - outer.width()) / 2),
+       std::max(avail.y(), avail.y() + (avail.height() - outer.height()) / 2));
+  placed_position_ = pos();
+  position_placed_ = true;
 }
 
 void TMainForm::FormActivate() {
@@ -318,7 +354,9 @@ void TMainForm::English1Click() {
 }
 
 void TMainForm::N2Click() {
-  OpenDialogLvt->setDirectory(QFile::decodeName(QByteArray::fromStdString(executable_dir())));
+  const QString folder = executable_folder();
+  if (!OpenDialogLvt) OpenDialogLvt = new LvtOpenDialog(this, folder);
+  OpenDialogLvt->prepare(folder);
   const QString name = open_dialog_runner(*OpenDialogLvt);
   if (name.isEmpty()) return;
   emulator_.load_file(to_file_name(name));
@@ -339,6 +377,7 @@ void TMainForm::N4Click() {
 
 void TMainForm::closeEvent(QCloseEvent* e) {
   TimerMain->stop();
+  remember_position();
   QMainWindow::closeEvent(e);
 }
 
@@ -365,12 +404,14 @@ void TMainForm::dropEvent(QDropEvent* e) {
 void TMainForm::WMDropFiles(const QMimeData& data) {
   const QString path = first_local_file(data);
   if (path.isEmpty()) return;
-  // The caption first: a load that fails still leaves the dropped path in it.
-  setWindowTitle(path);
+  bool loaded = false;
   guarded([&] {
     emulator_.load_file(to_file_name(path));
+    loaded = true;
     note_file(path, true);
   });
+  // The caption names the file the machine took: a refused one leaves it as it was.
+  if (loaded) setWindowTitle(path);
 }
 
 void TMainForm::FormKeyDown(const QKeyEvent& event) {

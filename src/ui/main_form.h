@@ -12,6 +12,7 @@
 #include "core/emulator.h"
 #include "core/text_typer.h"
 #include "recent_files.h"
+#include "picture_layout.h"
 
 class QAction;
 class QActionGroup;
@@ -24,13 +25,15 @@ class QMimeData;
 
 namespace zemtar {
 
+class LvtOpenDialog;
+class Settings;
+
 class TMainForm : public QMainWindow, public Frontend {
   Q_OBJECT
 
  public:
-  // The designed outer size, frame, caption and menu bar included.
-  static constexpr int kOuterWidth = 319;
-  static constexpr int kOuterHeight = 272;
+  // How long the pointer stays still in full screen before it hides.
+  static constexpr int kPointerHideMs = 2000;
 
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
@@ -54,10 +57,23 @@ class TMainForm : public QMainWindow, public Frontend {
   void present(const ScreenBitmap& bitmap) override;
   void focus_window() override;
 
-  // Where the picture goes: the client area below the menu bar.
+  // Where the picture goes: the client area below the menu bar, or all of it in full screen
+  // (the menu bar then comes over it when the pointer reaches the top edge).
   QRect drawing_area() const;
-  // How many pictures present() has shown; instrumentation for the tests.
+  // The picture itself, in the window's device pixels.
+  QRect picture_rect_device();
+  // Shows the whole bitmap again, for a bitmap changed outside a draw.
+  void refresh_picture();
+  // How many frames present() was given, and how many paints drew the picture;
+  // instrumentation for the tests.
   int presented_frames() const { return presented_frames_; }
+  int picture_paints() const { return picture_paints_; }
+
+  // View settings, as the View menu sets them.
+  int zoom() const { return zoom_; }
+  Aspect aspect() const { return aspect_; }
+  bool fill() const { return fill_; }
+  Settings& settings() { return *settings_; }
 
   // Handlers, under their design names.
   void FormCreate();
@@ -121,9 +137,23 @@ class TMainForm : public QMainWindow, public Frontend {
   QAction* N2 = nullptr;
   QAction* N3 = nullptr;
   QAction* N4 = nullptr;
-  QFileDialog* OpenDialogLvt = nullptr;
+  // Made on the first Open.
+  LvtOpenDialog* OpenDialogLvt = nullptr;
   QAction* ResetCPU1 = nullptr;
   QAction* N11 = nullptr;
+
+  // The View menu.
+  QMenu* ViewMenu = nullptr;
+  QMenu* ZoomMenu = nullptr;
+  QActionGroup* ZoomGroup = nullptr;
+  QAction* Zoom[4] = {};  // x1 to x4
+  QAction* FillWindow = nullptr;
+  QMenu* AspectMenu = nullptr;
+  QActionGroup* AspectGroup = nullptr;
+  QAction* AspectSquare = nullptr;
+  QAction* AspectTv = nullptr;
+  QAction* FullScreen = nullptr;
+  QTimer* PointerTimer = nullptr;
 
  protected:
   bool event(QEvent* e) override;
@@ -132,10 +162,11 @@ class TMainForm : public QMainWindow, public Frontend {
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
 
  private:
   void release_held_keys();
-  void fit_outer_size();
   void centre_on_screen();
   void sync_pause_mark();
   // Everyday use: the menus' items and the tick at the chosen speed.
@@ -149,15 +180,36 @@ class TMainForm : public QMainWindow, public Frontend {
   void run_tick();
   void typing_may_have_ended(bool was_typing);
 
+  // The View menu and what it sets.
+  void create_view_menu();
+  void apply_saved_view();
+  void choose_zoom(int zoom);
+  void choose_aspect(Aspect aspect);
+  void choose_fill(bool fill);
+  void choose_full_screen(bool on);
+  void set_full_screen(bool on);
+  void sync_full_screen();
+  // Sizes the window around a drawing area of the zoom's size.
+  void fit_window_to_zoom();
+  void check_zoom_fit();
+  void keep_on_screen();
+  void remember_position();
+  // The drawing area in device pixels, and the picture placed in it.
+  void update_layout();
+  void show_rows(const ScreenBitmap& bitmap, int first, int last);
+  QRect to_logical(const QRect& device) const;
+
   Emulator emulator_;
+  std::unique_ptr<Settings> settings_;
   // Keys seen pressed and not released: physical key -> the code its press sent.
   std::map<uint32_t, uint16_t> held_keys_;
-  const ScreenBitmap* presenting_ = nullptr;
-  // The bitmap in the window's pixel format, renewed at each paint.
-  QImage frame_;
+  // The picture as last presented, in the window's pixel format and scaled.
+  ScaledPicture picture_;
+  QRect area_device_;
+  QRect picture_device_;
   int presented_frames_ = 0;
+  int picture_paints_ = 0;
   bool closing_ = false;
-  bool outer_size_fitted_ = false;
 
   RecentFiles recent_;
   QString last_loaded_;
@@ -168,6 +220,18 @@ class TMainForm : public QMainWindow, public Frontend {
   uint64_t frames_run_ = 0;
   // Unlimited speed: when the last picture was shown (steady clock, ns).
   int64_t last_picture_ns_ = 0;
+  bool shown_once_ = false;
+
+  int zoom_ = 1;
+  Aspect aspect_ = Aspect::kSquare;
+  bool fill_ = false;
+  // Set while a resize for the zoom waits to be checked against the menu bar's real height.
+  int zoom_fit_tries_ = 0;
+  // Where the program itself put the window; another place at the close is the user's.
+  QPoint placed_position_;
+  bool position_placed_ = false;
+  // The window's place and size before full screen.
+  QRect normal_geometry_;
 };
 
 }  // namespace zemtar

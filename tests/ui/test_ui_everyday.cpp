@@ -141,7 +141,8 @@ class EverydayTest : public QObject {
       QVERIFY(QTest::qWaitForWindowExposed(&form));
       QTRY_VERIFY(form.TimerMain->isActive());
       QCoreApplication::processEvents();
-      QCOMPARE(form.windowTitle(), cl.file.isEmpty() ? QStringLiteral("Zemtar") : cl.file);
+      // The caption names a file only once the machine has taken it.
+      QCOMPARE(form.windowTitle(), row.loaded == kNothing ? QStringLiteral("Zemtar") : cl.file);
       QCOMPARE(box_texts(*seams), row.box);
       QCOMPARE(form.machine().ram[0x9000] == 0xA5, row.loaded == kTape);
       QCOMPARE(form.machine().ram[0x8000] == 0x77, row.loaded == kSnapshot);

@@ -1,6 +1,7 @@
 // The key layer: Qt key events to virtual-key codes, and on into the keyboard matrix.
 #include <QApplication>
 #include <QMenuBar>
+#include <algorithm>
 
 #include "ui/key_translate.h"
 #include "ui_fixture.h"
@@ -172,6 +173,53 @@ class KeysTest : public QObject {
     QVERIFY(!place_pressed(m, 4, 7));
   }
 
+  // Two host keys on one machine key, told apart by their scan codes: the place stays down
+  // until the last of them is released, whichever goes first.
+  void two_host_keys_on_one_place_data() {
+    QTest::addColumn<int>("key1");
+    QTest::addColumn<uint>("scan1");
+    QTest::addColumn<int>("key2");
+    QTest::addColumn<uint>("scan2");
+    QTest::addColumn<Qt::KeyboardModifiers>("mods");
+    const Qt::KeyboardModifiers none = Qt::NoModifier, pad = Qt::KeypadModifier;
+    QTest::newRow("left and right Shift")
+        << int(Qt::Key_Shift) << 50u << int(Qt::Key_Shift) << 62u << none;
+    QTest::newRow("Escape and Tab") << int(Qt::Key_Escape) << 9u << int(Qt::Key_Tab) << 23u << none;
+    QTest::newRow("keypad plus and minus")
+        << int(Qt::Key_Plus) << 86u << int(Qt::Key_Minus) << 82u << pad;
+  }
+  void two_host_keys_on_one_place() {
+    QFETCH(int, key1);
+    QFETCH(uint, scan1);
+    QFETCH(int, key2);
+    QFETCH(uint, scan2);
+    QFETCH(Qt::KeyboardModifiers, mods);
+    for (const bool first_goes_first : {true, false}) {
+      StartedForm form;
+      QVERIFY(form.started);
+      const zemtar::Machine& m = form->emulator().machine_for_testing();
+      auto key = [&](QEvent::Type type, int k, uint scan) {
+        QKeyEvent e(type, k, mods, scan, 0, 0);
+        QApplication::sendEvent(form.form.get(), &e);
+      };
+      key(QEvent::KeyPress, key1, scan1);
+      std::vector<uint8_t> one(m.key_matrix, m.key_matrix + 16);
+      QVERIFY(std::any_of(one.begin(), one.end(), [](uint8_t b) { return b != 0; }));
+      key(QEvent::KeyPress, key2, scan2);
+      QVERIFY(std::equal(one.begin(), one.end(), m.key_matrix));  // the same place
+      if (first_goes_first)
+        key(QEvent::KeyRelease, key1, scan1);
+      else
+        key(QEvent::KeyRelease, key2, scan2);
+      QVERIFY(std::equal(one.begin(), one.end(), m.key_matrix));
+      if (first_goes_first)
+        key(QEvent::KeyRelease, key2, scan2);
+      else
+        key(QEvent::KeyRelease, key1, scan1);
+      for (int i = 0; i < 16; ++i) QCOMPARE(int(m.key_matrix[i]), 0);
+    }
+  }
+
   void focus_loss_releases_the_keys_still_held() {
     StartedForm form;
     QVERIFY(form.started);
@@ -194,5 +242,5 @@ class KeysTest : public QObject {
   }
 };
 
-QTEST_MAIN(KeysTest)
+ZEMTAR_UI_TEST_MAIN(KeysTest)
 #include "test_ui_keys.moc"

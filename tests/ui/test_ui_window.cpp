@@ -1,9 +1,11 @@
 // The main window: its design, the menu, the open dialog, drops, Pause, Exit and errors.
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSignalSpy>
 #include <QUrl>
@@ -46,12 +48,13 @@ class WindowTest : public QObject {
 
   void menu_has_its_items_in_order_without_shortcuts() {
     TMainForm form;
-    // File, then the menus that came after the design: Edit and Machine.
+    // File, then the menus that came after the design: Edit, View and Machine.
     const QList<QAction*> menus = form.MainMenu1->actions();
-    QCOMPARE(menus.size(), 3);
+    QCOMPARE(menus.size(), 4);
     QCOMPARE(menus[0]->menu(), form.N1);
     QCOMPARE(menus[1]->menu(), form.Edit1);
-    QCOMPARE(menus[2]->menu(), form.Machine1);
+    QCOMPARE(menus[2]->menu(), form.ViewMenu);
+    QCOMPARE(menus[3]->menu(), form.Machine1);
     QCOMPARE(form.N1->title(), QStringLiteral("File"));
     // The design's items keep their order; the new ones stand between them.
     struct Item {
@@ -92,18 +95,22 @@ class WindowTest : public QObject {
       QVERIFY2(a->shortcuts().isEmpty(), qPrintable(a->objectName()));
       QVERIFY2(!a->text().contains('&'), qPrintable(a->objectName()));
     }
+    QVERIFY(!form.N1->title().contains('&'));
     QCOMPARE(form.TimerMain->objectName(), QStringLiteral("TimerMain"));
-    QCOMPARE(form.OpenDialogLvt->objectName(), QStringLiteral("OpenDialogLvt"));
+    // Made on the first Open, so that starting reads no folder.
+    QVERIFY(form.OpenDialogLvt == nullptr);
     QCOMPARE(form.MainMenu1->objectName(), QStringLiteral("MainMenu1"));
   }
 
   void window_follows_its_design() {
+    zemtar::testing::forget_settings();
     TMainForm form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Zemtar"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    // The offscreen platform has no frame, so the whole outer size is the client's.
-    QCOMPARE(form.frameGeometry().size(), QSize(319, 272));
+    // Not the designed outer 319 x 272, which leaves fewer than 256 rows below the menu bar:
+    // the window is sized around a 256 x 256 drawing area.
+    QTRY_COMPARE(form.drawing_area().size(), QSize(256, 256));
     QCOMPARE(form.font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(form.font().pointSize(), 8);
     QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
@@ -117,6 +124,10 @@ class WindowTest : public QObject {
     QCOMPARE(area.top(), form.MainMenu1->geometry().bottom() + 1);
     QCOMPARE(area.bottom(), form.rect().bottom());
     QCOMPARE(area.width(), form.width());
+    // Centred on the screen.
+    const QRect avail = form.screen()->availableGeometry();
+    QVERIFY(qAbs(form.frameGeometry().center().x() - avail.center().x()) <= 1);
+    QVERIFY(qAbs(form.frameGeometry().center().y() - avail.center().y()) <= 1);
   }
 
   // Issue 2's smoke test, with the mend: after the one error the frame timer runs anyway.
@@ -191,6 +202,77 @@ class WindowTest : public QObject {
     }
   }
 
+  // The real dialog, with names typed into its file-name field and Enter pressed: a name
+  // without a suffix is the file of that name where there is one, else the name with .lvt.
+  void typed_names_open_the_file_meant_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("loaded");  // the byte at 0x9000 after it, -1: "File not found"
+    QTest::newRow("existing, no suffix") << "game" << 0x11;
+    QTest::newRow("suffix added") << "other" << 0x22;
+    QTest::newRow("both there: as typed") << "both" << 0x33;
+    QTest::newRow("with its suffix") << "both.lvt" << 0x44;
+    QTest::newRow("neither there") << "none" << -1;
+  }
+  void typed_names_open_the_file_meant() {
+    QFETCH(QString, typed);
+    QFETCH(int, loaded);
+    StartedForm form;
+    QVERIFY(form.started);
+    const QString folder = form.dir.filePath("images");
+    write_file(folder + "/game", tape_image(0x9000, 0x11));
+    write_file(folder + "/other.lvt", tape_image(0x9000, 0x22));
+    write_file(folder + "/both", tape_image(0x9000, 0x33));
+    write_file(folder + "/both.lvt", tape_image(0x9000, 0x44));
+    TMainForm::open_dialog_runner = [](QFileDialog& d) {
+      if (d.exec() == QDialog::Accepted) return d.selectedFiles().value(0);
+      return QString();
+    };
+    bool typed_in = false;
+    QTimer::singleShot(100, form.form.get(), [&] {
+      auto* edit = form->OpenDialogLvt->findChild<QLineEdit*>("fileNameEdit");
+      if (!edit) return form->OpenDialogLvt->reject();
+      edit->setFocus();
+      QTest::keyClicks(edit, folder + "/" + typed);
+      typed_in = true;
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    form->N2->trigger();
+    QVERIFY(typed_in);
+    QVERIFY(!form->OpenDialogLvt->isVisible());
+    if (loaded < 0) {
+      QCOMPARE(seams->boxes.size(), size_t{1});
+      QCOMPARE(seams->boxes[0].text, "File not found.\n" + folder + "/none.lvt");
+      QCOMPARE(form->machine().ram[0x9000], 0);
+    } else {
+      QVERIFY(seams->boxes.empty());
+      QCOMPARE(int(form->machine().ram[0x9000]), loaded);
+    }
+  }
+
+  // Read-only: no New Folder, Rename or Delete. Made only on the first Open. Qt's own state
+  // file for the dialog is not written when it closes, nor when the window goes.
+  void open_dialog_is_read_only_and_leaves_no_state_file() {
+    zemtar::testing::forget_settings();
+    {
+      StartedForm form;
+      QVERIFY(form.started);
+      QVERIFY(form->OpenDialogLvt == nullptr);
+      TMainForm::open_dialog_runner = [](QFileDialog& d) {
+        QTimer::singleShot(50, &d, [&d] { d.reject(); });
+        d.exec();
+        return QString();
+      };
+      form->N2->trigger();
+      QVERIFY(form->OpenDialogLvt != nullptr);
+      QCOMPARE(form->OpenDialogLvt->objectName(), QStringLiteral("OpenDialogLvt"));
+      QVERIFY(form->OpenDialogLvt->testOption(QFileDialog::ReadOnly));
+      auto* new_folder = form->OpenDialogLvt->findChild<QWidget*>("newFolderButton");
+      QVERIFY(new_folder && !new_folder->isEnabled());
+      form->N2->trigger();
+    }
+    QCOMPARE(zemtar::testing::files_in_config_home(), QStringList());
+  }
+
   void cancelling_the_dialog_changes_nothing() {
     StartedForm form;
     QVERIFY(form.started);
@@ -254,17 +336,31 @@ class WindowTest : public QObject {
     QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(first));
   }
 
-  void drop_whose_load_fails_keeps_the_path_in_the_caption() {
+  // The caption names the file the machine took: a refused drop leaves it as it was, be it
+  // "Zemtar" or the file dropped before.
+  void drop_whose_load_fails_leaves_the_caption_as_it_was() {
     StartedForm form;
     QVERIFY(form.started);
     const QString missing = form.dir.filePath(QString::fromUtf8("нет такого.lvt"));
+    const QString good = write_file(form.dir.filePath("good.lvt"), tape_image(0x9000, 0xA5));
+    const QString foreign = write_file(form.dir.filePath("letter.lvt"), "Hello, world");
     drop(*form, {missing});
     QVERIFY(seams->boxes.empty());  // no box while the drop is being answered
     settle();
-    QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(missing));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Zemtar"));
     QCOMPARE(seams->boxes.size(), size_t{1});
-    QCOMPARE(seams->boxes[0].text,
-             QStringLiteral("File not found.\n") + QDir::toNativeSeparators(missing));
+    QCOMPARE(seams->boxes[0].text, "File not found.\n" + QDir::toNativeSeparators(missing));
+
+    drop(*form, {good});
+    settle();
+    QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(good));
+    drop(*form, {foreign});
+    settle();
+    QCOMPARE(seams->boxes.size(), size_t{2});
+    QCOMPARE(seams->boxes[1].text,
+             "Not a tape image or snapshot.\n" + QDir::toNativeSeparators(foreign));
+    QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(good));
+    QCOMPARE(form->machine().ram[0x9000], 0xA5);
   }
 
   void drop_of_something_not_a_local_file_is_refused() {
@@ -353,5 +449,5 @@ class WindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(WindowTest)
+ZEMTAR_UI_TEST_MAIN(WindowTest)
 #include "test_ui_window.moc"

@@ -1,8 +1,11 @@
 // What the window tests share: seams that record message boxes and dialogs instead of
-// blocking, ROM and tape files in a temporary folder, and a started main window.
+// blocking, ROM and tape files in a temporary folder, a started main window, and a main that
+// keeps the settings of every test in a temporary folder.
 #pragma once
 
+#include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -13,6 +16,8 @@
 
 #include "support/images.h"
 #include "ui/main_form.h"
+#include "ui/open_dialog.h"
+#include "ui/settings.h"
 
 namespace zemtar::testing {
 
@@ -113,4 +118,41 @@ class StartedForm {
   bool started = false;
 };
 
+// The settings folder of this test run ($XDG_CONFIG_HOME), made by ZEMTAR_UI_TEST_MAIN.
+inline QString& config_home() {
+  static QString home;
+  return home;
+}
+
+// Forgets every setting: the next window starts as on a first run.
+inline void forget_settings() {
+  QDir(config_home()).removeRecursively();
+  QDir().mkpath(config_home());
+}
+
+// The files in the settings folder, for tests that check that nothing was written.
+inline QStringList files_in_config_home() {
+  QStringList files;
+  QDirIterator it(config_home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) files << it.next();
+  return files;
+}
+
 }  // namespace zemtar::testing
+
+// As QTEST_MAIN, with $XDG_CONFIG_HOME and $XDG_DATA_HOME in a temporary folder of the run
+// whatever the caller set, so that no test ever writes a developer's own settings.
+#define ZEMTAR_UI_TEST_MAIN(TestObject)                                                \
+  int main(int argc, char** argv) {                                                    \
+    QTemporaryDir xdg;                                                                 \
+    if (!xdg.isValid()) return 2;                                                      \
+    zemtar::testing::config_home() = xdg.filePath(QStringLiteral("config"));           \
+    QDir().mkpath(zemtar::testing::config_home());                                     \
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(zemtar::testing::config_home()));     \
+    qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.filePath(QStringLiteral("data")))); \
+    QApplication app(argc, argv);                                                      \
+    app.setAttribute(Qt::AA_Use96Dpi, true);                                           \
+    TestObject tc;                                                                     \
+    QTEST_SET_MAIN_SOURCE_PATH                                                         \
+    return QTest::qExec(&tc, argc, argv);                                              \
+  }

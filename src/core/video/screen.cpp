@@ -43,17 +43,21 @@ void Machine::draw_screen() {
   const uint32_t(*colors)[4] = color_table[ports[layout::kLatchPalette]];
   // Byte i covers pixels 4(i mod 64)..+3 of row i div 64, which is pixels 4i..4i+3 row after row.
   uint32_t* out = screen_bitmap->pixels;
-  last_draw_changed = false;
+  int first = kVramSize, last = -kBlock;
   for (int i = 0; i < kVramSize; i += kBlock) {
     // A block that matches the cache needs neither paint nor renewal, and most blocks match.
     if (block_unchanged(vram + i, screen_cache + i)) continue;
-    last_draw_changed = true;
+    if (first == kVramSize) first = i;
+    last = i;
     for (int j = i; j < i + kBlock; ++j) {
       const uint8_t v = vram[j];
       if (v != screen_cache[j]) std::memcpy(out + 4 * j, colors[v], sizeof colors[v]);
       screen_cache[j] = v;
     }
   }
+  // A block lies within one row of 64 bytes.
+  drawn_rows = first > last ? ScreenRows{} : ScreenRows{first / 64, last / 64 + 1};
+  last_draw_changed = !drawn_rows.empty();
   if (frontend_) frontend_->present(*screen_bitmap);
 }
 

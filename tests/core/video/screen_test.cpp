@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/machine.h"
 #include "support/palette_model.h"
@@ -95,6 +96,39 @@ TEST_F(DrawScreen, RepaintsOnlyChangedBytes) {
   for (int k = 0; k < 4; ++k)
     EXPECT_EQ(pixel(4 * (5000 % 64) + k, 5000 / 64), m->color_table[0x0F][0x9C][k]) << k;
   EXPECT_EQ(m->screen_cache[5000], 0x9C);
+}
+
+// What a front end repaints after a draw: the rows of the bytes drawn, none when none was.
+TEST_F(DrawScreen, RecordsTheRowsItRepainted) {
+  m->invalidate_screen();
+  m->draw_screen();
+  EXPECT_EQ(m->drawn_rows.first, 0);
+  EXPECT_EQ(m->drawn_rows.last, 256);
+  m->draw_screen();
+  EXPECT_TRUE(m->drawn_rows.empty());
+  struct Case {
+    std::vector<int> bytes;
+    int first, last;
+  };
+  const Case cases[] = {
+      {{0}, 0, 1},         {{63}, 0, 1},         {{64}, 1, 2},        {{100 * 64 + 5}, 100, 101},
+      {{16383}, 255, 256}, {{0, 16383}, 0, 256}, {{70, 5000}, 1, 79},
+  };
+  for (const Case& c : cases) {
+    for (int i : c.bytes) m->vram[i] ^= 0xFF;
+    m->draw_screen();
+    EXPECT_EQ(m->drawn_rows.first, c.first) << c.bytes.front();
+    EXPECT_EQ(m->drawn_rows.last, c.last) << c.bytes.front();
+  }
+  // Changed and changed back is no change.
+  m->vram[300] ^= 1;
+  m->vram[300] ^= 1;
+  m->draw_screen();
+  EXPECT_TRUE(m->drawn_rows.empty());
+  m->do_output(0xC1, m->ports[0xC1]);
+  m->draw_screen();
+  EXPECT_EQ(m->drawn_rows.first, 0);
+  EXPECT_EQ(m->drawn_rows.last, 256);
 }
 
 // What a front end reads to skip presenting a still frame.

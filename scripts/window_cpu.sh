@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# What the window costs beyond the machine itself: the window runs under its own X server for
+# SECONDS at its 50 ticks a second, first on the still firmware banner, then on the demo tape
+# (a moving sprite, loaded through File > Open as a user would); in the same run
+# zemtar-headless runs the same number of frames. Prints each one's share of a core (user and
+# system time over the wall time of the window's run) and the window's extra.
+# Goals: still banner at most 0.5% of a core more than headless, demo at most 1.5% more.
+# Usage: scripts/window_cpu.sh [SECONDS]   (env: BUILD=build/release, ZOOM=1..4, SHOTS=folder)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${BUILD:-build/release}
+seconds=${1:-20}
+zoom=${ZOOM:-1}
+case $build in
+  /*) bin=$build/bin ;;
+  *) bin=$root/$build/bin ;;
+esac
+# shellcheck source=scripts/xvfb.sh
+source "$root/scripts/xvfb.sh"
+
+for tool in Xvfb xdotool /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "window_cpu: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
+done
+if [ ! -x "$bin/zemtar" ] || [ ! -x "$bin/zemtar-headless" ] || [ ! -f "$bin/demo.lvt" ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j4 --target zemtar zemtar-headless bios demo_tapes
+fi
+
+out=$(mktemp -d "${TMPDIR:-/tmp}/zemtar-cpu-XXXXXX")
+shots=${SHOTS:-$out}
+mkdir -p "$shots"
+frames=$((seconds * 50))
+ticks=$(getconf CLK_TCK)
+# The window's settings live in the run's own folder, with the zoom asked for.
+export XDG_CONFIG_HOME=$out/config
+mkdir -p "$XDG_CONFIG_HOME/Zemtar"
+printf '[view]\nzoom=%s\n' "$zoom" >"$XDG_CONFIG_HOME/Zemtar/Zemtar.ini"
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+share() { awk -v t="$1" -v s="$2" -v hz="$ticks" 'BEGIN { printf "%.2f", t * 100 / hz / s }'; }
+
+xpid=""
+zpid=""
+cleanup() {
+  [ -n "$zpid" ] && kill "$zpid" 2>/dev/null || true
+  stop_xvfb
+}
+trap cleanup EXIT
+
+# Keys held by the script must not repeat: each press runs a frame of its own.
+start_xvfb "$out/xvfb.log" 1280x1024x24 -ardelay 100000
+xpid=$XVFB_PID
+export DISPLAY=$XVFB_DISPLAY
+QT_QPA_PLATFORM=xcb "$bin/zemtar" >"$out/window.log" 2>&1 &
+zpid=$!
+win=""
+for _ in $(seq 50); do
+  win=$(xdotool search --name '^Zemtar$' 2>/dev/null | head -n 1 || true)
+  [ -n "$win" ] && break
+  sleep 0.2
+done
+[ -n "$win" ] || { echo "window_cpu: the window did not appear" >&2; exit 1; }
+# No window manager here: the machine starts on the first showing; focus it as a user would.
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+sleep 2
+
+# measure NAME: the window's and the X server's share over `seconds`.
+measure() {
+  local w0 x0 t0 w1 x1 t1
+  w0=$(cpu_ticks "$zpid")
+  x0=$(cpu_ticks "$xpid")
+  t0=$(date +%s.%N)
+  sleep "$seconds"
+  w1=$(cpu_ticks "$zpid")
+  x1=$(cpu_ticks "$xpid")
+  t1=$(date +%s.%N)
+  local wall
+  wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
+  window_share=$(share $((w1 - w0)) "$wall")
+  xvfb_share=$(share $((x1 - x0)) "$wall")
+  import -window root "$shots/window-$1.png" 2>/dev/null || true
+}
+
+# headless ARGS...: its share of a core had it run the frames over `seconds`.
+headless() {
+  /usr/bin/time -f '%U %S' -o "$out/headless.time" "$bin/zemtar-headless" "$@" >/dev/null
+  awk -v s="$seconds" '{ printf "%.2f", ($1 + $2) * 100 / s }' "$out/headless.time"
+}
+
+report() { # name window headless goal
+  local extra verdict
+  extra=$(awk -v w="$2" -v h="$3" 'BEGIN { printf "%+.2f", w - h }')
+  verdict=$(awk -v e="$extra" -v g="$4" 'BEGIN { print (e <= g) ? "within" : "OVER" }')
+  printf '%-6s window %5s%%  headless %5s%%  extra %s%% of a core (%s the goal of %s%%); X server %s%%\n' \
+    "$1" "$2" "$3" "$extra" "$verdict" "$4" "$xvfb_share"
+}
+
+echo "window_cpu: ${seconds} s at 50 ticks/s ($frames frames), zoom x$zoom, files in $out"
+measure still
+still_window=$window_share
+still_headless=$(headless --frames "$frames")
+report still "$still_window" "$still_headless" 0.5
+
+# The demo tape through File > Open: the menu by a click, Open by the keyboard, the file's
+# name typed into the dialog.
+xdotool mousemove --window "$win" 14 9 click 1
+sleep 0.5
+xdotool key Down Return
+dialog=""
+for _ in $(seq 25); do
+  dialog=$(xdotool search --name 'ПК-ЛЬВОВ' 2>/dev/null | head -n 1 || true)
+  [ -n "$dialog" ] && break
+  sleep 0.2
+done
+[ -n "$dialog" ] || { echo "window_cpu: the open dialog did not appear" >&2; exit 1; }
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+sleep 0.5
+xdotool type --delay 5 "$bin/demo.lvt"
+xdotool key Return
+sleep 1
+xdotool windowfocus "$win" 2>/dev/null || true
+import -window "$win" "$out/demo-a.png" 2>/dev/null || true
+xdotool keydown Right sleep 0.5 keyup Right
+import -window "$win" "$out/demo-b.png" 2>/dev/null || true
+if cmp -s "$out/demo-a.png" "$out/demo-b.png"; then
+  echo "window_cpu: the demo does not seem to run (its sprite did not move)" >&2
+fi
+# The sprite goes right and left, two seconds each way, all the time of the measure; the
+# headless run gets the same presses at the same frames.
+(
+  end=$((SECONDS + seconds + 1))
+  while [ $SECONDS -lt $end ]; do
+    xdotool keydown Right sleep 2 keyup Right keydown Left sleep 2 keyup Left 2>/dev/null || true
+  done
+) &
+keys_pid=$!
+measure demo
+wait $keys_pid 2>/dev/null || true
+demo_window=$window_share
+moves=(--load "$bin/demo.lvt")
+for ((f = 0; f < frames; f += 200)); do
+  moves+=(--key-down 39 --frames 100 --key-up 39 --key-down 37 --frames 100 --key-up 37)
+done
+demo_headless=$(headless "${moves[@]}")
+report demo "$demo_window" "$demo_headless" 1.5
+
+# For scale: what waking 50 times a second costs on this machine by itself.
+/usr/bin/time -f '%U %S' -o "$out/sleep.time" perl -e "select(undef, undef, undef, 0.02) for 1 .. $frames"
+printf 'for scale: a program that only sleeps 20 ms %s times takes %s%% of a core here\n' "$frames" \
+  "$(awk -v s="$seconds" '{ printf "%.2f", ($1 + $2) * 100 / s }' "$out/sleep.time")"

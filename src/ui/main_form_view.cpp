@@ -1,0 +1,249 @@
+// The View menu of the main window: zoom, aspect, fill and full screen, and their settings.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+
+#include "main_form.h"
+#include "settings.h"
+
+namespace zemtar {
+
+namespace {
+
+const QString kZoomKey = QStringLiteral("view/zoom");
+const QString kAspectKey = QStringLiteral("view/aspect");
+const QString kFillKey = QStringLiteral("view/fill");
+const QString kFullScreenKey = QStringLiteral("view/full_screen");
+const QString kPositionKey = QStringLiteral("window/position");
+const QString kSquareName = QStringLiteral("square");
+const QString kTvName = QStringLiteral("tv");
+
+QAction* checkable(const QString& name, const QString& text, QObject* parent) {
+  auto* a = new QAction(text, parent);
+  a->setObjectName(name);
+  a->setCheckable(true);
+  return a;
+}
+
+}  // namespace
+
+void TMainForm::create_view_menu() {
+  ViewMenu = new QMenu(QStringLiteral("View"), MainMenu1);
+  ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+
+  ZoomMenu = ViewMenu->addMenu(QStringLiteral("Zoom"));
+  ZoomMenu->setObjectName(QStringLiteral("ZoomMenu"));
+  ZoomGroup = new QActionGroup(this);
+  for (int k = 1; k <= 4; ++k) {
+    QAction* a =
+        checkable(QStringLiteral("Zoom%1").arg(k), QString::fromUtf8("\u00D7%1").arg(k), ZoomGroup);
+    Zoom[k - 1] = a;
+    ZoomMenu->addAction(a);
+    // Chosen again, the zoom sizes the window again after a resize by hand.
+    connect(a, &QAction::triggered, this, [this, k] { choose_zoom(k); });
+  }
+
+  FillWindow = checkable(QStringLiteral("FillWindow"), QStringLiteral("Fill window"), this);
+  ViewMenu->addAction(FillWindow);
+  connect(FillWindow, &QAction::triggered, this, [this](bool on) { choose_fill(on); });
+
+  AspectMenu = ViewMenu->addMenu(QStringLiteral("Aspect"));
+  AspectMenu->setObjectName(QStringLiteral("AspectMenu"));
+  AspectGroup = new QActionGroup(this);
+  AspectSquare =
+      checkable(QStringLiteral("AspectSquare"), QStringLiteral("Square pixels"), AspectGroup);
+  AspectTv = checkable(QStringLiteral("AspectTv"), QStringLiteral("TV (4:3)"), AspectGroup);
+  AspectMenu->addAction(AspectSquare);
+  AspectMenu->addAction(AspectTv);
+  connect(AspectSquare, &QAction::triggered, this, [this] { choose_aspect(Aspect::kSquare); });
+  connect(AspectTv, &QAction::triggered, this, [this] { choose_aspect(Aspect::kTv); });
+
+  ViewMenu->addSeparator();
+  FullScreen = checkable(QStringLiteral("FullScreen"), QStringLiteral("Full screen"), this);
+  ViewMenu->addAction(FullScreen);
+  connect(FullScreen, &QAction::triggered, this, [this](bool on) { choose_full_screen(on); });
+
+  // After File.
+  MainMenu1->addMenu(ViewMenu);
+
+  PointerTimer = new QTimer(this);
+  PointerTimer->setObjectName(QStringLiteral("PointerTimer"));
+  PointerTimer->setSingleShot(true);
+  PointerTimer->setInterval(kPointerHideMs);
+  connect(PointerTimer, &QTimer::timeout, this, [this] {
+    if (isFullScreen() && !QApplication::activePopupWidget()) setCursor(Qt::BlankCursor);
+  });
+}
+
+void TMainForm::apply_saved_view() {
+  const Settings& s = *settings_;
+  zoom_ = s.integer(kZoomKey, 1, 1, 4);
+  aspect_ = s.choice(kAspectKey, {kSquareName, kTvName}, kSquareName) == kTvName ? Aspect::kTv
+                                                                                 : Aspect::kSquare;
+  fill_ = s.boolean(kFillKey, false);
+  Zoom[zoom_ - 1]->setChecked(true);
+  (aspect_ == Aspect::kTv ? AspectTv : AspectSquare)->setChecked(true);
+  FillWindow->setChecked(fill_);
+  fit_window_to_zoom();
+
+  const QVariant saved = s.value(kPositionKey);
+  if (saved.typeId() == QMetaType::QPoint) {
+    const QPoint p = saved.toPoint();
+    // Only onto a screen that is there now.
+    const QScreen* on = QGuiApplication::screenAt(p + QPoint(8, 8));
+    if (on && on->availableGeometry().contains(p)) {
+      move(p);
+      placed_position_ = p;
+      position_placed_ = true;
+    }
+  }
+  if (s.boolean(kFullScreenKey, false)) {
+    FullScreen->setChecked(true);
+    setWindowState(windowState() | Qt::WindowFullScreen);
+    sync_full_screen();
+  }
+}
+
+// Choosing what is in force already is no change: only a change is written.
+void TMainForm::choose_zoom(int zoom) {
+  if (zoom != zoom_) settings_->set(kZoomKey, zoom);
+  zoom_ = zoom;
+  Zoom[zoom - 1]->setChecked(true);
+  fit_window_to_zoom();
+}
+
+void TMainForm::choose_aspect(Aspect aspect) {
+  if (aspect != aspect_) settings_->set(kAspectKey, aspect == Aspect::kTv ? kTvName : kSquareName);
+  aspect_ = aspect;
+  (aspect == Aspect::kTv ? AspectTv : AspectSquare)->setChecked(true);
+  fit_window_to_zoom();
+  update();
+}
+
+void TMainForm::choose_fill(bool fill) {
+  if (fill != fill_) settings_->set(kFillKey, fill);
+  fill_ = fill;
+  FillWindow->setChecked(fill);
+  update();
+}
+
+void TMainForm::choose_full_screen(bool on) {
+  if (on != isFullScreen()) settings_->set(kFullScreenKey, on);
+  set_full_screen(on);
+}
+
+void TMainForm::set_full_screen(bool on) {
+  if (on == isFullScreen()) {
+    sync_full_screen();
+    return;
+  }
+  // The window manager sizes the window for full screen (a geometry asked for here would
+  // end the state); coming back, the place and size are ours again.
+  if (on) {
+    remember_position();
+    normal_geometry_ = geometry();
+    showFullScreen();
+  } else {
+    showNormal();
+    if (normal_geometry_.isValid()) setGeometry(normal_geometry_);
+  }
+  sync_full_screen();
+}
+
+void TMainForm::sync_full_screen() {
+  const bool on = windowState() & Qt::WindowFullScreen;
+  FullScreen->setChecked(on);
+  // The picture takes the screen; the menu bar comes over it when the pointer reaches the
+  // top edge, so that the same item leaves full screen.
+  MainMenu1->setVisible(!on);
+  setMouseTracking(on);
+  if (on) {
+    PointerTimer->start();
+  } else {
+    PointerTimer->stop();
+    unsetCursor();
+    fit_window_to_zoom();
+  }
+  update();
+}
+
+void TMainForm::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  // The window manager may end full screen on its own.
+  if (e->type() == QEvent::WindowStateChange &&
+      FullScreen->isChecked() != bool(windowState() & Qt::WindowFullScreen))
+    sync_full_screen();
+}
+
+void TMainForm::mouseMoveEvent(QMouseEvent* e) {
+  QMainWindow::mouseMoveEvent(e);
+  if (!isFullScreen()) return;
+  unsetCursor();
+  PointerTimer->start();
+  const qreal y = e->position().y();
+  if (y < 1) {
+    MainMenu1->show();
+    MainMenu1->raise();
+  } else if (MainMenu1->isVisible() && y > MainMenu1->height() + 8 &&
+             !QApplication::activePopupWidget()) {
+    MainMenu1->hide();
+  }
+}
+
+void TMainForm::fit_window_to_zoom() {
+  if (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) return;
+  const QSize area = zoom_area(zoom_, aspect_);
+  int menu = MainMenu1->heightForWidth(area.width());
+  if (menu < 0) menu = MainMenu1->sizeHint().height();
+  // Never fewer than 256 rows: a smaller area would drop some.
+  setMinimumSize(picture_width(kPictureSide, aspect_), menu + kPictureSide);
+  resize(area.width(), area.height() + menu);
+  // The menu bar's height is known for sure only once it is laid out.
+  zoom_fit_tries_ = 3;
+  check_zoom_fit();
+  keep_on_screen();
+}
+
+void TMainForm::check_zoom_fit() {
+  if (zoom_fit_tries_ <= 0 || !MainMenu1->isVisible() || isFullScreen()) return;
+  const QSize want = zoom_area(zoom_, aspect_);
+  const QSize have = drawing_area().size();
+  if (have == want) {
+    zoom_fit_tries_ = 0;
+    return;
+  }
+  --zoom_fit_tries_;
+  const int menu = drawing_area().top();
+  setMinimumSize(picture_width(kPictureSide, aspect_), menu + kPictureSide);
+  resize(want.width(), want.height() + menu);
+}
+
+void TMainForm::keep_on_screen() {
+  if (!isVisible()) return;
+  const QScreen* s = screen();
+  if (!s) return;
+  const QRect avail = s->availableGeometry();
+  const QRect outer = frameGeometry();
+  QPoint p = outer.topLeft();
+  if (outer.right() > avail.right()) p.setX(std::max(avail.left(), avail.right() - outer.width()));
+  if (outer.bottom() > avail.bottom())
+    p.setY(std::max(avail.top(), avail.bottom() - outer.height()));
+  if (p == outer.topLeft()) return;
+  move(p);
+  // Moved by the program, not by the user.
+  if (position_placed_ && placed_position_ == outer.topLeft()) placed_position_ = p;
+}
+
+void TMainForm::remember_position() {
+  if (isFullScreen() || !position_placed_ || !shown_once_) return;
+  // Only a place the user chose is kept.
+  if (pos() != placed_position_) settings_->set(kPositionKey, pos());
+}
+
+}  // namespace zemtar

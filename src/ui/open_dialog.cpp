@@ -1,0 +1,57 @@
+#include "open_dialog.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+
+namespace zemtar {
+
+namespace {
+const QString kDefaultSuffix = QStringLiteral("lvt");
+}
+
+LvtOpenDialog::LvtOpenDialog(QWidget* parent, const QString& directory)
+    : QFileDialog(parent, QString::fromUtf8("Открыть файл образа ПК-ЛЬВОВ"), directory) {
+  setObjectName(QStringLiteral("OpenDialogLvt"));
+  // Choosing a file is all it is for: no New Folder, Rename or Delete.
+  setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
+  setNameFilter(QStringLiteral("*.lv*;*.sav (*.lv* *.sav)"));
+  setDefaultSuffix(kDefaultSuffix);
+  // The file-name completer reopens its list when the folder has finished loading, which
+  // behind a fast typist is after the dialog has closed; the stray list would then take
+  // the keyboard from the machine. A closed dialog has nothing left to complete.
+  if (auto* completer = findChild<QCompleter*>()) {
+    connect(this, &QDialog::finished, completer, [completer] {
+      completer->setCompletionPrefix(QString());
+      if (completer->popup()) completer->popup()->hide();
+    });
+  }
+}
+
+void LvtOpenDialog::prepare(const QString& directory) {
+  setDirectory(directory);
+  setDefaultSuffix(kDefaultSuffix);
+}
+
+QString LvtOpenDialog::typed_name() const {
+  const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  return edit ? edit->text() : QString();
+}
+
+void LvtOpenDialog::accept() {
+  // Qt adds the default suffix to every name without a dot, and as the name is typed it
+  // selects the file of that longer name in the list; a file that exists under the name as
+  // typed is the one meant.
+  const QString typed = typed_name();
+  if (!typed.isEmpty() && !typed.contains(QLatin1Char('"')) &&
+      QFileInfo(directory().filePath(typed)).isFile()) {
+    setDefaultSuffix(QString());
+    if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")))
+      list->selectionModel()->clearSelection();
+  }
+  QFileDialog::accept();
+}
+
+}  // namespace zemtar

@@ -1,0 +1,83 @@
+#include "settings.h"
+
+namespace zemtar {
+
+Settings::Settings()
+    : store_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                         QString::fromLatin1(kApplication),
+                                         QString::fromLatin1(kApplication))) {
+  // A system-wide file is no default of ours.
+  store_->setFallbacksEnabled(false);
+}
+
+Settings::~Settings() = default;
+
+QVariant Settings::value(const QString& key) const {
+  return store_->value(key);
+}
+
+int Settings::integer(const QString& key, int fallback, int low, int high) const {
+  bool ok = false;
+  const int v = store_->value(key).toString().toInt(&ok);
+  return ok && v >= low && v <= high ? v : fallback;
+}
+
+bool Settings::boolean(const QString& key, bool fallback) const {
+  const QString v = store_->value(key).toString();
+  if (v == QLatin1String("true")) return true;
+  if (v == QLatin1String("false")) return false;
+  return fallback;
+}
+
+QString Settings::choice(const QString& key, const QStringList& choices,
+                         const QString& fallback) const {
+  const QString v = store_->value(key).toString();
+  return choices.contains(v) ? v : fallback;
+}
+
+QStringList Settings::string_list(const QString& key) const {
+  const QVariant v = store_->value(key);
+  if (v.typeId() == QMetaType::QStringList) return v.toStringList();
+  if (v.typeId() == QMetaType::QString) return {v.toString()};
+  return {};
+}
+
+namespace {
+
+// The INI file gives numbers and booleans back as text: "2" is the 2 that was stored.
+bool same_value(const QVariant& stored, const QVariant& value) {
+  if (stored == value) return true;
+  if (stored.typeId() == QMetaType::QString && value.canConvert<QString>() &&
+      value.typeId() != QMetaType::QStringList)
+    return stored.toString() == value.toString();
+  return false;
+}
+
+}  // namespace
+
+bool Settings::set(const QString& key, const QVariant& value) {
+  if (store_->contains(key) && same_value(store_->value(key), value)) return false;
+  store_->setValue(key, value);
+  store_->sync();
+  return true;
+}
+
+bool Settings::remove(const QString& key) {
+  if (!store_->contains(key)) return false;
+  store_->remove(key);
+  store_->sync();
+  return true;
+}
+
+QString Settings::file_name() const {
+  return store_->fileName();
+}
+
+void Settings::keep_no_toolkit_state() {
+  // Qt's dialogs keep their state in the native format, ours is the INI one: sending the
+  // native user path where no folder can be made turns that state off and leaves ours alone.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QStringLiteral("/dev/null/zemtar-keeps-no-toolkit-state"));
+}
+
+}  // namespace zemtar

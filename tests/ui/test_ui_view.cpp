@@ -1,0 +1,191 @@
+// The View menu: its items, full screen, and the settings that keep the choices.
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "ui_fixture.h"
+
+using zemtar::Aspect;
+using zemtar::TMainForm;
+using zemtar::testing::files_in_config_home;
+using zemtar::testing::forget_settings;
+using zemtar::testing::Seams;
+using zemtar::testing::StartedForm;
+
+class ViewTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<Seams> seams;
+
+  static QString settings_file() { return zemtar::Settings().file_name(); }
+  static void move_pointer(TMainForm& form, QPoint at) {
+    QMouseEvent e(QEvent::MouseMove, at, form.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(&form, &e);
+  }
+
+ private slots:
+  void init() {
+    forget_settings();
+    seams = std::make_unique<Seams>();
+  }
+  void cleanup() { seams.reset(); }
+
+  void view_menu_has_its_items_without_shortcuts() {
+    TMainForm form;
+    QStringList texts;
+    for (QAction* a : form.ViewMenu->actions()) texts << (a->isSeparator() ? "-" : a->text());
+    QCOMPARE(texts, (QStringList{"Zoom", "Fill window", "Aspect", "-", "Full screen"}));
+    QStringList zooms;
+    for (QAction* a : form.ZoomMenu->actions()) zooms << a->text();
+    QCOMPARE(zooms, (QStringList{QString::fromUtf8("×1"), QString::fromUtf8("×2"),
+                                 QString::fromUtf8("×3"), QString::fromUtf8("×4")}));
+    QCOMPARE(form.AspectSquare->text(), QStringLiteral("Square pixels"));
+    QCOMPARE(form.AspectTv->text(), QStringLiteral("TV (4:3)"));
+    QVERIFY(form.ZoomGroup->isExclusive() && form.AspectGroup->isExclusive());
+    QList<QAction*> all =
+        form.ViewMenu->actions() + form.ZoomMenu->actions() + form.AspectMenu->actions();
+    for (QAction* a : all) {
+      QVERIFY2(a->shortcuts().isEmpty(), qPrintable(a->text()));
+      QVERIFY2(!a->text().contains('&'), qPrintable(a->text()));
+      if (!a->isSeparator() && !a->menu()) QVERIFY2(a->isCheckable(), qPrintable(a->text()));
+    }
+    QCOMPARE(form.PointerTimer->interval(), 2000);
+  }
+
+  // A user who changes nothing gets no file; each change is kept for the next start.
+  void settings_are_written_only_on_a_change_and_come_back() {
+    QPoint moved;
+    {
+      StartedForm form;
+      QVERIFY(form.started);
+      form->ResetCPU1->trigger();
+      form->N11->trigger();
+      form->N11->trigger();
+      form->Zoom[0]->trigger();  // the zoom it has already
+      form->AspectSquare->trigger();
+      QVERIFY(form->close());
+      QCOMPARE(files_in_config_home(), QStringList());
+    }
+    {
+      StartedForm form;
+      QVERIFY(form.started);
+      form->Zoom[2]->trigger();
+      QCOMPARE(files_in_config_home(), QStringList{settings_file()});
+      form->AspectTv->trigger();
+      form->FillWindow->trigger();
+      QTRY_COMPARE(form->drawing_area().size(), QSize(1024, 768));
+      moved = form->pos() + QPoint(17, 11);
+      form->move(moved);
+      QVERIFY(form->close());
+    }
+    {
+      StartedForm form;
+      QVERIFY(form.started);
+      QCOMPARE(form->zoom(), 3);
+      QVERIFY(form->Zoom[2]->isChecked());
+      QCOMPARE(form->aspect(), Aspect::kTv);
+      QVERIFY(form->AspectTv->isChecked());
+      QVERIFY(form->fill() && form->FillWindow->isChecked());
+      QTRY_COMPARE(form->drawing_area().size(), QSize(1024, 768));
+      QCOMPARE(form->pos(), moved);
+      // Nothing changed this time: the file is as it was.
+      const QDateTime written = QFileInfo(settings_file()).lastModified();
+      QTest::qWait(20);
+      QVERIFY(form->close());
+      QCOMPARE(QFileInfo(settings_file()).lastModified(), written);
+    }
+  }
+
+  void a_corrupt_or_unreadable_settings_file_gives_the_defaults_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("binary garbage")
+        << QByteArray("\x00\xFF\xFE[view\x01]\nzoom=\x80\x81", 17) << true;
+    QTest::newRow("values out of range") << QByteArray(
+                                                "[view]\nzoom=9\naspect=round\nfill=maybe\n"
+                                                "full_screen=2\n[window]\nposition=nowhere\n")
+                                         << true;
+    QTest::newRow("unreadable") << QByteArray("[view]\nzoom=3\n") << false;
+  }
+  void a_corrupt_or_unreadable_settings_file_gives_the_defaults() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, readable);
+    const QString file = settings_file();
+    QVERIFY(!zemtar::testing::write_file(file, content).isEmpty());
+    if (!readable) QFile::setPermissions(file, QFileDevice::WriteOwner);
+    if (!readable && QFile(file).open(QIODevice::ReadOnly)) QSKIP("running as root reads it");
+    StartedForm form;
+    QVERIFY(form.started);
+    QVERIFY(seams->boxes.empty());
+    QCOMPARE(form->zoom(), 1);
+    QCOMPARE(form->aspect(), Aspect::kSquare);
+    QVERIFY(!form->fill());
+    QVERIFY(!form->isFullScreen());
+    QCOMPARE(form->drawing_area().size(), QSize(256, 256));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+
+  // Full screen: the picture takes the screen by the same rules, the menu bar comes when the
+  // pointer reaches the top edge, the pointer hides when still; the same item leaves it.
+  void full_screen_shows_the_picture_and_keeps_the_menu_reachable() {
+    StartedForm form;
+    QVERIFY(form.started);
+    form->FullScreen->trigger();
+    QTRY_VERIFY(form->isFullScreen());
+    QVERIFY(form->FullScreen->isChecked());
+    QTRY_COMPARE(form->geometry(), form->screen()->geometry());
+    QVERIFY(!form->MainMenu1->isVisible());
+    QCOMPARE(form->drawing_area(), form->rect());
+    const QRect pic = form->picture_rect_device();
+    const qreal dpr = form->devicePixelRatioF();
+    QCOMPARE(pic.height() % 256, 0);
+    QVERIFY(pic.height() + 256 > qRound(form->height() * dpr));
+
+    move_pointer(*form, QPoint(form->width() / 2, 0));
+    QVERIFY(form->MainMenu1->isVisible());
+    QCOMPARE(form->picture_rect_device(), pic);  // over the picture, which stays put
+    move_pointer(*form, QPoint(form->width() / 2, form->height() / 2));
+    QVERIFY(!form->MainMenu1->isVisible());
+
+    QVERIFY(form->PointerTimer->isActive());
+    QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+    form->PointerTimer->setInterval(10);
+    move_pointer(*form, QPoint(5, 300));
+    QTRY_COMPARE(form->cursor().shape(), Qt::BlankCursor);
+    move_pointer(*form, QPoint(6, 300));
+    QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+
+    // Keys still go to the machine.
+    QTest::keyPress(form.form.get(), Qt::Key_Escape);
+    QVERIFY(form->isFullScreen());
+    QTest::keyRelease(form.form.get(), Qt::Key_Escape);
+
+    form->FullScreen->trigger();
+    QTRY_VERIFY(!form->isFullScreen());
+    QVERIFY(form->MainMenu1->isVisible());
+    QTRY_COMPARE(form->drawing_area().size(), QSize(256, 256));
+    QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  void full_screen_is_kept_for_the_next_start() {
+    {
+      StartedForm form;
+      QVERIFY(form.started);
+      form->FullScreen->trigger();
+      QTRY_VERIFY(form->isFullScreen());
+    }
+    StartedForm form;
+    QVERIFY(form.started);
+    QTRY_VERIFY(form->isFullScreen());
+    QVERIFY(form->FullScreen->isChecked());
+    QVERIFY(!form->MainMenu1->isVisible());
+  }
+};
+
+ZEMTAR_UI_TEST_MAIN(ViewTest)
+#include "test_ui_view.moc"
