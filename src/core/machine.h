@@ -118,8 +118,8 @@ class Machine {
   void build_flags_table(bool zero_by_xor);
   void i8080_do_opcodes(int32_t budget);
   // The same run, checking the debugger's conditions at every instruction boundary; stops at
-  // the first that holds (dbg.last_stop()). Returns the T-states spent.
-  uint32_t i8080_debug_run(int32_t budget, Debugger& dbg);
+  // the first that holds (true; the stop is dbg.last_stop()). spent: the T-states it ran.
+  bool i8080_debug_run(int32_t budget, Debugger& dbg, uint32_t& spent);
 
   void Wflags() { flags_table[wflags_index] = static_cast<uint16_t>(wflags_value); }
   void Rflags() { rflags_result = flags_table[rflags_index]; }

@@ -498,7 +498,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
   run_cpu<false>(*this, budget, nullptr);
 }
 
-uint32_t Machine::i8080_debug_run(int32_t budget, Debugger& dbg) {
+bool Machine::i8080_debug_run(int32_t budget, Debugger& dbg, uint32_t& spent) {
   DebugRun dr{};
   dr.breakpoints = dbg.breakpoint_map();
   dr.reads = dbg.read_map();
@@ -520,21 +520,22 @@ uint32_t Machine::i8080_debug_run(int32_t budget, Debugger& dbg) {
   dr.budget = budget;
   dr.trace = dbg.trace();
   dr.stop = Stop{};
+  spent = 0;
   if (dbg.take_break_request()) {
     dr.stop.reason = StopReason::kBreak;
     dr.stop.pc = static_cast<uint16_t>(PC & 0xFFFF);
     dbg.stopped(dr.stop, false);
-    return 0;
+    return true;
   }
-  const uint32_t spent = run_cpu<true>(*this, budget, &dr);
+  spent = run_cpu<true>(*this, budget, &dr);
   if (dr.steps_armed) dbg.set_steps_left(dr.steps);
-  if (dr.stop.reason != StopReason::kNone) {
-    dr.stop.pc = static_cast<uint16_t>(PC & 0xFFFF);
-    dbg.stopped(dr.stop, !dr.first);
-  } else {
+  if (dr.stop.reason == StopReason::kNone) {
     dbg.ran_without_stop(!dr.first);
+    return false;
   }
-  return spent;
+  dr.stop.pc = static_cast<uint16_t>(PC & 0xFFFF);
+  dbg.stopped(dr.stop, !dr.first);
+  return true;
 }
 
 }  // namespace zemtar
