@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "debug/symbols.h"
 #include "machine.h"
 
 namespace zemtar {
@@ -18,6 +19,9 @@ struct Registers {
   uint8_t a, b, c, d, e, h, l, f;
   uint16_t sp, pc;
 };
+
+// A register by name, for the debugger's edits.
+enum class Reg { kA, kB, kC, kD, kE, kH, kL, kF, kSP, kPC };
 
 // Who asks for a snapshot file to be written: a name the user chose may replace any file; a
 // name the program made up (a quick save) may only replace an earlier snapshot.
@@ -100,6 +104,28 @@ class Emulator {
   uint64_t total_cycles() const { return m_->total_cycles; }
   Frontend* frontend() const { return m_->frontend(); }
 
+  // What the processor would read at address, with no effect on the machine.
+  uint8_t peek(uint16_t address) const { return m_->peek(address); }
+
+  // ---- Debugger edits, between runs ----
+  // An 8-bit register takes the low byte of value; SP and PC the low 16 bits.
+  void set_register(Reg reg, uint32_t value);
+  // A byte as the processor writes it: refused in the ROM area, hidden RAM in video mode.
+  void poke(uint16_t address, uint8_t value) { m_->do_write(address, value); }
+  // Straight into main memory, the ROM area included (a patch for the debugger).
+  void poke_ram(uint16_t index, uint8_t value) { m_->ram[index] = value; }
+  void poke_vram(uint16_t index, uint8_t value) { m_->vram[index % Machine::kVramSize] = value; }
+  // A port latch (0x00..0xFF; 0xC2 bit 1 is the memory mode, 0xC1 the palette).
+  void set_latch(uint8_t index, uint8_t value) { m_->ports[index] = value; }
+
+  // ---- Symbols, for the debugger and the disassembly ----
+  const SymbolTable& symbols() const { return symbols_; }
+  // Adds the names of a "LABEL = ADDR" file or an asm80 listing; IoError naming the file.
+  size_t load_symbols(const std::string& path) { return symbols_.load_file(path); }
+  // The ROM's own names: "bios.sym" beside "bios.dat" (X.sym beside X.dat), if it is there.
+  // Returns false, quietly, when there is no such file.
+  bool load_rom_symbols();
+
   // Tests that set up a state no front end could reach (a pattern in video memory) write
   // the machine through this; front ends never do.
   Machine& machine_for_testing() { return *m_; }
@@ -107,6 +133,7 @@ class Emulator {
  private:
   std::unique_ptr<Machine> m_;
   bool colors_ready_ = false;
+  SymbolTable symbols_;
   // Host keys held: source -> the virtual-key code it pressed.
   std::map<uint32_t, uint16_t> held_;
 };
