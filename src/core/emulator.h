@@ -59,7 +59,12 @@ class Emulator {
   void set_paused(bool paused) { m_->paused = paused; }
   void toggle_pause() { m_->paused = !m_->paused; }
   // One tick of the frame timer (a frame's run and a draw, unless paused).
-  void run_frame() { m_->TimerMainTimer(); }
+  void run_frame() {
+    if (!m_->paused) ++frames_run_;
+    m_->TimerMainTimer();
+  }
+  // Frame ticks that ran the processor since this Emulator was made.
+  uint64_t frames_run() const { return frames_run_; }
   // Exactly this budget of T-states, whatever the pause says; no draw.
   void run_cycles(int32_t budget) { m_->i8080_do_opcodes(budget); }
   void draw() { m_->draw_screen(); }
@@ -134,6 +139,7 @@ class Emulator {
   std::unique_ptr<Machine> m_;
   bool colors_ready_ = false;
   SymbolTable symbols_;
+  uint64_t frames_run_ = 0;
   // Host keys held: source -> the virtual-key code it pressed.
   std::map<uint32_t, uint16_t> held_;
 };
