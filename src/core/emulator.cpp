@@ -42,6 +42,7 @@ StopReason Emulator::run_frame() {
 
 StopReason Emulator::continue_frame() {
   if (!pending_) {
+    ++frames_run_;
     if (!debugger_.armed()) {
       // The frame tick's run and draw, as TimerMainTimer does them.
       m_->i8080_do_opcodes(m_->cycles_per_frame);
@@ -148,6 +149,39 @@ Registers Emulator::registers() const {
                    static_cast<uint8_t>(m.E),   static_cast<uint8_t>(m.H),
                    static_cast<uint8_t>(m.L),   static_cast<uint8_t>(m.F),
                    static_cast<uint16_t>(m.SP), static_cast<uint16_t>(m.PC)};
+}
+
+void Emulator::set_register(Reg reg, uint32_t value) {
+  Machine& m = *m_;
+  const int32_t byte = static_cast<int32_t>(value & 0xFF);
+  const int32_t word = static_cast<int32_t>(value & 0xFFFF);
+  switch (reg) {
+    case Reg::kA: m.A = byte; break;
+    case Reg::kB: m.B = byte; break;
+    case Reg::kC: m.C = byte; break;
+    case Reg::kD: m.D = byte; break;
+    case Reg::kE: m.E = byte; break;
+    case Reg::kH: m.H = byte; break;
+    case Reg::kL: m.L = byte; break;
+    case Reg::kF: m.F = byte; break;
+    case Reg::kSP: m.SP = word; break;
+    case Reg::kPC: m.PC = word; break;
+  }
+}
+
+bool Emulator::load_rom_symbols() {
+  std::string path = rom_path();
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+  path += ".sym";
+  try {
+    symbols_.load_file(path);
+  } catch (const IoError& e) {
+    if (e.code() == io_code::kFileNotFound) return false;
+    throw;
+  }
+  return true;
 }
 
 }  // namespace zemtar

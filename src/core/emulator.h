@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "debug/debugger.h"
+#include "debug/symbols.h"
 #include "machine.h"
 
 namespace zemtar {
@@ -19,6 +20,9 @@ struct Registers {
   uint8_t a, b, c, d, e, h, l, f;
   uint16_t sp, pc;
 };
+
+// A register by name, for the debugger's edits.
+enum class Reg { kA, kB, kC, kD, kE, kH, kL, kF, kSP, kPC };
 
 // Who asks for a snapshot file to be written: a name the user chose may replace any file; a
 // name the program made up (a quick save) may only replace an earlier snapshot.
@@ -65,6 +69,8 @@ class Emulator {
   StopReason run_frame();
   // The same, whatever the pause says: the debugger's Step and Continue.
   StopReason continue_frame();
+  // Frame ticks that started the processor since this Emulator was made.
+  uint64_t frames_run() const { return frames_run_; }
   // A frame (or a key press's run) stopped by the debugger and not finished yet.
   bool frame_interrupted() const { return pending_; }
   // Exactly this budget of T-states, whatever the pause says; no draw, no debugger.
@@ -81,8 +87,6 @@ class Emulator {
   // ---- Debugger (see debug/debugger.h) ----
   Debugger& debugger() { return debugger_; }
   const Debugger& debugger() const { return debugger_; }
-  // The byte the processor would read at address now, with no side effect on the machine.
-  uint8_t peek(uint16_t address) const { return m_->peek(address); }
   int32_t cycles_per_frame() const { return m_->cycles_per_frame; }
 
   // ---- Keys, by Windows virtual-key code ----
@@ -130,6 +134,28 @@ class Emulator {
   uint64_t total_cycles() const { return m_->total_cycles; }
   Frontend* frontend() const { return m_->frontend(); }
 
+  // What the processor would read at address, with no effect on the machine.
+  uint8_t peek(uint16_t address) const { return m_->peek(address); }
+
+  // ---- Debugger edits, between runs ----
+  // An 8-bit register takes the low byte of value; SP and PC the low 16 bits.
+  void set_register(Reg reg, uint32_t value);
+  // A byte as the processor writes it: refused in the ROM area, hidden RAM in video mode.
+  void poke(uint16_t address, uint8_t value) { m_->do_write(address, value); }
+  // Straight into main memory, the ROM area included (a patch for the debugger).
+  void poke_ram(uint16_t index, uint8_t value) { m_->ram[index] = value; }
+  void poke_vram(uint16_t index, uint8_t value) { m_->vram[index % Machine::kVramSize] = value; }
+  // A port latch (0x00..0xFF; 0xC2 bit 1 is the memory mode, 0xC1 the palette).
+  void set_latch(uint8_t index, uint8_t value) { m_->ports[index] = value; }
+
+  // ---- Symbols, for the debugger and the disassembly ----
+  const SymbolTable& symbols() const { return symbols_; }
+  // Adds the names of a "LABEL = ADDR" file or an asm80 listing; IoError naming the file.
+  size_t load_symbols(const std::string& path) { return symbols_.load_file(path); }
+  // The ROM's own names: "bios.sym" beside "bios.dat" (X.sym beside X.dat), if it is there.
+  // Returns false, quietly, when there is no such file.
+  bool load_rom_symbols();
+
   // Tests that set up a state no front end could reach (a pattern in video memory) write
   // the machine through this; front ends never do.
   Machine& machine_for_testing() { return *m_; }
@@ -139,6 +165,8 @@ class Emulator {
 
   std::unique_ptr<Machine> m_;
   bool colors_ready_ = false;
+  SymbolTable symbols_;
+  uint64_t frames_run_ = 0;
   Debugger debugger_;
   // An interrupted run: the budget it has left, and whether its end draws (a frame tick).
   bool pending_ = false;

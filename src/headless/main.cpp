@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cpu/disasm.h"
 #include "core/emulator.h"
 #include "core/io_error.h"
 #include "core/video/png.h"
@@ -29,7 +30,11 @@ const char kUsage[] =
     "  --dump-state FILE   write the registers and latches as JSON ('-': stdout)\n"
     "  --dump-ram FILE     write the 65536 bytes of main memory\n"
     "  --dump-vram FILE    write the 16384 bytes of video memory\n"
-    "  --save-snapshot FILE  write the current state as an 82205-byte snapshot\n";
+    "  --save-snapshot FILE  write the current state as an 82205-byte snapshot\n"
+    "  --symbols FILE      add the labels of a \"LABEL = ADDR\" file or an asm80 listing\n"
+    "  --disasm ADDR COUNT print COUNT instructions from ADDR as the processor sees them\n"
+    "Addresses are hex (8000, 8000h, 0x8000) or labels (the ROM's come from bios.sym\n"
+    "beside bios.dat), optionally with +HEX or -HEX.\n";
 
 enum class Op {
   kFrames,
@@ -42,7 +47,9 @@ enum class Op {
   kDumpState,
   kDumpRam,
   kDumpVram,
-  kSaveSnapshot
+  kSaveSnapshot,
+  kSymbols,
+  kDisasm
 };
 
 struct Command {
@@ -64,6 +71,34 @@ bool parse_number(const std::string& s, long max, long& out) {
   if (v > max) return false;
   out = v;
   return true;
+}
+
+// A hex number or something that could be a label; which labels exist is known only once
+// the symbol files have been read.
+bool plausible_address(const std::string& s) {
+  if (zemtar::parse_address(s, nullptr)) return true;
+  const std::string base = s.substr(0, s.find_first_of("+-"));
+  return zemtar::SymbolTable::valid_name(base);
+}
+
+// "8000  3E 3F     MVI A,3FH": the address, the bytes in a column of their own, the text.
+std::string disasm_lines(const Emulator& emu, uint16_t address, long count) {
+  std::string out;
+  char line[32 + zemtar::Disassembly::kMaxText];
+  for (long k = 0; k < count; ++k) {
+    const zemtar::Disassembly d = zemtar::disassemble(emu, address, &emu.symbols());
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char bytes[9] = "        ";
+    for (int i = 0; i < d.length; ++i) {
+      bytes[3 * i] = kHex[d.bytes[i] >> 4];
+      bytes[3 * i + 1] = kHex[d.bytes[i] & 15];
+    }
+    const int n = std::snprintf(line, sizeof line, "%04X  %s  %.*s\n", address, bytes,
+                                static_cast<int>(d.text_length), d.chars);
+    out.append(line, static_cast<size_t>(n));
+    address = static_cast<uint16_t>(address + d.length);
+  }
+  return out;
 }
 
 int usage_error(const std::string& why) {
@@ -157,6 +192,16 @@ int main(int argc, char** argv) {
                     : arg == "--dump-vram"  ? Op::kDumpVram
                                             : Op::kSaveSnapshot;
       commands.push_back({op, v});
+    } else if (arg == "--symbols") {
+      if (!value(v)) return usage_error(arg + " needs a file");
+      commands.push_back({Op::kSymbols, v});
+    } else if (arg == "--disasm") {
+      std::string count;
+      long n = 0;
+      if (!value(v) || !plausible_address(v)) return usage_error("bad address for " + arg);
+      if (!value(count) || !parse_number(count, 1000000, n))
+        return usage_error("bad count for " + arg);
+      commands.push_back({Op::kDisasm, v, n});
     } else {
       return usage_error("unknown argument '" + arg + "'");
     }
@@ -173,6 +218,11 @@ int main(int argc, char** argv) {
 
   try {
     emu.start();
+  } catch (const IoError& e) {
+    report(e.message_with_path());
+  }
+  try {
+    emu.load_rom_symbols();
   } catch (const IoError& e) {
     report(e.message_with_path());
   }
@@ -207,6 +257,18 @@ int main(int argc, char** argv) {
             report("cannot write " + c.text);
           break;
         case Op::kSaveSnapshot: emu.save_snapshot(c.text); break;
+        case Op::kSymbols: emu.load_symbols(c.text); break;
+        case Op::kDisasm: {
+          const auto address = zemtar::parse_address(c.text, &emu.symbols());
+          if (!address) {
+            report("unknown address " + c.text);
+            break;
+          }
+          const std::string s = disasm_lines(emu, *address, c.number);
+          std::fwrite(s.data(), 1, s.size(), stdout);
+          std::fflush(stdout);
+          break;
+        }
       }
     } catch (const IoError& e) {
       report(e.message_with_path());

@@ -123,6 +123,10 @@ TMainForm::TMainForm(QWidget* parent)
   N1->addAction(N3);
   N1->addAction(N4);
   MainMenu1->addMenu(N1);
+  Machine1 = new QMenu(QStringLiteral("Machine"), MainMenu1);
+  Machine1->setObjectName(QStringLiteral("Machine1"));
+  MainMenu1->addMenu(Machine1);
+  add_debugger_action(Machine1);
 
   connect(N2, &QAction::triggered, this, [this] { guarded([this] { N2Click(); }); });
   connect(ResetCPU1, &QAction::triggered, this, [this] { guarded([this] { ResetCPU1Click(); }); });
@@ -291,6 +295,7 @@ void TMainForm::FirstPusk() {
 
 void TMainForm::TimerMainTimer() {
   emulator_.run_frame();
+  debugger_ticked();
 }
 
 void TMainForm::ResetCPU1Click() {

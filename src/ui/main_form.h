@@ -21,6 +21,8 @@ class QMimeData;
 
 namespace zemtar {
 
+class DebuggerWindow;
+
 class TMainForm : public QMainWindow, public Frontend {
   Q_OBJECT
 
@@ -69,6 +71,15 @@ class TMainForm : public QMainWindow, public Frontend {
   void FormKeyDown(const QKeyEvent& event);
   void FormKeyUp(const QKeyEvent& event);
 
+  // ---- Machine › Debugger… (debugger_actions.cpp) ----
+  // Adds Debugger… to a menu; the window opens beside this one on first use.
+  void add_debugger_action(QMenu* menu);
+  void Debugger1Click();
+  // nullptr until Debugger… has been chosen.
+  DebuggerWindow* debugger_window() const { return debugger_; }
+  QMenu* Machine1 = nullptr;
+  QAction* Debugger1 = nullptr;
+
   // Components, in the order of the design.
   QTimer* TimerMain = nullptr;
   QMenuBar* MainMenu1 = nullptr;
@@ -93,6 +104,7 @@ class TMainForm : public QMainWindow, public Frontend {
   void fit_outer_size();
   void centre_on_screen();
   void sync_pause_mark();
+  void debugger_ticked();
 
   Emulator emulator_;
   // Keys seen pressed and not released: physical key -> the code its press sent.
@@ -103,6 +115,7 @@ class TMainForm : public QMainWindow, public Frontend {
   int presented_frames_ = 0;
   bool closing_ = false;
   bool outer_size_fitted_ = false;
+  DebuggerWindow* debugger_ = nullptr;
 };
 
 }  // namespace zemtar

@@ -32,6 +32,12 @@ TEST_P(MemoryMap, ReadsAndWritesWhereTheMapSays) {
                             : c.read_from == Where::kVram ? m->vram[a - 0x4000]
                                                           : 0;
   EXPECT_EQ(m->do_read(c.address), expected);
+  // peek reads the same byte and leaves the read cells as do_read left them.
+  m->rmem_addr = -1;
+  m->rmem_value = -1;
+  EXPECT_EQ(m->peek(c.address), expected);
+  EXPECT_EQ(m->rmem_addr, -1);
+  EXPECT_EQ(m->rmem_value, -1);
   EXPECT_EQ(m->do_read2(a & 0xFF, a >> 8), expected);
 
   const uint8_t v = static_cast<uint8_t>(ram_before ^ 0xA5 ^ vram_before);

@@ -46,8 +46,9 @@ class WindowTest : public QObject {
 
   void menu_has_its_items_in_order_without_shortcuts() {
     TMainForm form;
-    QCOMPARE(form.MainMenu1->actions().size(), 1);
+    QCOMPARE(form.MainMenu1->actions().size(), 2);
     QCOMPARE(form.MainMenu1->actions().front()->menu(), form.N1);
+    QCOMPARE(form.MainMenu1->actions().back()->menu(), form.Machine1);
     QCOMPARE(form.N1->title(), QStringLiteral("File"));
     struct Item {
       const char* name;
