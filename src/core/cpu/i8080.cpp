@@ -132,53 +132,68 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
   }
 
 // ---- Debug hooks: nothing in the normal run ----
-// Before an instruction: breakpoints, run_to and the trace.
-#define PRE_CHECK                                                                       \
-  if constexpr (kDebug) {                                                               \
-    const int32_t p_ = static_cast<int32_t>(pc & 0xFFFF);                               \
-    if (!dr->first || p_ != dr->resume_pc) {                                            \
-      if (Debugger::bit(dr->breakpoints, static_cast<uint32_t>(p_))) {                  \
-        dr->stop.reason = StopReason::kBreakpoint;                                      \
-        goto stopped;                                                                   \
-      }                                                                                 \
-      if (p_ == dr->run_to) {                                                           \
-        dr->stop.reason = StopReason::kRunTo;                                           \
-        goto stopped;                                                                   \
-      }                                                                                 \
-    }                                                                                   \
-    dr->first = false;                                                                  \
-    if (dr->trace) {                                                                    \
-      const TraceRecord r_{dr->tstates_base + static_cast<uint64_t>(dr->budget - left), \
-                           static_cast<uint16_t>(p_),                                   \
-                           static_cast<uint16_t>(sp),                                   \
-                           static_cast<uint8_t>(a),                                     \
-                           static_cast<uint8_t>(f),                                     \
-                           static_cast<uint8_t>(b),                                     \
-                           static_cast<uint8_t>(c),                                     \
-                           static_cast<uint8_t>(d),                                     \
-                           static_cast<uint8_t>(e),                                     \
-                           static_cast<uint8_t>(h),                                     \
-                           static_cast<uint8_t>(l)};                                    \
-      dr->trace->instruction(r_);                                                       \
-    }                                                                                   \
+// Before an instruction: breakpoints, run_to and the trace. The conditions other than
+// breakpoints and watches are tested only when armed (pre_extra, post_extra).
+#define PRE_STOPS                                                     \
+  if (Debugger::bit(bp_map, pc & 0xFFFF)) {                           \
+    dr->stop.reason = StopReason::kBreakpoint;                        \
+    goto stopped;                                                     \
+  }                                                                   \
+  if (pre_extra && static_cast<int32_t>(pc & 0xFFFF) == dr->run_to) { \
+    dr->stop.reason = StopReason::kRunTo;                             \
+    goto stopped;                                                     \
+  }
+#define PRE_TRACE                                                                     \
+  if (pre_extra && dr->trace) {                                                       \
+    const TraceRecord r_{dr->tstates_base + static_cast<uint64_t>(dr->budget - left), \
+                         static_cast<uint16_t>(pc & 0xFFFF),                          \
+                         static_cast<uint16_t>(sp),                                   \
+                         static_cast<uint8_t>(a),                                     \
+                         static_cast<uint8_t>(f),                                     \
+                         static_cast<uint8_t>(b),                                     \
+                         static_cast<uint8_t>(c),                                     \
+                         static_cast<uint8_t>(d),                                     \
+                         static_cast<uint8_t>(e),                                     \
+                         static_cast<uint8_t>(h),                                     \
+                         static_cast<uint8_t>(l)};                                    \
+    dr->trace->instruction(r_);                                                       \
+  }
+#define PRE_CHECK         \
+  if constexpr (kDebug) { \
+    PRE_STOPS             \
+    PRE_TRACE             \
+  }
+// The first instruction of a run that starts where the last stop left the machine passes its
+// breakpoint.
+#define PRE_CHECK_FIRST                                                     \
+  if constexpr (kDebug) {                                                   \
+    if (!dr->first || static_cast<int32_t>(pc & 0xFFFF) != dr->resume_pc) { \
+      PRE_STOPS                                                             \
+    }                                                                       \
+    dr->first = false;                                                      \
+    PRE_TRACE                                                               \
   }
 // After an instruction: watches and ports (noted by the accesses), steps, the T-state count.
-#define POST_CHECK                                                                          \
-  if constexpr (kDebug) {                                                                   \
-    if (dr->stop.reason != StopReason::kNone) goto stopped;                                 \
-    if (dr->steps_armed && --dr->steps == 0) {                                              \
-      dr->stop.reason = StopReason::kStep;                                                  \
-      goto stopped;                                                                         \
-    }                                                                                       \
-    if (dr->over && static_cast<int32_t>(pc & 0xFFFF) == dr->over_pc &&                     \
-        at_or_above(sp, dr->level_sp)) {                                                    \
-      dr->stop.reason = StopReason::kStepOver;                                              \
-      goto stopped;                                                                         \
-    }                                                                                       \
-    if (dr->tstates_base + static_cast<uint64_t>(dr->budget - left) >= dr->tstate_target) { \
-      dr->stop.reason = StopReason::kTStates;                                               \
-      goto stopped;                                                                         \
-    }                                                                                       \
+#define POST_CHECK                                                                              \
+  if constexpr (kDebug) {                                                                       \
+    if (post_any) {                                                                             \
+      if (dr->stop.reason != StopReason::kNone) goto stopped;                                   \
+      if (post_extra) {                                                                         \
+        if (dr->steps_armed && --dr->steps == 0) {                                              \
+          dr->stop.reason = StopReason::kStep;                                                  \
+          goto stopped;                                                                         \
+        }                                                                                       \
+        if (dr->over && static_cast<int32_t>(pc & 0xFFFF) == dr->over_pc &&                     \
+            at_or_above(sp, dr->level_sp)) {                                                    \
+          dr->stop.reason = StopReason::kStepOver;                                              \
+          goto stopped;                                                                         \
+        }                                                                                       \
+        if (dr->tstates_base + static_cast<uint64_t>(dr->budget - left) >= dr->tstate_target) { \
+          dr->stop.reason = StopReason::kTStates;                                               \
+          goto stopped;                                                                         \
+        }                                                                                       \
+      }                                                                                         \
+    }                                                                                           \
   }
 // A return that pops from at or above the level of step_out leaves the routine.
 #define STEP_OUT_HOOK()                                                                 \
@@ -385,6 +400,17 @@ uint32_t run_cpu(Machine& m, int32_t budget, DebugRun* dr) {
   const int32_t fS = m.flag_S, fZ = m.flag_Z, fAC = m.flag_AC, fP = m.flag_P, fCY = m.flag_CY;
   int32_t v, t;
   (void)dr;
+  // The debug run's conditions that are not tested for every instruction unless armed.
+  const uint64_t* const bp_map = kDebug ? dr->breakpoints : nullptr;
+  const bool pre_extra = kDebug && (dr->run_to >= 0 || dr->trace);
+  const bool post_extra =
+      kDebug && (dr->steps_armed || dr->over || dr->tstate_target != ~uint64_t{0});
+  // Whether anything but a breakpoint can stop the run after an instruction.
+  const bool post_any = post_extra || (kDebug && (dr->reads || dr->writes || dr->ports || dr->out));
+  (void)bp_map;
+  (void)pre_extra;
+  (void)post_extra;
+  (void)post_any;
 
   if (left <= 0) goto done;
   if (!m.all_ram_mode()) goto video_mode;
@@ -417,7 +443,7 @@ all_ram_mode : {
 #undef ZEMTAR_L
 #define OP(n) R_##n:
   if (left <= 0) goto done;
-  PRE_CHECK;
+  PRE_CHECK_FIRST;
   goto* kLabels[RDI(pc)];
 #include "i8080_ops.inc"
 #undef OP
@@ -431,7 +457,7 @@ video_mode : {
 #undef ZEMTAR_L
 #define OP(n) V_##n:
   if (left <= 0) goto done;
-  PRE_CHECK;
+  PRE_CHECK_FIRST;
   goto* kLabels[RDI(pc)];
 #include "i8080_ops.inc"
 #undef OP
@@ -444,7 +470,7 @@ video_mode : {
 all_ram_mode : {
   static constexpr bool kAllRam = true;
   while (left > 0) {
-    PRE_CHECK;
+    PRE_CHECK_FIRST;
     switch (RDI(pc)) {
 #include "i8080_ops.inc"
     }
@@ -455,7 +481,7 @@ all_ram_mode : {
 video_mode : {
   static constexpr bool kAllRam = false;
   while (left > 0) {
-    PRE_CHECK;
+    PRE_CHECK_FIRST;
     switch (RDI(pc)) {
 #include "i8080_ops.inc"
     }
