@@ -381,24 +381,25 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
     pc = hi_ * 256 + lo_;              \
   }
 
-// One call of the interpreter: returns the T-states spent. The body of instructions appears
-// once per memory mode, each in a block with its own kAllRam; OUT to the memory latch jumps
-// from one block to the other with all the state in the same locals.
-template <bool kDebug>
-uint32_t run_cpu(Machine& m, int32_t budget, DebugRun* dr) {
+enum class RunEnd { kDone, kModeChanged, kStopped };
+
+// The run in one memory mode, a function of its own so that each mode gets its own register
+// allocation: loads the state from the machine, runs until the budget is spent, an OUT changes
+// the mode or (debug) a condition stops it, and stores the state back. left: the budget minus
+// the T-states spent; fi: rflags_index, -1 while no instruction of the run has set it.
+template <bool kAllRam, bool kDebug>
+RunEnd run_mode(Machine& m, int32_t& left_io, int32_t& fi_io, DebugRun* dr) {
   int32_t a = m.A, b = m.B, c = m.C, d = m.D, e = m.E, h = m.H, l = m.L, f = m.F;
   // PC grows past 0xFFFF between jumps; unsigned, so that growth is never undefined.
   uint32_t pc = static_cast<uint32_t>(m.PC);
   int32_t sp = m.SP;
-  // The budget minus the T-states spent; the run goes on while it is above 0. A budget of 0
-  // or less runs nothing.
-  int32_t left = budget;
-  // rflags_index; -1 while no instruction of the run has set it.
-  int32_t fi = -1;
+  int32_t left = left_io;
+  int32_t fi = fi_io;
   Bus bus{m.ram, m.vram, m.rmem_addr, m.rmem_value, m.wmem_addr, m.wmem_value};
   const uint16_t* const ftab = m.flags_table;
   const int32_t fS = m.flag_S, fZ = m.flag_Z, fAC = m.flag_AC, fP = m.flag_P, fCY = m.flag_CY;
   int32_t v, t;
+  RunEnd end = RunEnd::kDone;
   (void)dr;
   // The debug run's conditions that are not tested for every instruction unless armed.
   const uint64_t* const bp_map = kDebug ? dr->breakpoints : nullptr;
@@ -412,21 +413,22 @@ uint32_t run_cpu(Machine& m, int32_t budget, DebugRun* dr) {
   (void)post_extra;
   (void)post_any;
 
-  if (left <= 0) goto done;
-  if (!m.all_ram_mode()) goto video_mode;
-
-#define LEAVE_MODE       \
-  {                      \
-    POST_CHECK;          \
-    if (kAllRam)         \
-      goto video_mode;   \
-    else                 \
-      goto all_ram_mode; \
+#define LEAVE_MODE     \
+  {                    \
+    POST_CHECK;        \
+    goto mode_changed; \
   }
 
+  if (left <= 0) goto done;
 #if defined(ZEMTAR_THREADED_DISPATCH)
+  {
     // Threaded dispatch (computed goto): every body ends with its own test and jump, which the
     // host's branch predictor follows opcode by opcode.
+#define ZEMTAR_L(n) &&L_##n
+    static const void* const kLabels[256] = {
+#include "i8080_labels.inc"
+    };
+#undef ZEMTAR_L
 #define NEXT                  \
   {                           \
     POST_CHECK;               \
@@ -434,41 +436,17 @@ uint32_t run_cpu(Machine& m, int32_t budget, DebugRun* dr) {
     PRE_CHECK;                \
     goto* kLabels[RDI(pc)];   \
   }
-all_ram_mode : {
-  static constexpr bool kAllRam = true;
-#define ZEMTAR_L(n) &&R_##n
-  static const void* const kLabels[256] = {
-#include "i8080_labels.inc"
-  };
-#undef ZEMTAR_L
-#define OP(n) R_##n:
-  if (left <= 0) goto done;
-  PRE_CHECK_FIRST;
-  goto* kLabels[RDI(pc)];
+#define OP(n) L_##n:
+    PRE_CHECK_FIRST;
+    goto* kLabels[RDI(pc)];
 #include "i8080_ops.inc"
 #undef OP
-}
-video_mode : {
-  static constexpr bool kAllRam = false;
-#define ZEMTAR_L(n) &&V_##n
-  static const void* const kLabels[256] = {
-#include "i8080_labels.inc"
-  };
-#undef ZEMTAR_L
-#define OP(n) V_##n:
-  if (left <= 0) goto done;
-  PRE_CHECK_FIRST;
-  goto* kLabels[RDI(pc)];
-#include "i8080_ops.inc"
-#undef OP
-}
 #undef NEXT
+  }
 #else
-    // The portable build: one 256-way switch per mode.
+    // The portable build: one 256-way switch.
 #define OP(n) case n:
 #define NEXT break
-all_ram_mode : {
-  static constexpr bool kAllRam = true;
   while (left > 0) {
     PRE_CHECK_FIRST;
     switch (RDI(pc)) {
@@ -477,24 +455,16 @@ all_ram_mode : {
     POST_CHECK;
   }
   goto done;
-}
-video_mode : {
-  static constexpr bool kAllRam = false;
-  while (left > 0) {
-    PRE_CHECK_FIRST;
-    switch (RDI(pc)) {
-#include "i8080_ops.inc"
-    }
-    POST_CHECK;
-  }
-  goto done;
-}
 #undef OP
 #undef NEXT
 #endif
 #undef LEAVE_MODE
 
+mode_changed:
+  end = RunEnd::kModeChanged;
+  goto done;
 stopped:
+  end = RunEnd::kStopped;
 done:
   m.A = a;
   m.B = b;
@@ -506,14 +476,31 @@ done:
   m.F = f;
   m.PC = static_cast<int32_t>(pc);
   m.SP = sp;
-  // The masks are working copies too; the run never changes them.
   m.rmem_addr = bus.ra;
   m.rmem_value = bus.rv;
   m.wmem_addr = bus.wa;
   m.wmem_value = bus.wv;
+  left_io = left;
+  fi_io = fi;
+  return end;
+}
+
+// One call of the interpreter: returns the T-states spent. A budget of 0 or less runs nothing.
+// The masks are working copies too, in the per-mode runs; no run changes them.
+template <bool kDebug>
+uint32_t run_cpu(Machine& m, int32_t budget, DebugRun* dr) {
+  int32_t left = budget;
+  int32_t fi = -1;
+  if (budget > 0) {
+    for (;;) {
+      const RunEnd end = m.all_ram_mode() ? run_mode<true, kDebug>(m, left, fi, dr)
+                                          : run_mode<false, kDebug>(m, left, fi, dr);
+      if (end != RunEnd::kModeChanged) break;
+    }
+  }
   if (fi >= 0) {
     m.rflags_index = fi;
-    m.rflags_result = ftab[fi];
+    m.rflags_result = m.flags_table[fi];
   }
   const uint32_t spent = budget > 0 ? static_cast<uint32_t>(budget - left) : 0;
   m.total_cycles += spent;
