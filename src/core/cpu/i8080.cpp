@@ -30,6 +30,10 @@ ZEMTAR_INLINE bool at_or_above(int32_t sp, int32_t level) {
   return ((sp - level) & 0xFFFF) < 0x8000;
 }
 
+// The runs: kNoChecks is the normal run; kBreakpointsOnly tests breakpoints alone, the common
+// case while debugging, and kFullChecks every condition of the debugger.
+constexpr int kNoChecks = 0, kBreakpointsOnly = 1, kFullChecks = 2;
+
 // The debugger's conditions, copied for one run; stop is what ends it.
 struct DebugRun {
   const uint64_t* breakpoints;
@@ -77,20 +81,20 @@ ZEMTAR_INLINE uint32_t fetch(Bus& bus, uint32_t address) {
   return v;
 }
 
-template <bool kAllRam, bool kDebug>
+template <bool kAllRam, int kDebug>
 ZEMTAR_INLINE uint32_t read(Bus& bus, DebugRun* dr, uint32_t address) {
   const uint32_t v = fetch<kAllRam>(bus, address);
-  if constexpr (kDebug) {
+  if constexpr (kDebug == kFullChecks) {
     if (dr->reads && Debugger::bit(dr->reads, address & 0xFFFF))
       dr->note(StopReason::kWatchRead, address, v);
   }
   return v;
 }
 
-template <bool kAllRam, bool kDebug>
+template <bool kAllRam, int kDebug>
 ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t value) {
   const uint32_t a = address & 0xFFFF;
-  if constexpr (kDebug) {
+  if constexpr (kDebug == kFullChecks) {
     if (dr->writes && Debugger::bit(dr->writes, a)) dr->note(StopReason::kWatchWrite, a, value);
   }
   // The ROM area refuses writes in both modes.
@@ -134,17 +138,17 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
 // ---- Debug hooks: nothing in the normal run ----
 // Before an instruction: breakpoints, run_to and the trace. The conditions other than
 // breakpoints and watches are tested only when armed (pre_extra, post_extra).
-#define PRE_STOPS                                                     \
-  if (Debugger::bit(bp_map, pc & 0xFFFF)) {                           \
-    dr->stop.reason = StopReason::kBreakpoint;                        \
-    goto stopped;                                                     \
-  }                                                                   \
-  if (pre_extra && static_cast<int32_t>(pc & 0xFFFF) == dr->run_to) { \
-    dr->stop.reason = StopReason::kRunTo;                             \
-    goto stopped;                                                     \
+#define PRE_STOPS                                                                              \
+  if (Debugger::bit(bp_map, pc & 0xFFFF)) {                                                    \
+    dr->stop.reason = StopReason::kBreakpoint;                                                 \
+    goto stopped;                                                                              \
+  }                                                                                            \
+  if (kDebug == kFullChecks && pre_extra && static_cast<int32_t>(pc & 0xFFFF) == dr->run_to) { \
+    dr->stop.reason = StopReason::kRunTo;                                                      \
+    goto stopped;                                                                              \
   }
 #define PRE_TRACE                                                                     \
-  if (pre_extra && dr->trace) {                                                       \
+  if (kDebug == kFullChecks && pre_extra && dr->trace) {                              \
     const TraceRecord r_{dr->tstates_base + static_cast<uint64_t>(dr->budget - left), \
                          static_cast<uint16_t>(pc & 0xFFFF),                          \
                          static_cast<uint16_t>(sp),                                   \
@@ -175,7 +179,7 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
   }
 // After an instruction: watches and ports (noted by the accesses), steps, the T-state count.
 #define POST_CHECK                                                                              \
-  if constexpr (kDebug) {                                                                       \
+  if constexpr (kDebug == kFullChecks) {                                                        \
     if (post_any) {                                                                             \
       if (dr->stop.reason != StopReason::kNone) goto stopped;                                   \
       if (post_extra) {                                                                         \
@@ -197,12 +201,12 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
   }
 // A return that pops from at or above the level of step_out leaves the routine.
 #define STEP_OUT_HOOK()                                                                 \
-  if constexpr (kDebug) {                                                               \
+  if constexpr (kDebug == kFullChecks) {                                                \
     if (dr->out && at_or_above(sp, dr->level_sp)) dr->note(StopReason::kStepOut, 0, 0); \
   }
 // Port watches match by latch: the machine decodes port bits 0, 1 and 4 only.
 #define PORT_WATCH(dir, reason, port, value)                                                     \
-  if constexpr (kDebug) {                                                                        \
+  if constexpr (kDebug == kFullChecks) {                                                         \
     if (dr->ports && Debugger::bit(dr->dir##_ports, (port)&0x13)) dr->note(reason, port, value); \
   }
 
@@ -387,7 +391,7 @@ enum class RunEnd { kDone, kModeChanged, kStopped };
 // allocation: loads the state from the machine, runs until the budget is spent, an OUT changes
 // the mode or (debug) a condition stops it, and stores the state back. left: the budget minus
 // the T-states spent; fi: rflags_index, -1 while no instruction of the run has set it.
-template <bool kAllRam, bool kDebug>
+template <bool kAllRam, int kDebug>
 RunEnd run_mode(Machine& m, int32_t& left_io, int32_t& fi_io, DebugRun* dr) {
   int32_t a = m.A, b = m.B, c = m.C, d = m.D, e = m.E, h = m.H, l = m.L, f = m.F;
   // PC grows past 0xFFFF between jumps; unsigned, so that growth is never undefined.
@@ -487,7 +491,7 @@ done:
 
 // One call of the interpreter: returns the T-states spent. A budget of 0 or less runs nothing.
 // The masks are working copies too, in the per-mode runs; no run changes them.
-template <bool kDebug>
+template <int kDebug>
 uint32_t run_cpu(Machine& m, int32_t budget, DebugRun* dr) {
   int32_t left = budget;
   int32_t fi = -1;
@@ -508,7 +512,7 @@ uint32_t run_cpu(Machine& m, int32_t budget, DebugRun* dr) {
 }
 
 void Machine::i8080_do_opcodes(int32_t budget) {
-  run_cpu<false>(*this, budget, nullptr);
+  run_cpu<kNoChecks>(*this, budget, nullptr);
 }
 
 bool Machine::i8080_debug_run(int32_t budget, Debugger& dbg, uint32_t& spent) {
@@ -540,7 +544,11 @@ bool Machine::i8080_debug_run(int32_t budget, Debugger& dbg, uint32_t& spent) {
     dbg.stopped(dr.stop, false);
     return true;
   }
-  spent = run_cpu<true>(*this, budget, &dr);
+  const bool breakpoints_only = !dr.reads && !dr.writes && !dr.ports && !dr.steps_armed &&
+                                !dr.over && !dr.out && dr.run_to < 0 &&
+                                dr.tstate_target == ~uint64_t{0} && !dr.trace;
+  spent = breakpoints_only ? run_cpu<kBreakpointsOnly>(*this, budget, &dr)
+                           : run_cpu<kFullChecks>(*this, budget, &dr);
   if (dr.steps_armed) dbg.set_steps_left(dr.steps);
   if (dr.stop.reason == StopReason::kNone) {
     dbg.ran_without_stop(!dr.first);
