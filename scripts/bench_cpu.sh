@@ -10,7 +10,8 @@
 # in all-RAM mode, and with OLD_BUILD_DIR (a build of an earlier commit) the speed of this
 # build over that one's for each stream and mode.
 # Usage: scripts/bench_cpu.sh [OLD_BUILD_DIR]
-#   BUILD (build/release), PAIRS (5), FRAMES (20000); DUMP=1 also prints the end states.
+#   BUILD (build/release), PAIRS (5), FRAMES (20000); PIN=N runs everything on processor N
+#   (taskset), which steadies the figures on a busy machine; DUMP=1 also prints the end states.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin_of() { if [ -x "$1/bin/zemtar-headless" ]; then echo "$1/bin"; else echo "$1"; fi; }
@@ -63,7 +64,7 @@ seconds() {
   shift
   local s e
   s=$(date +%s%N)
-  "$b/zemtar-headless" "$@" >/dev/null
+  ${PIN:+taskset -c "$PIN"} "$b/zemtar-headless" "$@" >/dev/null
   e=$(date +%s%N)
   echo $((e - s))
 }
