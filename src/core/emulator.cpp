@@ -30,13 +30,69 @@ void Emulator::power_on() {
     colors_ready_ = true;
   }
   m_->first_activation = false;
+  pending_ = false;
   m_->create_screen_bitmap();
   m_->ResetComp();
 }
 
+StopReason Emulator::run_frame() {
+  if (m_->paused) return StopReason::kNone;
+  return continue_frame();
+}
+
+StopReason Emulator::continue_frame() {
+  if (!pending_) {
+    if (!debugger_.armed()) {
+      // The frame tick's run and draw, as TimerMainTimer does them.
+      m_->i8080_do_opcodes(m_->cycles_per_frame);
+      ++frames_run_;
+      if (draw_on_demand_)
+        picture_stale_ = true;
+      else
+        draw();
+      return StopReason::kNone;
+    }
+    pending_ = true;
+    pending_draws_ = true;
+    pending_left_ = m_->cycles_per_frame;
+  }
+  return run_pending();
+}
+
+StopReason Emulator::run_pending() {
+  if (debugger_.armed()) {
+    uint32_t spent = 0;
+    const bool stopped = m_->i8080_debug_run(pending_left_, debugger_, spent);
+    pending_left_ -= static_cast<int32_t>(spent);
+    if (stopped) return debugger_.last_stop().reason;
+  } else {
+    m_->i8080_do_opcodes(pending_left_);
+  }
+  pending_ = false;
+  if (pending_draws_) {
+    ++frames_run_;
+    if (draw_on_demand_)
+      picture_stale_ = true;
+    else
+      draw();
+  }
+  return StopReason::kNone;
+}
+
 void Emulator::key_down(uint16_t vk, uint32_t source) {
   held_[source] = vk;
-  m_->FormKeyDown(vk);
+  if (!pending_ && !debugger_.armed()) {
+    m_->FormKeyDown(vk);
+    return;
+  }
+  // The same press, with the debugger watching its run. While the machine stands stopped
+  // inside a run, a press changes the matrix only.
+  m_->kbd(Machine::readmask(vk), true);
+  if (pending_) return;
+  pending_ = true;
+  pending_draws_ = false;
+  pending_left_ = m_->cycles_per_frame;
+  run_pending();
 }
 
 void Emulator::key_up(uint16_t vk, uint32_t source) {
@@ -57,7 +113,10 @@ void Emulator::release_all_keys() {
 ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string& display_name,
                                bool autostart) {
   try {
-    return m_->load_image(bytes, autostart);
+    const ImageKind kind = m_->load_image(bytes, autostart);
+    // A loaded image starts afresh: the rest of an interrupted run is dropped.
+    pending_ = false;
+    return kind;
   } catch (IoError& e) {
     if (e.path().empty()) e.with_path(display_name);
     throw;

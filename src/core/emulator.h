@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "debug/debugger.h"
 #include "debug/symbols.h"
 #include "machine.h"
 
@@ -50,7 +51,10 @@ class Emulator {
     prepare();
     power_on();
   }
-  void reset() { m_->ResetComp(); }
+  void reset() {
+    pending_ = false;
+    m_->ResetComp();
+  }
   // Exit: the bitmap is released, and nothing draws or presents after that.
   void shut_down() { m_->release_screen_bitmap(); }
 
@@ -58,16 +62,33 @@ class Emulator {
   bool paused() const { return m_->paused; }
   void set_paused(bool paused) { m_->paused = paused; }
   void toggle_pause() { m_->paused = !m_->paused; }
-  // One tick of the frame timer (a frame's run and a draw, unless paused).
-  void run_frame() {
-    if (!m_->paused) ++frames_run_;
-    m_->TimerMainTimer();
-  }
-  // Frame ticks that ran the processor since this Emulator was made.
+  // One tick of the frame timer: a frame's run and a draw, unless paused. While the debugger
+  // has something armed the run may stop inside the frame (the reason is returned, details in
+  // debugger().last_stop()); the next run_frame() or continue_frame() runs the rest of that
+  // frame's budget, and only the end of a frame draws. kNone: the frame ran to its end.
+  StopReason run_frame();
+  // The same, whatever the pause says: the debugger's Step and Continue.
+  StopReason continue_frame();
+  // A frame (or a key press's run) stopped by the debugger and not finished yet.
+  bool frame_interrupted() const { return pending_; }
+  // Frames run to their end since this Emulator was made (a broken frame counts once).
   uint64_t frames_run() const { return frames_run_; }
-  // Exactly this budget of T-states, whatever the pause says; no draw.
+  // Exactly this budget of T-states, whatever the pause says; no draw, no debugger.
   void run_cycles(int32_t budget) { m_->i8080_do_opcodes(budget); }
-  void draw() { m_->draw_screen(); }
+  void draw() {
+    m_->draw_screen();
+    picture_stale_ = false;
+  }
+  // On demand, frame ends do not draw; screen() draws first when a frame has run since the
+  // last draw, so what it shows is exactly what the frame ticks would have drawn. For front
+  // ends that look at the picture only now and then (the headless runner).
+  void set_draw_on_demand(bool on) { draw_on_demand_ = on; }
+
+  // ---- Debugger (see debug/debugger.h) ----
+  Debugger& debugger() { return debugger_; }
+  const Debugger& debugger() const { return debugger_; }
+  // The byte the processor would read at address now, with no side effect on the machine.
+  uint8_t peek(uint16_t address) const { return m_->peek(address); }
   int32_t cycles_per_frame() const { return m_->cycles_per_frame; }
 
   // ---- Keys, by Windows virtual-key code ----
@@ -96,7 +117,13 @@ class Emulator {
 
   // ---- Read-only views ----
   const Machine& machine() const { return *m_; }
-  const ScreenBitmap* screen() const { return m_->screen_bitmap.get(); }
+  const ScreenBitmap* screen() const {
+    if (picture_stale_) {
+      m_->draw_screen();
+      picture_stale_ = false;
+    }
+    return m_->screen_bitmap.get();
+  }
   Registers registers() const;
   std::span<const uint8_t, 256> ports() const { return std::span<const uint8_t, 256>(m_->ports); }
   std::span<const uint8_t, Machine::kRamSize> ram() const {
@@ -108,9 +135,6 @@ class Emulator {
   bool all_ram_mode() const { return m_->all_ram_mode(); }
   uint64_t total_cycles() const { return m_->total_cycles; }
   Frontend* frontend() const { return m_->frontend(); }
-
-  // What the processor would read at address, with no effect on the machine.
-  uint8_t peek(uint16_t address) const { return m_->peek(address); }
 
   // ---- Debugger edits, between runs ----
   // An 8-bit register takes the low byte of value; SP and PC the low 16 bits.
@@ -136,10 +160,19 @@ class Emulator {
   Machine& machine_for_testing() { return *m_; }
 
  private:
+  StopReason run_pending();
+
   std::unique_ptr<Machine> m_;
   bool colors_ready_ = false;
   SymbolTable symbols_;
   uint64_t frames_run_ = 0;
+  Debugger debugger_;
+  // An interrupted run: the budget it has left, and whether its end draws (a frame tick).
+  bool pending_ = false;
+  bool pending_draws_ = false;
+  int32_t pending_left_ = 0;
+  bool draw_on_demand_ = false;
+  mutable bool picture_stale_ = false;
   // Host keys held: source -> the virtual-key code it pressed.
   std::map<uint32_t, uint16_t> held_;
 };

@@ -41,8 +41,10 @@ void TMainForm::Debugger1Click() {
   debugger_->refresh();
 }
 
-void TMainForm::debugger_ticked() {
-  if (debugger_) debugger_->after_tick();
+void TMainForm::debugger_stopped() {
+  // A breakpoint hit with the debugger closed opens it: the machine would look hung otherwise.
+  if (!debugger_ || !debugger_->isVisible()) Debugger1Click();
+  debugger_->machine_stopped();
 }
 
 }  // namespace zemtar

@@ -26,8 +26,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <optional>
 
 #include "core/cpu/disasm.h"
+#include "core/debug/debugger.h"
 #include "core/io_error.h"
 
 namespace zemtar {
@@ -464,17 +466,27 @@ QWidget* DebuggerWindow::make_side_lists() {
   bl->addWidget(breakpoints_);
   breakpoint_field_ = new QLineEdit(this);
   breakpoint_field_->setObjectName(QStringLiteral("BreakpointAddress"));
-  breakpoint_field_->setPlaceholderText(QStringLiteral("Address or label"));
+  breakpoint_field_->setPlaceholderText(QStringLiteral("Address, label or range (4000-40FF)"));
   connect(breakpoint_field_, &QLineEdit::returnPressed, this,
           [this] { add_breakpoint_from_field(); });
   bl->addWidget(breakpoint_field_);
-  auto* buttons = new QHBoxLayout;
-  auto* add = new QPushButton(QStringLiteral("Add"), this);
+  auto* buttons = new QGridLayout;
+  auto* add = new QPushButton(QStringLiteral("Break at"), this);
+  add->setObjectName(QStringLiteral("AddBreakpoint"));
   connect(add, &QPushButton::clicked, this, [this] { add_breakpoint_from_field(); });
+  auto* writes = new QPushButton(QStringLiteral("Watch writes"), this);
+  writes->setObjectName(QStringLiteral("AddWriteWatch"));
+  connect(writes, &QPushButton::clicked, this, [this] { add_watch_from_field(WatchKind::kWrite); });
+  auto* reads = new QPushButton(QStringLiteral("Watch reads"), this);
+  reads->setObjectName(QStringLiteral("AddReadWatch"));
+  connect(reads, &QPushButton::clicked, this, [this] { add_watch_from_field(WatchKind::kRead); });
   auto* remove = new QPushButton(QStringLiteral("Remove"), this);
+  remove->setObjectName(QStringLiteral("RemoveBreakpoint"));
   connect(remove, &QPushButton::clicked, this, [this] { remove_selected_breakpoint(); });
-  buttons->addWidget(add);
-  buttons->addWidget(remove);
+  buttons->addWidget(add, 0, 0);
+  buttons->addWidget(remove, 0, 1);
+  buttons->addWidget(writes, 1, 0);
+  buttons->addWidget(reads, 1, 1);
   bl->addLayout(buttons);
   layout->addWidget(bp_box, 1);
   return w;
@@ -586,6 +598,47 @@ void DebuggerWindow::memory_edited(int row, int column) {
   refresh();
 }
 
+void DebuggerWindow::show_breakpoints() {
+  // Rebuilt only when something changed, so a selection survives the refreshes.
+  QStringList texts;
+  QList<QVariant> data;
+  for (uint16_t a : breakpoints()) {
+    texts << QStringLiteral("break  ") + hex_name(a);
+    data << QVariant(QList<QVariant>{0, a, a});
+  }
+  for (const Watch& w : emulator_.debugger().watches()) {
+    const bool write = w.kind == WatchKind::kWrite;
+    texts << (write ? QStringLiteral("write  ") : QStringLiteral("read   ")) + hex_name(w.first) +
+                 (w.last != w.first ? QStringLiteral("-") + hex(w.last, 4) : QString());
+    data << QVariant(QList<QVariant>{write ? 1 : 2, w.first, w.last});
+  }
+  bool same = texts.size() == breakpoints_->count();
+  for (int i = 0; same && i < texts.size(); ++i) same = breakpoints_->item(i)->text() == texts[i];
+  if (same) return;
+  breakpoints_->clear();
+  for (int i = 0; i < texts.size(); ++i) {
+    auto* item = new QListWidgetItem(texts[i], breakpoints_);
+    item->setData(Qt::UserRole, data[i]);
+  }
+}
+
+QString DebuggerWindow::stop_text() const {
+  const Stop& s = emulator_.debugger().last_stop();
+  QString text = QStringLiteral("Stopped at ") + hex_name(emulator_.registers().pc);
+  if (s.reason == StopReason::kNone) return text;
+  text += QStringLiteral(": ") + QString::fromLatin1(stop_reason_name(s.reason));
+  switch (s.reason) {
+    case StopReason::kWatchRead:
+    case StopReason::kWatchWrite:
+      text += QStringLiteral(" at %1 (%2)").arg(hex_name(s.address), hex(s.value, 2));
+      break;
+    case StopReason::kPortIn:
+    case StopReason::kPortOut: text += QStringLiteral(" port %1").arg(hex(s.address, 2)); break;
+    default: break;
+  }
+  return text;
+}
+
 QString DebuggerWindow::hex_name(uint16_t address) const {
   const std::string* name = emulator_.symbols().name_at(address);
   return name ? hex(address, 4) + ' ' + QString::fromStdString(*name) : hex(address, 4);
@@ -641,28 +694,15 @@ void DebuggerWindow::refresh() {
   QWidget* focus = QApplication::focusWidget();
   if (!(focus && focus != memory_ && memory_->isAncestorOf(focus))) show_memory();
 
-  breakpoints_->clear();
-  for (uint16_t a : breakpoints()) breakpoints_->addItem(QStringLiteral("break ") + hex_name(a));
-
-  state_->setText(is_stopped ? QStringLiteral("Stopped at ") + hex_name(r.pc)
-                             : QStringLiteral("Running"));
+  show_breakpoints();
+  state_->setText(is_stopped           ? stop_text()
+                  : emulator_.paused() ? QStringLiteral("Paused")
+                                       : QStringLiteral("Running"));
   counts_->setText(QStringLiteral("Frames: %1   T-states: %2")
                        .arg(emulator_.frames_run())
                        .arg(emulator_.total_cycles()));
   symbols_label_->setText(QStringLiteral("%1 symbols  ").arg(emulator_.symbols().size()));
   was_stopped_ = is_stopped;
-}
-
-void DebuggerWindow::after_tick() {
-  if (stopped() && !was_stopped_) refresh();
-}
-
-void DebuggerWindow::after_run_control() {
-  // The picture as it is at this instruction.
-  emulator_.draw();
-  emit machine_changed();
-  was_stopped_ = false;  // a stop after a step scrolls to PC again
-  refresh();
 }
 
 void DebuggerWindow::add_breakpoint_from_field() {
@@ -675,11 +715,40 @@ void DebuggerWindow::add_breakpoint_from_field() {
   breakpoint_field_->clear();
 }
 
+void DebuggerWindow::add_watch_from_field(WatchKind kind) {
+  // "FIRST-LAST" or one address; a label may stand for either end.
+  const std::string text = breakpoint_field_->text().toStdString();
+  std::optional<uint16_t> first = parse_address(text, &emulator_.symbols()), last = first;
+  if (!first) {
+    const size_t dash = text.find('-');
+    if (dash != std::string::npos) {
+      first = parse_address(text.substr(0, dash), &emulator_.symbols());
+      last = parse_address(text.substr(dash + 1), &emulator_.symbols());
+    }
+  }
+  if (!first || !last || *last < *first) {
+    breakpoint_field_->selectAll();
+    return;
+  }
+  emulator_.debugger().add_watch(kind, *first, *last);
+  breakpoint_field_->clear();
+  refresh();
+}
+
 void DebuggerWindow::remove_selected_breakpoint() {
-  const int row = breakpoints_->currentRow();
-  const std::vector<uint16_t> all = breakpoints();
-  if (row < 0 || row >= static_cast<int>(all.size())) return;
-  toggle_breakpoint(all[static_cast<size_t>(row)]);
+  const QListWidgetItem* item = breakpoints_->currentItem();
+  if (!item) return;
+  const QList<QVariant> v = item->data(Qt::UserRole).toList();
+  if (v.size() != 3) return;
+  const uint16_t first = static_cast<uint16_t>(v[1].toUInt());
+  const uint16_t last = static_cast<uint16_t>(v[2].toUInt());
+  switch (v[0].toInt()) {
+    case 0: emulator_.debugger().set_breakpoint(first, false); break;
+    case 1: emulator_.debugger().remove_watch(WatchKind::kWrite, first, last); break;
+    default: emulator_.debugger().remove_watch(WatchKind::kRead, first, last); break;
+  }
+  disassembly_->update();
+  refresh();
 }
 
 void DebuggerWindow::load_symbols() {
@@ -705,52 +774,80 @@ void DebuggerWindow::closeEvent(QCloseEvent* e) {
 
 namespace zemtar {
 
-// ---- Run control ----
+// ---- Run control: the core's debugger, through the Emulator ----
 
 bool DebuggerWindow::stopped() const {
-  return emulator_.paused();
+  // A run the debugger stopped stands inside its frame until Continue or a step.
+  return emulator_.frame_interrupted();
+}
+
+void DebuggerWindow::ran(StopReason reason) {
+  if (reason != StopReason::kNone) {
+    machine_stopped();
+    return;
+  }
+  // The frame ran to its end (a step that leaves it goes on in the frame ticks).
+  emit machine_changed();
+  refresh();
+}
+
+void DebuggerWindow::machine_stopped() {
+  // The picture as it is at this instruction, not at the end of the last frame.
+  emulator_.draw();
+  was_stopped_ = false;  // scroll to PC again
+  if (!isVisible()) show();
+  refresh();
+  emit machine_changed();
 }
 
 void DebuggerWindow::break_now() {
-  emulator_.set_paused(true);
-  after_run_control();
+  if (stopped()) return;
+  emulator_.debugger().request_break();
+  ran(emulator_.continue_frame());
 }
 
 void DebuggerWindow::continue_run() {
-  emulator_.set_paused(false);
-  refresh();
+  if (!stopped()) return;
+  ran(emulator_.continue_frame());
 }
 
 void DebuggerWindow::step() {
   if (!stopped()) return;
-  emulator_.run_cycles(1);
-  after_run_control();
+  emulator_.debugger().step();
+  ran(emulator_.continue_frame());
 }
 
 void DebuggerWindow::step_over() {
-  step();
+  if (!stopped()) return;
+  emulator_.debugger().step_over(emulator_);
+  ran(emulator_.continue_frame());
 }
 
 void DebuggerWindow::step_out() {
-  step();
+  if (!stopped()) return;
+  emulator_.debugger().step_out(emulator_);
+  ran(emulator_.continue_frame());
 }
 
-void DebuggerWindow::run_to(uint16_t) {
-  continue_run();
+void DebuggerWindow::run_to(uint16_t address) {
+  emulator_.debugger().run_to(address);
+  // A running machine stops there in a frame tick of its own.
+  if (stopped()) ran(emulator_.continue_frame());
 }
 
 void DebuggerWindow::toggle_breakpoint(uint16_t address) {
-  if (!breakpoint_set_.erase(address)) breakpoint_set_.insert(address);
+  Debugger& d = emulator_.debugger();
+  d.set_breakpoint(address, !d.breakpoint(address));
   disassembly_->update();
   refresh();
 }
 
 bool DebuggerWindow::has_breakpoint(uint16_t address) const {
-  return breakpoint_set_.count(address) != 0;
+  return emulator_.debugger().breakpoint(address);
 }
 
 std::vector<uint16_t> DebuggerWindow::breakpoints() const {
-  return {breakpoint_set_.begin(), breakpoint_set_.end()};
+  return emulator_.debugger().breakpoints();
 }
 
 }  // namespace zemtar

@@ -294,8 +294,9 @@ void TMainForm::FirstPusk() {
 }
 
 void TMainForm::TimerMainTimer() {
-  emulator_.run_frame();
-  debugger_ticked();
+  // Stopped by the debugger: the machine stands at its instruction until Continue or a step.
+  if (emulator_.frame_interrupted()) return;
+  if (emulator_.run_frame() != StopReason::kNone) debugger_stopped();
 }
 
 void TMainForm::ResetCPU1Click() {
@@ -369,7 +370,10 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
   // A repeat sends what the first press sent, whatever the modifiers did since.
   const uint16_t vk = held != held_keys_.end() ? held->second : virtual_key(event);
   held_keys_[id] = vk;
+  const bool was_stopped = emulator_.frame_interrupted();
   emulator_.key_down(vk, id);
+  // The press's run may stop at a breakpoint too.
+  if (!was_stopped && emulator_.frame_interrupted()) debugger_stopped();
 }
 
 void TMainForm::FormKeyUp(const QKeyEvent& event) {
