@@ -767,6 +767,14 @@ void DebuggerWindow::load_symbols() {
 }
 
 void DebuggerWindow::closeEvent(QCloseEvent* e) {
+  // Closing the debugger ends the session: nothing stays armed to stop a machine whose
+  // debugger is out of sight, and the run goes back to the normal interpreter.
+  Debugger& d = emulator_.debugger();
+  d.clear_breakpoints();
+  d.clear_watches();
+  d.clear_port_watches();
+  d.cancel_steps();
+  if (stopped()) ran(emulator_.continue_frame());
   QWidget::closeEvent(e);
 }
 

@@ -163,6 +163,37 @@ class DebuggerTest : public QObject {
     QVERIFY(d->register_field(Reg::kA)->isReadOnly());
     QVERIFY(!d->flag_box(0)->isEnabled());
   }
+
+  void a_stop_shows_the_picture_as_it_is_at_that_instruction() {
+    // Video mode, one byte into the first screen cell, then a loop where the breakpoint is.
+    const QByteArray code("\x3E\xFD\xD3\xC2\x3E\xFF\x32\x00\x40\xC3\x09\xC0", 12);
+    StartedForm form(rom_image(code));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    const uint32_t before = form->emulator().screen()->pixel(0, 0);
+    d->toggle_breakpoint(0xC009);
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    QCOMPARE(form->emulator().vram()[0], 0xFF);
+    // The frame has not ended, yet the picture shows the byte written in it.
+    QVERIFY(form->emulator().screen()->pixel(0, 0) != before);
+  }
+
+  void closing_the_debugger_clears_it_and_lets_the_machine_run() {
+    StartedForm form(rom_image(kLoop));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    d->toggle_breakpoint(0xC003);
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    d->close();
+    QVERIFY(!d->stopped());
+    QVERIFY(d->breakpoints().empty());
+    QVERIFY(!form->emulator().debugger().armed());
+    const uint64_t cycles = form->emulator().total_cycles();
+    QTRY_VERIFY_WITH_TIMEOUT(form->emulator().total_cycles() > cycles + 200000, 5000);
+    QVERIFY(!d->isVisible());
+  }
 };
 
 QTEST_MAIN(DebuggerTest)
