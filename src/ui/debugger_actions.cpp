@@ -24,13 +24,16 @@ void TMainForm::Debugger1Click() {
     debugger_->setAttribute(Qt::WA_QuitOnClose, false);
     connect(this, &QObject::destroyed, debugger_, &QObject::deleteLater);
     connect(debugger_, &DebuggerWindow::machine_changed, this, [this] { update(drawing_area()); });
-    // Beside the main window, where the screen has room.
+    // Beside the main window: on its right, else on its left, else at the screen's right edge.
     const QRect outer = frameGeometry();
     QPoint at(outer.right() + 8, outer.top());
     if (const QScreen* s = screen()) {
       const QRect avail = s->availableGeometry();
-      if (at.x() + debugger_->width() > avail.right())
-        at.setX(std::max(avail.left(), outer.left() - debugger_->width() - 8));
+      const int w = debugger_->frameGeometry().width();
+      if (at.x() + w > avail.right()) {
+        at.setX(outer.left() - w - 8);
+        if (at.x() < avail.left()) at.setX(std::max(avail.left(), avail.right() - w));
+      }
       at.setY(std::max(avail.top(), std::min(at.y(), avail.bottom() - debugger_->height())));
     }
     debugger_->move(at);

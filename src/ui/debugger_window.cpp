@@ -71,7 +71,7 @@ uint32_t register_value(const Registers& r, Reg reg) {
 }
 
 enum MemorySource { kProcessorView, kRawRam, kVideoRam };
-constexpr int kMemoryRows = 16;
+constexpr int kMemoryRows = 8;
 
 }  // namespace
 
@@ -323,7 +323,7 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
   connect(refresh_timer_, &QTimer::timeout, this, [this] { refresh(); });
   refresh_timer_->start();
 
-  resize(900, 640);
+  resize(900, 720);
   was_stopped_ = stopped();
   disassembly_->follow(emulator_.registers().pc);
   refresh();
@@ -442,6 +442,7 @@ QWidget* DebuggerWindow::make_registers() {
     refresh();
   });
   grid->addWidget(all_ram_, 8, 0, 1, 4);
+  grid->setColumnStretch(4, 1);
   return box;
 }
 
@@ -520,6 +521,8 @@ QWidget* DebuggerWindow::make_memory() {
   memory_->horizontalHeader()->setStretchLastSection(true);
   memory_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   memory_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memory_->setMinimumHeight(memory_->horizontalHeader()->sizeHint().height() +
+                            kMemoryRows * (QFontMetrics(fixed_font()).height() + 8));
   memory_scroll_ = new QScrollBar(Qt::Vertical, this);
   auto* table_row = new QHBoxLayout;
   table_row->addWidget(memory_, 1);
