@@ -42,10 +42,10 @@ StopReason Emulator::run_frame() {
 
 StopReason Emulator::continue_frame() {
   if (!pending_) {
+    ++frames_run_;
     if (!debugger_.armed()) {
       // The frame tick's run and draw, as TimerMainTimer does them.
       m_->i8080_do_opcodes(m_->cycles_per_frame);
-      ++frames_run_;
       if (draw_on_demand_)
         picture_stale_ = true;
       else
@@ -70,7 +70,6 @@ StopReason Emulator::run_pending() {
   }
   pending_ = false;
   if (pending_draws_) {
-    ++frames_run_;
     if (draw_on_demand_)
       picture_stale_ = true;
     else

@@ -69,10 +69,10 @@ class Emulator {
   StopReason run_frame();
   // The same, whatever the pause says: the debugger's Step and Continue.
   StopReason continue_frame();
+  // Frame ticks that started the processor since this Emulator was made.
+  uint64_t frames_run() const { return frames_run_; }
   // A frame (or a key press's run) stopped by the debugger and not finished yet.
   bool frame_interrupted() const { return pending_; }
-  // Frames run to their end since this Emulator was made (a broken frame counts once).
-  uint64_t frames_run() const { return frames_run_; }
   // Exactly this budget of T-states, whatever the pause says; no draw, no debugger.
   void run_cycles(int32_t budget) { m_->i8080_do_opcodes(budget); }
   void draw() {
@@ -87,8 +87,6 @@ class Emulator {
   // ---- Debugger (see debug/debugger.h) ----
   Debugger& debugger() { return debugger_; }
   const Debugger& debugger() const { return debugger_; }
-  // The byte the processor would read at address now, with no side effect on the machine.
-  uint8_t peek(uint16_t address) const { return m_->peek(address); }
   int32_t cycles_per_frame() const { return m_->cycles_per_frame; }
 
   // ---- Keys, by Windows virtual-key code ----
@@ -135,6 +133,9 @@ class Emulator {
   bool all_ram_mode() const { return m_->all_ram_mode(); }
   uint64_t total_cycles() const { return m_->total_cycles; }
   Frontend* frontend() const { return m_->frontend(); }
+
+  // What the processor would read at address, with no effect on the machine.
+  uint8_t peek(uint16_t address) const { return m_->peek(address); }
 
   // ---- Debugger edits, between runs ----
   // An 8-bit register takes the low byte of value; SP and PC the low 16 bits.

@@ -171,11 +171,13 @@ class Machine {
     wmem_value = static_cast<int32_t>(value & 0xFF);
     Wmemory();
   }
-  // The byte the processor would read at address, without touching the operand cells.
+  // What do_read would return, without touching the operand cells: for debuggers and
+  // disassemblers, which must not disturb the machine they look at.
   uint8_t peek(uint32_t address) const {
     const uint32_t a = address & 0xFFFF;
     if (all_ram_mode() || a >= 0x8000) return ram[a];
-    return a >= 0x4000 ? vram[a - 0x4000] : 0;
+    if (a < 0x4000) return 0;
+    return vram[a - 0x4000];
   }
   uint16_t do_read2(uint32_t low, uint32_t high) { return do_read(low + high * 256); }
   void do_write2(uint32_t low, uint32_t high, uint32_t value) { do_write(low + high * 256, value); }

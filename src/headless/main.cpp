@@ -1,9 +1,11 @@
 // zemtar-headless: the machine with no window, driven by its command line.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +35,17 @@ const char kUsage[] =
     "  --save-snapshot FILE  write the current state as an 82205-byte snapshot\n"
     "  --symbols FILE      add the labels of a \"LABEL = ADDR\" file or an asm80 listing\n"
     "  --disasm ADDR COUNT print COUNT instructions from ADDR as the processor sees them\n"
+    "  --break ADDR        arm a breakpoint: the --frames or --step that follows stops\n"
+    "                      before the instruction at ADDR, and the next commands run there\n"
+    "  --watch-write ADDR[-ADDR]  arm a write watch: stops after the writing instruction\n"
+    "  --step N            run exactly N instructions from where the machine stands\n"
+    "  --trace FILE        write a line for every instruction the following commands run:\n"
+    "                      T-states, PC, bytes, mnemonic, A, flags (SZAPC, - when clear),\n"
+    "                      BC, DE, HL, SP ('-': stdout)\n"
     "Addresses are hex (8000, 8000h, 0x8000) or labels (the ROM's come from bios.sym\n"
-    "beside bios.dat), optionally with +HEX or -HEX.\n";
+    "beside bios.dat), optionally with +HEX or -HEX.\n"
+    "Exit status: 0 when all ran; 3 when the last --frames or --step stopped at a\n"
+    "breakpoint or watch instead of running out; 1 on an error; 2 on a bad command line.\n";
 
 enum class Op {
   kFrames,
@@ -49,7 +60,11 @@ enum class Op {
   kDumpVram,
   kSaveSnapshot,
   kSymbols,
-  kDisasm
+  kDisasm,
+  kBreak,
+  kWatchWrite,
+  kStep,
+  kTrace
 };
 
 struct Command {
@@ -100,6 +115,103 @@ std::string disasm_lines(const Emulator& emu, uint16_t address, long count) {
   }
   return out;
 }
+
+// One line per instruction, formatted by hand: a trace runs to millions of lines a second.
+class TraceWriter final : public zemtar::TraceSink {
+ public:
+  TraceWriter(const Emulator& emu, FILE* out) : emu_(emu), out_(out) {
+    std::setvbuf(out_, nullptr, _IOFBF, 1 << 20);
+  }
+  ~TraceWriter() override { close(); }
+  bool close() {
+    if (!out_) return true;
+    const bool ok = std::fflush(out_) == 0 && !std::ferror(out_);
+    const bool closed = out_ == stdout || std::fclose(out_) == 0;
+    out_ = nullptr;
+    return ok && closed;
+  }
+
+  void instruction(const zemtar::TraceRecord& r) override {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char line[160];
+    // The T-state count, right-aligned in 12 columns.
+    char digits[20];
+    char* q = digits + sizeof digits;
+    uint64_t t = r.tstates;
+    do {
+      *--q = static_cast<char>('0' + t % 10);
+      t /= 10;
+    } while (t);
+    const size_t n = static_cast<size_t>(digits + sizeof digits - q);
+    char* p = line;
+    for (size_t k = n; k < 12; ++k) *p++ = ' ';
+    p = std::copy(q, digits + sizeof digits, p);
+    *p++ = ' ';
+    auto hex4 = [&](uint32_t v) {
+      p[0] = kHex[(v >> 12) & 15];
+      p[1] = kHex[(v >> 8) & 15];
+      p[2] = kHex[(v >> 4) & 15];
+      p[3] = kHex[v & 15];
+      p += 4;
+    };
+    auto hex2 = [&](uint32_t v) {
+      p[0] = kHex[(v >> 4) & 15];
+      p[1] = kHex[v & 15];
+      p += 2;
+    };
+    hex4(r.pc);
+    *p++ = ' ';
+    *p++ = ' ';
+    const uint8_t op = emu_.peek(r.pc);
+    const int length = zemtar::instruction_length(op);
+    const uint8_t b1 = length > 1 ? emu_.peek(static_cast<uint16_t>(r.pc + 1)) : 0;
+    const uint8_t b2 = length > 2 ? emu_.peek(static_cast<uint16_t>(r.pc + 2)) : 0;
+    const uint8_t bytes[3] = {op, b1, b2};
+    for (int i = 0; i < 3; ++i) {
+      if (i < length)
+        hex2(bytes[i]);
+      else
+        *p++ = ' ', *p++ = ' ';
+      *p++ = ' ';
+    }
+    *p++ = ' ';
+    char* text = p;
+    p += zemtar::write_instruction_text(p, op, b1, b2);
+    while (p < text + 14) *p++ = ' ';
+    *p++ = ' ';
+    std::memcpy(p, "A=", 2);
+    p += 2;
+    hex2(r.a);
+    std::memcpy(p, " F=", 3);
+    p += 3;
+    static constexpr struct {
+      uint8_t mask;
+      char letter;
+    } kFlags[5] = {{0x80, 'S'}, {0x40, 'Z'}, {0x10, 'A'}, {0x04, 'P'}, {0x01, 'C'}};
+    for (const auto& fl : kFlags) *p++ = (r.f & fl.mask) ? fl.letter : '-';
+    std::memcpy(p, " BC=", 4);
+    p += 4;
+    hex2(r.b);
+    hex2(r.c);
+    std::memcpy(p, " DE=", 4);
+    p += 4;
+    hex2(r.d);
+    hex2(r.e);
+    std::memcpy(p, " HL=", 4);
+    p += 4;
+    hex2(r.h);
+    hex2(r.l);
+    std::memcpy(p, " SP=", 4);
+    p += 4;
+    hex4(r.sp);
+    *p++ = '\n';
+    std::fwrite(line, 1, static_cast<size_t>(p - line), out_);
+  }
+
+ private:
+  const Emulator& emu_;
+  FILE* out_;
+};
 
 int usage_error(const std::string& why) {
   std::fprintf(stderr, "zemtar-headless: %s\n%s", why.c_str(), kUsage);
@@ -192,6 +304,25 @@ int main(int argc, char** argv) {
                     : arg == "--dump-vram"  ? Op::kDumpVram
                                             : Op::kSaveSnapshot;
       commands.push_back({op, v});
+    } else if (arg == "--break") {
+      if (!value(v) || !plausible_address(v)) return usage_error("bad address for " + arg);
+      commands.push_back({Op::kBreak, v});
+    } else if (arg == "--watch-write") {
+      if (!value(v)) return usage_error("bad address for " + arg);
+      const size_t dash = v.find('-', 1);
+      const std::string first = v.substr(0, dash);
+      const std::string last = dash == std::string::npos ? first : v.substr(dash + 1);
+      if (!plausible_address(first) || !plausible_address(last))
+        return usage_error("bad address for " + arg);
+      commands.push_back({Op::kWatchWrite, v});
+    } else if (arg == "--step") {
+      long n = 0;
+      if (!value(v) || !parse_number(v, 1000000000L, n))
+        return usage_error("bad number for " + arg);
+      commands.push_back({Op::kStep, v, n});
+    } else if (arg == "--trace") {
+      if (!value(v)) return usage_error(arg + " needs a file");
+      commands.push_back({Op::kTrace, v});
     } else if (arg == "--symbols") {
       if (!value(v)) return usage_error(arg + " needs a file");
       commands.push_back({Op::kSymbols, v});
@@ -227,12 +358,64 @@ int main(int argc, char** argv) {
     report(e.message_with_path());
   }
 
+  // Nothing but a screenshot looks at the picture: frames draw only when one asks.
+  emu.set_draw_on_demand(true);
+  std::unique_ptr<TraceWriter> trace;
+  // Whether the last --frames or --step ended at a breakpoint or watch.
+  bool stopped_at_condition = false;
+  auto address_of = [&](const std::string& text) {
+    const auto a = zemtar::parse_address(text, &emu.symbols());
+    if (!a) report("unknown address " + text);
+    return a;
+  };
+
   for (const Command& c : commands) {
     try {
       switch (c.op) {
-        case Op::kFrames:
-          for (long k = 0; k < c.number; ++k) emu.run_frame();
+        case Op::kFrames: {
+          stopped_at_condition = false;
+          for (long k = 0; k < c.number; ++k) {
+            if (emu.run_frame() != zemtar::StopReason::kNone) {
+              stopped_at_condition = true;
+              break;
+            }
+          }
           break;
+        }
+        case Op::kStep: {
+          stopped_at_condition = false;
+          if (c.number == 0) break;
+          emu.debugger().step(static_cast<uint64_t>(c.number));
+          zemtar::StopReason r;
+          // Frames run to their ends on the way; the step count goes on across them.
+          while ((r = emu.continue_frame()) == zemtar::StopReason::kNone) {
+          }
+          stopped_at_condition = r != zemtar::StopReason::kStep;
+          break;
+        }
+        case Op::kBreak:
+          if (const auto a = address_of(c.text)) emu.debugger().set_breakpoint(*a);
+          break;
+        case Op::kWatchWrite: {
+          const size_t dash = c.text.find('-', 1);
+          const auto first = address_of(c.text.substr(0, dash));
+          const auto last = dash == std::string::npos ? first : address_of(c.text.substr(dash + 1));
+          if (first && last) emu.debugger().add_watch(zemtar::WatchKind::kWrite, *first, *last);
+          break;
+        }
+        case Op::kTrace: {
+          if (trace && !trace->close()) report("cannot write the trace");
+          emu.debugger().set_trace(nullptr);
+          trace.reset();
+          FILE* f = c.text == "-" ? stdout : std::fopen(c.text.c_str(), "wb");
+          if (!f) {
+            report("cannot write " + c.text);
+            break;
+          }
+          trace = std::make_unique<TraceWriter>(emu, f);
+          emu.debugger().set_trace(trace.get());
+          break;
+        }
         case Op::kReset: emu.reset(); break;
         case Op::kPause: emu.toggle_pause(); break;
         case Op::kLoad: emu.load_file(c.text); break;
@@ -274,5 +457,10 @@ int main(int argc, char** argv) {
       report(e.message_with_path());
     }
   }
+  if (trace) {
+    emu.debugger().set_trace(nullptr);
+    if (!trace->close()) report("cannot write the trace");
+  }
+  if (status == 0 && stopped_at_condition) status = 3;
   return status;
 }
