@@ -45,6 +45,12 @@ TEST_F(HeadlessDisasm, AddressesInEveryHexFormAndByLabel) {
   EXPECT_EQ(r.out, "C005  C3 00 C0  JMP START\n");
 }
 
+TEST_F(HeadlessDisasm, AtPcAfterABreak) {
+  const auto r = run("--break C005 --frames 10 --disasm PC 1");
+  EXPECT_EQ(r.out, "C005  C3 00 C0  JMP START\n");
+  EXPECT_EQ(r.status, 3) << "a stop at a breakpoint";
+}
+
 TEST_F(HeadlessDisasm, BadAddressesAndCounts) {
   EXPECT_EQ(run("--disasm 'C0 00' 1").status, 2);
   EXPECT_EQ(run("--disasm C000").status, 2);
