@@ -164,6 +164,46 @@ class DebuggerTest : public QObject {
     QVERIFY(!d->flag_box(0)->isEnabled());
   }
 
+  void step_over_step_into_and_step_out_by_their_keys() {
+    // C000: LXI SP,BF00H; C003: CALL C010H; C006: JMP C003H; ... C010: INR A; C011: RET.
+    QByteArray code("\x31\x00\xBF\xCD\x10\xC0\xC3\x03\xC0", 9);
+    code.append(QByteArray(7, '\0'));
+    code.append("\x3C\xC9", 2);
+    StartedForm form(rom_image(code));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    d->toggle_breakpoint(0xC003);
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    d->toggle_breakpoint(0xC003);
+    auto regs = [&] { return form->emulator().registers(); };
+    QCOMPARE(regs().pc, 0xC003);
+    const uint8_t a = regs().a;
+    QTest::keyClick(d, Qt::Key_F10);  // over the CALL: the routine runs
+    QCOMPARE(regs().pc, 0xC006);
+    QCOMPARE(regs().a, static_cast<uint8_t>(a + 1));
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("step over")));
+    QTest::keyClick(d, Qt::Key_F11);  // the JMP
+    QTest::keyClick(d, Qt::Key_F11);  // into the CALL
+    QCOMPARE(regs().pc, 0xC010);
+    QTest::keyClick(d, Qt::Key_F11, Qt::ShiftModifier);  // out: after its RET
+    QCOMPARE(regs().pc, 0xC006);
+    QCOMPARE(regs().a, static_cast<uint8_t>(a + 2));
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("step out")));
+
+    // Run to here: a click on a line selects it, Ctrl+F10 runs to it.
+    d->disassembly()->set_top(0xC003);
+    const int line = d->disassembly()->line_of(0xC011);
+    QVERIFY(line >= 0);
+    QTest::mouseClick(d->disassembly(), Qt::LeftButton, {},
+                      d->disassembly()->margin_rect(line).center() + QPoint(100, 0));
+    QCOMPARE(d->disassembly()->current(), 0xC011);
+    QVERIFY(!d->has_breakpoint(0xC011));
+    QTest::keyClick(d, Qt::Key_F10, Qt::ControlModifier);
+    QCOMPARE(regs().pc, 0xC011);
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("run to")));
+  }
+
   void a_stop_shows_the_picture_as_it_is_at_that_instruction() {
     // Video mode, one byte into the first screen cell, then a loop where the breakpoint is.
     const QByteArray code("\x3E\xFD\xD3\xC2\x3E\xFF\x32\x00\x40\xC3\x09\xC0", 12);
