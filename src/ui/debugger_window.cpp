@@ -383,7 +383,7 @@ QWidget* DebuggerWindow::make_registers() {
       if (v && *v <= max) {
         emulator_.set_register(reg, *v);
         if (reg == Reg::kPC) disassembly_->follow(*v);
-        emit machine_changed();
+        edited();
       }
       refresh();
     });
@@ -400,7 +400,7 @@ QWidget* DebuggerWindow::make_registers() {
       if (!stopped()) return refresh();
       const uint8_t f = emulator_.registers().f;
       emulator_.set_register(Reg::kF, on ? f | (1u << bit) : f & ~(1u << bit));
-      emit machine_changed();
+      edited();
       refresh();
     });
     flags_[bit] = b;
@@ -421,7 +421,7 @@ QWidget* DebuggerWindow::make_registers() {
       const auto v = parse_hex_address(field->text().toStdString());
       if (v && *v <= 0xFF) {
         emulator_.set_latch(n, static_cast<uint8_t>(*v));
-        emit machine_changed();
+        edited();
       }
       refresh();
     });
@@ -438,7 +438,7 @@ QWidget* DebuggerWindow::make_registers() {
     const uint8_t v = emulator_.ports()[layout::kLatchMemory];
     emulator_.set_latch(layout::kLatchMemory,
                         on ? v | layout::kMemoryAllRamBit : v & ~layout::kMemoryAllRamBit);
-    emit machine_changed();
+    edited();
     refresh();
   });
   grid->addWidget(all_ram_, 8, 0, 1, 4);
@@ -595,7 +595,7 @@ void DebuggerWindow::memory_edited(int row, int column) {
       case kRawRam: emulator_.poke_ram(static_cast<uint16_t>(a), b); break;
       default: emulator_.poke_vram(static_cast<uint16_t>(a), b); break;
     }
-    emit machine_changed();
+    edited();
   }
   // A refused write (the ROM area, hidden RAM) shows the byte as it stayed.
   refresh();
@@ -640,6 +640,12 @@ QString DebuggerWindow::stop_text() const {
     default: break;
   }
   return text;
+}
+
+void DebuggerWindow::edited() {
+  // A byte of video memory or the palette latch may have changed: the picture follows.
+  emulator_.draw();
+  emit machine_changed();
 }
 
 QString DebuggerWindow::hex_name(uint16_t address) const {

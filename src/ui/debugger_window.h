@@ -136,6 +136,7 @@ class DebuggerWindow : public QWidget {
   void load_symbols();
   void edits_allowed(bool allowed);
   void ran(StopReason reason);
+  void edited();
   void add_watch_from_field(WatchKind kind);
   QString hex_name(uint16_t address) const;
   void show_breakpoints();

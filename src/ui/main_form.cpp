@@ -22,6 +22,7 @@
 
 #include "core/io_error.h"
 #include "core/paths.h"
+#include "debugger_window.h"
 #include "key_translate.h"
 
 namespace zemtar {
@@ -154,6 +155,9 @@ TMainForm::TMainForm(QWidget* parent)
 
 TMainForm::~TMainForm() {
   FormDestroy();
+  // The debugger window is a top-level window of its own, not a child; it goes first, while
+  // the machine it looks at is still there.
+  delete debugger_;
 }
 
 void TMainForm::show_error(const QString& message) {
