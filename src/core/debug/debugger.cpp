@@ -64,13 +64,11 @@ std::vector<uint16_t> Debugger::breakpoints() const {
 }
 
 void Debugger::add_watch(WatchKind kind, uint16_t first, uint16_t last) {
-  if (first > last) std::swap(first, last);
   watches_.push_back(Watch{kind, first, last});
   rebuild_watch_maps();
 }
 
 bool Debugger::remove_watch(WatchKind kind, uint16_t first, uint16_t last) {
-  if (first > last) std::swap(first, last);
   const auto n = std::erase_if(watches_, [&](const Watch& w) {
     return w.kind == kind && w.first == first && w.last == last;
   });
@@ -90,7 +88,11 @@ void Debugger::rebuild_watch_maps() {
   for (const Watch& w : watches_) {
     uint64_t* map = w.kind == WatchKind::kRead ? read_map_ : write_map_;
     (w.kind == WatchKind::kRead ? has_read_watch_ : has_write_watch_) = true;
-    for (uint32_t a = w.first; a <= w.last; ++a) set_bit(map, a, true);
+    // A range whose first address is above its last wraps past 0xFFFF.
+    for (uint16_t a = w.first;; ++a) {
+      set_bit(map, a, true);
+      if (a == w.last) break;
+    }
   }
 }
 

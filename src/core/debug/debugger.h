@@ -105,7 +105,7 @@ class Debugger {
   void clear_breakpoints();
   std::vector<uint16_t> breakpoints() const;  // ascending
 
-  // ---- Watches (persistent); ranges may overlap ----
+  // ---- Watches (persistent); ranges may overlap, and first > last wraps past 0xFFFF ----
   void add_watch(WatchKind kind, uint16_t first, uint16_t last);
   // Removes the watches equal to this one; false when there was none.
   bool remove_watch(WatchKind kind, uint16_t first, uint16_t last);

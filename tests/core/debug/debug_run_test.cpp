@@ -39,8 +39,10 @@ std::unique_ptr<Emulator> exerciser(const std::string& name) {
   auto emu = bare_emulator();
   Machine& m = emu->machine_for_testing();
   std::memcpy(m.ram + 0x100, program.data(), program.size());
-  const uint8_t entry[] = {0xC3, 0x00, 0x00, 0x00, 0x00, 0xC9};  // JMP 0; BDOS: RET
+  // JMP 0; the BDOS entry jumps to a RET at 0xBF00, which is also the top of memory.
+  const uint8_t entry[] = {0xC3, 0x00, 0x00, 0x00, 0x00, 0xC3, 0x00, 0xBF};
   std::memcpy(m.ram, entry, sizeof entry);
+  m.ram[0xBF00] = 0xC9;
   m.SP = 0xBEFE;
   m.PC = 0x100;
   return emu;
@@ -184,10 +186,7 @@ TEST_P(BrokenAndContinued, EndsAsTheUnbrokenRun) {
     auto emu = make_workload(c.workload);
     std::mt19937 rng(14);
     const int stops = run_frames(*emu, c.frames, [&](Emulator& e) { p.arm(e, rng); });
-    // 8080EXM's first test makes no CALL in these frames: nothing there for the stack watch.
-    if (!stacks.empty() || std::string(p.name).find("stack") == std::string::npos) {
-      EXPECT_GT(stops, 0);
-    }
+    EXPECT_GT(stops, 0);
     EXPECT_FALSE(emu->frame_interrupted());
     EXPECT_TRUE(state_of(*emu) == expected);
   }
