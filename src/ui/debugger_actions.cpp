@@ -22,6 +22,7 @@ void TMainForm::Debugger1Click() {
     // A window of its own (not a child): it has its own focus, and its keys are its own.
     debugger_ = new DebuggerWindow(emulator_, nullptr);
     debugger_->setAttribute(Qt::WA_QuitOnClose, false);
+    debugger_->guard = [this](const std::function<void()>& handler) { guarded(handler); };
     connect(debugger_, &DebuggerWindow::machine_changed, this, [this] { update(drawing_area()); });
     // Beside the main window: on its right, else on its left, else at the screen's right edge.
     const QRect outer = frameGeometry();

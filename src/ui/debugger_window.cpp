@@ -268,9 +268,11 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
           [this](uint16_t a) { run_to(a); });
   goto_ = new QLineEdit(this);
   goto_->setObjectName(QStringLiteral("GotoAddress"));
-  goto_->setPlaceholderText(QStringLiteral("Address or label"));
+  goto_->setPlaceholderText(QStringLiteral("Address, label or PC"));
   connect(goto_, &QLineEdit::returnPressed, this, [this] {
-    if (const auto a = parse_address(goto_->text().toStdString(), &emulator_.symbols())) {
+    const std::string text = goto_->text().trimmed().toStdString();
+    if (text == "PC" || text == "pc") return disassembly_->follow(emulator_.registers().pc);
+    if (const auto a = parse_address(text, &emulator_.symbols())) {
       disassembly_->set_top(*a);
       disassembly_->set_current(*a);
     }
@@ -765,11 +767,16 @@ void DebuggerWindow::load_symbols() {
       QFileDialog::getOpenFileName(this, QStringLiteral("Load symbols"), QString(),
                                    QStringLiteral("Symbols (*.sym *.lst);;All files (*)"));
   if (name.isEmpty()) return;
-  try {
-    emulator_.load_symbols(QFile::encodeName(name).toStdString());
-  } catch (const IoError& e) {
-    symbols_label_->setText(QString::fromUtf8(e.what()) + '.');
-    return;
+  const auto load = [&] { emulator_.load_symbols(QFile::encodeName(name).toStdString()); };
+  if (guard) {
+    guard(load);
+  } else {
+    try {
+      load();
+    } catch (const IoError& e) {
+      symbols_label_->setText(QString::fromStdString(e.message_with_path()) + '.');
+      return;
+    }
   }
   disassembly_->set_top(disassembly_->top());
   refresh();

@@ -100,6 +100,10 @@ class DebuggerWindow : public QWidget {
   // The main window's run (a frame tick, a key press) stopped: show where.
   void machine_stopped();
 
+  // Runs a handler that may raise IoError, showing the error as the main window does; without
+  // it, errors show in the status line.
+  std::function<void(const std::function<void()>&)> guard;
+
   // The parts, for the tests.
   DisassemblyView* disassembly() const { return disassembly_; }
   QLineEdit* register_field(Reg reg) const { return registers_[static_cast<int>(reg)]; }
