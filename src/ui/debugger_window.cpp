@@ -322,7 +322,9 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
   // While the machine runs the view follows it a few times a second; a stop shows at once.
   refresh_timer_ = new QTimer(this);
   refresh_timer_->setInterval(200);
-  connect(refresh_timer_, &QTimer::timeout, this, [this] { refresh(); });
+  connect(refresh_timer_, &QTimer::timeout, this, [this] {
+    if (isVisible()) refresh();
+  });
   refresh_timer_->start();
 
   resize(900, 720);
@@ -532,7 +534,9 @@ QWidget* DebuggerWindow::make_memory() {
   layout->addLayout(table_row, 1);
 
   connect(memory_address_, &QLineEdit::returnPressed, this, [this] {
-    if (const auto a = parse_address(memory_address_->text().toStdString(), &emulator_.symbols())) {
+    if (auto a = parse_address(memory_address_->text().toStdString(), &emulator_.symbols())) {
+      // Video memory is shown at the addresses of its window, 4000-7FFF.
+      if (memory_source_->currentIndex() == kVideoRam) a = *a % Machine::kVramSize;
       memory_scroll_->setValue(*a / 16);
     }
   });

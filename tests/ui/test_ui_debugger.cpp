@@ -156,6 +156,13 @@ class DebuggerTest : public QObject {
     d->memory_source()->setCurrentIndex(1);
     d->memory_table()->item(0, 1)->setText(QStringLiteral("07"));
     QCOMPARE(form->emulator().ram()[0xC001], 0x07);
+    // Video memory at the addresses of its window.
+    d->memory_source()->setCurrentIndex(2);
+    d->memory_address()->setText(QStringLiteral("4010"));
+    QTest::keyClick(d->memory_address(), Qt::Key_Return);
+    QCOMPARE(d->memory_table()->verticalHeaderItem(0)->text(), QStringLiteral("4010"));
+    d->memory_table()->item(0, 2)->setText(QStringLiteral("A5"));
+    QCOMPARE(form->emulator().vram()[0x12], 0xA5);
 
     // While the machine runs nothing is editable.
     d->continue_run();
