@@ -731,17 +731,15 @@ void DebuggerWindow::add_breakpoint_from_field() {
 }
 
 void DebuggerWindow::add_watch_from_field(WatchKind kind) {
-  // "FIRST-LAST" or one address; a label may stand for either end.
+  // "FIRST-LAST" (split at the first dash, as zemtar-headless does; a range may wrap past
+  // FFFF) or one address; a label may stand for either end.
   const std::string text = breakpoint_field_->text().toStdString();
-  std::optional<uint16_t> first = parse_address(text, &emulator_.symbols()), last = first;
-  if (!first) {
-    const size_t dash = text.find('-');
-    if (dash != std::string::npos) {
-      first = parse_address(text.substr(0, dash), &emulator_.symbols());
-      last = parse_address(text.substr(dash + 1), &emulator_.symbols());
-    }
-  }
-  if (!first || !last || *last < *first) {
+  const size_t dash = text.find('-', 1);
+  const auto first = parse_address(text.substr(0, dash), &emulator_.symbols());
+  const auto last = dash == std::string::npos
+                        ? first
+                        : parse_address(text.substr(dash + 1), &emulator_.symbols());
+  if (!first || !last) {
     breakpoint_field_->selectAll();
     return;
   }

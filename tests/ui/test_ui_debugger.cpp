@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "core/cpu/disasm.h"
@@ -224,6 +225,30 @@ class DebuggerTest : public QObject {
     QCOMPARE(form->emulator().vram()[0], 0xFF);
     // The frame has not ended, yet the picture shows the byte written in it.
     QVERIFY(form->emulator().screen()->pixel(0, 0) != before);
+  }
+
+  void a_write_watch_typed_as_a_range_stops_after_the_write() {
+    const QByteArray code("\x3E\xFD\xD3\xC2\x3E\xFF\x32\x00\x40\xC3\x09\xC0", 12);
+    StartedForm form(rom_image(code));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    auto* field = d->findChild<QLineEdit*>(QStringLiteral("BreakpointAddress"));
+    auto* watch = d->findChild<QPushButton*>(QStringLiteral("AddWriteWatch"));
+    QVERIFY(field && watch);
+    field->setText(QStringLiteral("3FF0-4000h"));
+    watch->click();
+    QCOMPARE(d->breakpoint_list()->count(), 1);
+    QVERIFY(d->breakpoint_list()->item(0)->text().contains(QStringLiteral("write")));
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    // After the STA at C006: PC on the next instruction.
+    QCOMPARE(form->emulator().registers().pc, 0xC009);
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("write watch at 4000 (FF)")));
+    // Remove takes it off the list and out of the debugger.
+    d->breakpoint_list()->setCurrentRow(0);
+    d->findChild<QPushButton*>(QStringLiteral("RemoveBreakpoint"))->click();
+    QCOMPARE(d->breakpoint_list()->count(), 0);
+    QVERIFY(form->emulator().debugger().watches().empty());
   }
 
   void closing_the_debugger_clears_it_and_lets_the_machine_run() {
