@@ -138,6 +138,30 @@ void BM_FirmwareIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_FirmwareIdle)->Arg(0xFF)->Arg(0xFD)->Unit(benchmark::kMicrosecond);
 
+// Frames of the firmware's idle loop through Emulator, with nothing armed (the normal run) and
+// with 16 breakpoints that are never hit (the debug run). Argument: the number of breakpoints.
+void BM_FramesWithBreakpoints(benchmark::State& state) {
+  zemtar::Emulator emu;
+  emu.set_rom_path(std::string(ZEMTAR_BIN_DIR) + "/bios.dat");
+  try {
+    emu.start();
+  } catch (...) {
+    state.SkipWithError("bios.dat not found beside the programs: build the firmware");
+    return;
+  }
+  emu.set_draw_on_demand(true);
+  for (int i = 0; i < 100; ++i) emu.run_frame();
+  // In the low 16 KiB, where nothing runs while the video window is open.
+  for (int i = 0; i < state.range(0); ++i) emu.debugger().set_breakpoint(0x1000 + 16 * i);
+  const uint64_t before = emu.total_cycles();
+  for (auto _ : state) {
+    if (emu.run_frame() != zemtar::StopReason::kNone) state.SkipWithError("a breakpoint was hit");
+  }
+  state.counters["Tstates/s"] = benchmark::Counter(static_cast<double>(emu.total_cycles() - before),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FramesWithBreakpoints)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
+
 // A loop at 0x8000, visible in both modes: memory at HL and through the video window at
 // 0x4100, pushes, pops, a call, IN and OUT, and a conditional jump.
 const std::vector<uint8_t> kMix = {

@@ -92,7 +92,9 @@ class Emulator {
   // ---- Keys, by Windows virtual-key code ----
   // source tells apart two host keys that send one code (both Shifts); a press of a source
   // already down is an auto-repeat. A machine key stays down until the last host key on it
-  // is released.
+  // is released. A press runs a frame's budget more (no draw); with the debugger armed that
+  // run can stop like a frame (frame_interrupted()), and while the machine stands stopped a
+  // press only changes the keyboard matrix.
   void key_down(uint16_t vk) { key_down(vk, vk); }
   void key_up(uint16_t vk) { key_up(vk, vk); }
   void key_down(uint16_t vk, uint32_t source);

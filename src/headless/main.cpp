@@ -118,101 +118,119 @@ std::string disasm_lines(const Emulator& emu, uint16_t address, long count) {
   return out;
 }
 
-// One line per instruction, formatted by hand: a trace runs to millions of lines a second.
+// One line per instruction, formatted by hand into a buffer of our own: a trace runs to
+// millions of lines a second, so the T-state count is kept as decimal digits and counted up.
 class TraceWriter final : public zemtar::TraceSink {
  public:
   TraceWriter(const Emulator& emu, FILE* out) : emu_(emu), out_(out) {
-    std::setvbuf(out_, nullptr, _IOFBF, 1 << 20);
+    for (int i = 0; i < 256; ++i) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      hex_[i][0] = kHex[i >> 4];
+      hex_[i][1] = kHex[i & 15];
+    }
+    buffer_.resize(kBufferSize);
   }
   ~TraceWriter() override { close(); }
   bool close() {
     if (!out_) return true;
-    const bool ok = std::fflush(out_) == 0 && !std::ferror(out_);
+    flush();
+    const bool ok = std::fflush(out_) == 0 && !std::ferror(out_) && !failed_;
     const bool closed = out_ == stdout || std::fclose(out_) == 0;
     out_ = nullptr;
     return ok && closed;
   }
 
   void instruction(const zemtar::TraceRecord& r) override {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    char line[160];
-    // The T-state count, right-aligned in 12 columns.
-    char digits[20];
-    char* q = digits + sizeof digits;
-    uint64_t t = r.tstates;
-    do {
-      *--q = static_cast<char>('0' + t % 10);
-      t /= 10;
-    } while (t);
-    const size_t n = static_cast<size_t>(digits + sizeof digits - q);
-    char* p = line;
-    for (size_t k = n; k < 12; ++k) *p++ = ' ';
-    p = std::copy(q, digits + sizeof digits, p);
+    if (used_ > kBufferSize - kMaxLine) flush();
+    char* p = buffer_.data() + used_;
+    put_tstates(r.tstates);
+    std::memcpy(p, digits_ + sizeof digits_ - kCountWidth, kCountWidth);
+    p += kCountWidth;
     *p++ = ' ';
-    auto hex4 = [&](uint32_t v) {
-      p[0] = kHex[(v >> 12) & 15];
-      p[1] = kHex[(v >> 8) & 15];
-      p[2] = kHex[(v >> 4) & 15];
-      p[3] = kHex[v & 15];
-      p += 4;
-    };
-    auto hex2 = [&](uint32_t v) {
-      p[0] = kHex[(v >> 4) & 15];
-      p[1] = kHex[v & 15];
-      p += 2;
-    };
-    hex4(r.pc);
+    p = hex4(p, r.pc);
     *p++ = ' ';
     *p++ = ' ';
     const uint8_t op = emu_.peek(r.pc);
     const int length = zemtar::instruction_length(op);
     const uint8_t b1 = length > 1 ? emu_.peek(static_cast<uint16_t>(r.pc + 1)) : 0;
     const uint8_t b2 = length > 2 ? emu_.peek(static_cast<uint16_t>(r.pc + 2)) : 0;
-    const uint8_t bytes[3] = {op, b1, b2};
-    for (int i = 0; i < 3; ++i) {
-      if (i < length)
-        hex2(bytes[i]);
-      else
-        *p++ = ' ', *p++ = ' ';
-      *p++ = ' ';
-    }
-    *p++ = ' ';
+    std::memcpy(p, "          ", 10);
+    p = hex2(p, op);
+    if (length > 1) hex2(p + 1, b1);
+    if (length > 2) hex2(p + 4, b2);
+    p += 8;
     char* text = p;
     p += zemtar::write_instruction_text(p, op, b1, b2);
     while (p < text + 14) *p++ = ' ';
-    *p++ = ' ';
-    std::memcpy(p, "A=", 2);
-    p += 2;
-    hex2(r.a);
+    std::memcpy(p, " A=", 3);
+    p = hex2(p + 3, r.a);
     std::memcpy(p, " F=", 3);
     p += 3;
-    static constexpr struct {
-      uint8_t mask;
-      char letter;
-    } kFlags[5] = {{0x80, 'S'}, {0x40, 'Z'}, {0x10, 'A'}, {0x04, 'P'}, {0x01, 'C'}};
-    for (const auto& fl : kFlags) *p++ = (r.f & fl.mask) ? fl.letter : '-';
+    *p++ = (r.f & 0x80) ? 'S' : '-';
+    *p++ = (r.f & 0x40) ? 'Z' : '-';
+    *p++ = (r.f & 0x10) ? 'A' : '-';
+    *p++ = (r.f & 0x04) ? 'P' : '-';
+    *p++ = (r.f & 0x01) ? 'C' : '-';
     std::memcpy(p, " BC=", 4);
-    p += 4;
-    hex2(r.b);
-    hex2(r.c);
+    p = hex2(hex2(p + 4, r.b), r.c);
     std::memcpy(p, " DE=", 4);
-    p += 4;
-    hex2(r.d);
-    hex2(r.e);
+    p = hex2(hex2(p + 4, r.d), r.e);
     std::memcpy(p, " HL=", 4);
-    p += 4;
-    hex2(r.h);
-    hex2(r.l);
+    p = hex2(hex2(p + 4, r.h), r.l);
     std::memcpy(p, " SP=", 4);
-    p += 4;
-    hex4(r.sp);
+    p = hex4(p + 4, r.sp);
     *p++ = '\n';
-    std::fwrite(line, 1, static_cast<size_t>(p - line), out_);
+    used_ = static_cast<size_t>(p - buffer_.data());
   }
 
  private:
+  static constexpr size_t kBufferSize = 1 << 20;
+  static constexpr size_t kMaxLine = 200;
+  static constexpr size_t kCountWidth = 12;  // right-aligned; wider counts show their low digits
+
+  char* hex2(char* p, uint8_t v) const {
+    std::memcpy(p, hex_[v], 2);
+    return p + 2;
+  }
+  char* hex4(char* p, uint16_t v) const {
+    return hex2(hex2(p, static_cast<uint8_t>(v >> 8)), static_cast<uint8_t>(v));
+  }
+  // digits_ holds the count right-aligned, blanks in front; small steps are added digit by
+  // digit, anything else is written anew.
+  void put_tstates(uint64_t t) {
+    if (have_count_ && t >= count_ && t - count_ < 1000) {
+      uint64_t add = t - count_;
+      for (int i = static_cast<int>(sizeof digits_) - 1; add && i >= 0; --i) {
+        const uint64_t d = (digits_[i] == ' ' ? 0 : digits_[i] - '0') + add;
+        digits_[i] = static_cast<char>('0' + d % 10);
+        add = d / 10;
+      }
+    } else {
+      std::memset(digits_, ' ', sizeof digits_);
+      uint64_t v = t;
+      int i = static_cast<int>(sizeof digits_);
+      do {
+        digits_[--i] = static_cast<char>('0' + v % 10);
+        v /= 10;
+      } while (v && i > 0);
+    }
+    count_ = t;
+    have_count_ = true;
+  }
+  void flush() {
+    if (used_ && std::fwrite(buffer_.data(), 1, used_, out_) != used_) failed_ = true;
+    used_ = 0;
+  }
+
   const Emulator& emu_;
   FILE* out_;
+  char hex_[256][2];
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+  char digits_[20];
+  uint64_t count_ = 0;
+  bool have_count_ = false;
+  bool failed_ = false;
 };
 
 int usage_error(const std::string& why) {

@@ -132,53 +132,68 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
   }
 
 // ---- Debug hooks: nothing in the normal run ----
-// Before an instruction: breakpoints, run_to and the trace.
-#define PRE_CHECK                                                                       \
-  if constexpr (kDebug) {                                                               \
-    const int32_t p_ = static_cast<int32_t>(pc & 0xFFFF);                               \
-    if (!dr->first || p_ != dr->resume_pc) {                                            \
-      if (Debugger::bit(dr->breakpoints, static_cast<uint32_t>(p_))) {                  \
-        dr->stop.reason = StopReason::kBreakpoint;                                      \
-        goto stopped;                                                                   \
-      }                                                                                 \
-      if (p_ == dr->run_to) {                                                           \
-        dr->stop.reason = StopReason::kRunTo;                                           \
-        goto stopped;                                                                   \
-      }                                                                                 \
-    }                                                                                   \
-    dr->first = false;                                                                  \
-    if (dr->trace) {                                                                    \
-      const TraceRecord r_{dr->tstates_base + static_cast<uint64_t>(dr->budget - left), \
-                           static_cast<uint16_t>(p_),                                   \
-                           static_cast<uint16_t>(sp),                                   \
-                           static_cast<uint8_t>(a),                                     \
-                           static_cast<uint8_t>(f),                                     \
-                           static_cast<uint8_t>(b),                                     \
-                           static_cast<uint8_t>(c),                                     \
-                           static_cast<uint8_t>(d),                                     \
-                           static_cast<uint8_t>(e),                                     \
-                           static_cast<uint8_t>(h),                                     \
-                           static_cast<uint8_t>(l)};                                    \
-      dr->trace->instruction(r_);                                                       \
-    }                                                                                   \
+// Before an instruction: breakpoints, run_to and the trace. The conditions other than
+// breakpoints and watches are tested only when armed (pre_extra, post_extra).
+#define PRE_STOPS                                                     \
+  if (Debugger::bit(bp_map, pc & 0xFFFF)) {                           \
+    dr->stop.reason = StopReason::kBreakpoint;                        \
+    goto stopped;                                                     \
+  }                                                                   \
+  if (pre_extra && static_cast<int32_t>(pc & 0xFFFF) == dr->run_to) { \
+    dr->stop.reason = StopReason::kRunTo;                             \
+    goto stopped;                                                     \
+  }
+#define PRE_TRACE                                                                     \
+  if (pre_extra && dr->trace) {                                                       \
+    const TraceRecord r_{dr->tstates_base + static_cast<uint64_t>(dr->budget - left), \
+                         static_cast<uint16_t>(pc & 0xFFFF),                          \
+                         static_cast<uint16_t>(sp),                                   \
+                         static_cast<uint8_t>(a),                                     \
+                         static_cast<uint8_t>(f),                                     \
+                         static_cast<uint8_t>(b),                                     \
+                         static_cast<uint8_t>(c),                                     \
+                         static_cast<uint8_t>(d),                                     \
+                         static_cast<uint8_t>(e),                                     \
+                         static_cast<uint8_t>(h),                                     \
+                         static_cast<uint8_t>(l)};                                    \
+    dr->trace->instruction(r_);                                                       \
+  }
+#define PRE_CHECK         \
+  if constexpr (kDebug) { \
+    PRE_STOPS             \
+    PRE_TRACE             \
+  }
+// The first instruction of a run that starts where the last stop left the machine passes its
+// breakpoint.
+#define PRE_CHECK_FIRST                                                     \
+  if constexpr (kDebug) {                                                   \
+    if (!dr->first || static_cast<int32_t>(pc & 0xFFFF) != dr->resume_pc) { \
+      PRE_STOPS                                                             \
+    }                                                                       \
+    dr->first = false;                                                      \
+    PRE_TRACE                                                               \
   }
 // After an instruction: watches and ports (noted by the accesses), steps, the T-state count.
-#define POST_CHECK                                                                          \
-  if constexpr (kDebug) {                                                                   \
-    if (dr->stop.reason != StopReason::kNone) goto stopped;                                 \
-    if (dr->steps_armed && --dr->steps == 0) {                                              \
-      dr->stop.reason = StopReason::kStep;                                                  \
-      goto stopped;                                                                         \
-    }                                                                                       \
-    if (dr->over && static_cast<int32_t>(pc & 0xFFFF) == dr->over_pc &&                     \
-        at_or_above(sp, dr->level_sp)) {                                                    \
-      dr->stop.reason = StopReason::kStepOver;                                              \
-      goto stopped;                                                                         \
-    }                                                                                       \
-    if (dr->tstates_base + static_cast<uint64_t>(dr->budget - left) >= dr->tstate_target) { \
-      dr->stop.reason = StopReason::kTStates;                                               \
-      goto stopped;                                                                         \
-    }                                                                                       \
+#define POST_CHECK                                                                              \
+  if constexpr (kDebug) {                                                                       \
+    if (post_any) {                                                                             \
+      if (dr->stop.reason != StopReason::kNone) goto stopped;                                   \
+      if (post_extra) {                                                                         \
+        if (dr->steps_armed && --dr->steps == 0) {                                              \
+          dr->stop.reason = StopReason::kStep;                                                  \
+          goto stopped;                                                                         \
+        }                                                                                       \
+        if (dr->over && static_cast<int32_t>(pc & 0xFFFF) == dr->over_pc &&                     \
+            at_or_above(sp, dr->level_sp)) {                                                    \
+          dr->stop.reason = StopReason::kStepOver;                                              \
+          goto stopped;                                                                         \
+        }                                                                                       \
+        if (dr->tstates_base + static_cast<uint64_t>(dr->budget - left) >= dr->tstate_target) { \
+          dr->stop.reason = StopReason::kTStates;                                               \
+          goto stopped;                                                                         \
+        }                                                                                       \
+      }                                                                                         \
+    }                                                                                           \
   }
 // A return that pops from at or above the level of step_out leaves the routine.
 #define STEP_OUT_HOOK()                                                                 \
@@ -366,41 +381,54 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
     pc = hi_ * 256 + lo_;              \
   }
 
-// One call of the interpreter: returns the T-states spent. The body of instructions appears
-// once per memory mode, each in a block with its own kAllRam; OUT to the memory latch jumps
-// from one block to the other with all the state in the same locals.
-template <bool kDebug>
-uint32_t run_cpu(Machine& m, int32_t budget, DebugRun* dr) {
+enum class RunEnd { kDone, kModeChanged, kStopped };
+
+// The run in one memory mode, a function of its own so that each mode gets its own register
+// allocation: loads the state from the machine, runs until the budget is spent, an OUT changes
+// the mode or (debug) a condition stops it, and stores the state back. left: the budget minus
+// the T-states spent; fi: rflags_index, -1 while no instruction of the run has set it.
+template <bool kAllRam, bool kDebug>
+RunEnd run_mode(Machine& m, int32_t& left_io, int32_t& fi_io, DebugRun* dr) {
   int32_t a = m.A, b = m.B, c = m.C, d = m.D, e = m.E, h = m.H, l = m.L, f = m.F;
   // PC grows past 0xFFFF between jumps; unsigned, so that growth is never undefined.
   uint32_t pc = static_cast<uint32_t>(m.PC);
   int32_t sp = m.SP;
-  // The budget minus the T-states spent; the run goes on while it is above 0. A budget of 0
-  // or less runs nothing.
-  int32_t left = budget;
-  // rflags_index; -1 while no instruction of the run has set it.
-  int32_t fi = -1;
+  int32_t left = left_io;
+  int32_t fi = fi_io;
   Bus bus{m.ram, m.vram, m.rmem_addr, m.rmem_value, m.wmem_addr, m.wmem_value};
   const uint16_t* const ftab = m.flags_table;
   const int32_t fS = m.flag_S, fZ = m.flag_Z, fAC = m.flag_AC, fP = m.flag_P, fCY = m.flag_CY;
   int32_t v, t;
+  RunEnd end = RunEnd::kDone;
   (void)dr;
+  // The debug run's conditions that are not tested for every instruction unless armed.
+  const uint64_t* const bp_map = kDebug ? dr->breakpoints : nullptr;
+  const bool pre_extra = kDebug && (dr->run_to >= 0 || dr->trace);
+  const bool post_extra =
+      kDebug && (dr->steps_armed || dr->over || dr->tstate_target != ~uint64_t{0});
+  // Whether anything but a breakpoint can stop the run after an instruction.
+  const bool post_any = post_extra || (kDebug && (dr->reads || dr->writes || dr->ports || dr->out));
+  (void)bp_map;
+  (void)pre_extra;
+  (void)post_extra;
+  (void)post_any;
 
-  if (left <= 0) goto done;
-  if (!m.all_ram_mode()) goto video_mode;
-
-#define LEAVE_MODE       \
-  {                      \
-    POST_CHECK;          \
-    if (kAllRam)         \
-      goto video_mode;   \
-    else                 \
-      goto all_ram_mode; \
+#define LEAVE_MODE     \
+  {                    \
+    POST_CHECK;        \
+    goto mode_changed; \
   }
 
+  if (left <= 0) goto done;
 #if defined(ZEMTAR_THREADED_DISPATCH)
+  {
     // Threaded dispatch (computed goto): every body ends with its own test and jump, which the
     // host's branch predictor follows opcode by opcode.
+#define ZEMTAR_L(n) &&L_##n
+    static const void* const kLabels[256] = {
+#include "i8080_labels.inc"
+    };
+#undef ZEMTAR_L
 #define NEXT                  \
   {                           \
     POST_CHECK;               \
@@ -408,67 +436,35 @@ uint32_t run_cpu(Machine& m, int32_t budget, DebugRun* dr) {
     PRE_CHECK;                \
     goto* kLabels[RDI(pc)];   \
   }
-all_ram_mode : {
-  static constexpr bool kAllRam = true;
-#define ZEMTAR_L(n) &&R_##n
-  static const void* const kLabels[256] = {
-#include "i8080_labels.inc"
-  };
-#undef ZEMTAR_L
-#define OP(n) R_##n:
-  if (left <= 0) goto done;
-  PRE_CHECK;
-  goto* kLabels[RDI(pc)];
+#define OP(n) L_##n:
+    PRE_CHECK_FIRST;
+    goto* kLabels[RDI(pc)];
 #include "i8080_ops.inc"
 #undef OP
-}
-video_mode : {
-  static constexpr bool kAllRam = false;
-#define ZEMTAR_L(n) &&V_##n
-  static const void* const kLabels[256] = {
-#include "i8080_labels.inc"
-  };
-#undef ZEMTAR_L
-#define OP(n) V_##n:
-  if (left <= 0) goto done;
-  PRE_CHECK;
-  goto* kLabels[RDI(pc)];
-#include "i8080_ops.inc"
-#undef OP
-}
 #undef NEXT
+  }
 #else
-    // The portable build: one 256-way switch per mode.
+    // The portable build: one 256-way switch.
 #define OP(n) case n:
 #define NEXT break
-all_ram_mode : {
-  static constexpr bool kAllRam = true;
   while (left > 0) {
-    PRE_CHECK;
+    PRE_CHECK_FIRST;
     switch (RDI(pc)) {
 #include "i8080_ops.inc"
     }
     POST_CHECK;
   }
   goto done;
-}
-video_mode : {
-  static constexpr bool kAllRam = false;
-  while (left > 0) {
-    PRE_CHECK;
-    switch (RDI(pc)) {
-#include "i8080_ops.inc"
-    }
-    POST_CHECK;
-  }
-  goto done;
-}
 #undef OP
 #undef NEXT
 #endif
 #undef LEAVE_MODE
 
+mode_changed:
+  end = RunEnd::kModeChanged;
+  goto done;
 stopped:
+  end = RunEnd::kStopped;
 done:
   m.A = a;
   m.B = b;
@@ -480,14 +476,31 @@ done:
   m.F = f;
   m.PC = static_cast<int32_t>(pc);
   m.SP = sp;
-  // The masks are working copies too; the run never changes them.
   m.rmem_addr = bus.ra;
   m.rmem_value = bus.rv;
   m.wmem_addr = bus.wa;
   m.wmem_value = bus.wv;
+  left_io = left;
+  fi_io = fi;
+  return end;
+}
+
+// One call of the interpreter: returns the T-states spent. A budget of 0 or less runs nothing.
+// The masks are working copies too, in the per-mode runs; no run changes them.
+template <bool kDebug>
+uint32_t run_cpu(Machine& m, int32_t budget, DebugRun* dr) {
+  int32_t left = budget;
+  int32_t fi = -1;
+  if (budget > 0) {
+    for (;;) {
+      const RunEnd end = m.all_ram_mode() ? run_mode<true, kDebug>(m, left, fi, dr)
+                                          : run_mode<false, kDebug>(m, left, fi, dr);
+      if (end != RunEnd::kModeChanged) break;
+    }
+  }
   if (fi >= 0) {
     m.rflags_index = fi;
-    m.rflags_result = ftab[fi];
+    m.rflags_result = m.flags_table[fi];
   }
   const uint32_t spent = budget > 0 ? static_cast<uint32_t>(budget - left) : 0;
   m.total_cycles += spent;
