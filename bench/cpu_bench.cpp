@@ -12,17 +12,23 @@
 #include <vector>
 
 #include "core/emulator.h"
+#include "core/layout.h"
 #include "core/machine.h"
 
 namespace {
 
+using zemtar::Emulator;
 using zemtar::Machine;
+
+void clear(Machine& m) {
+  m.set_flag_masks();
+  m.init_memory();
+  m.reset1();
+}
 
 std::unique_ptr<Machine> bare_machine() {
   auto m = zemtar::make_machine();
-  m->set_flag_masks();
-  m->init_memory();
-  m->reset1();
+  clear(*m);
   return m;
 }
 
@@ -196,18 +202,21 @@ const std::vector<uint8_t> kMix = {
     0xC9,              // 8038 RET
 };
 
-// Argument: the latch 0xC2 (0xFF all-RAM mode, 0xFD video mode). One frame's budget a call.
+// Argument: the memory latch (0xFF all-RAM mode, 0xFD video mode). One frame's budget a call,
+// run through the front ends' interface.
 void BM_Mix(benchmark::State& state) {
-  auto m = bare_machine();
-  put(*m, 0x8000, kMix);
-  m->ports[0xC2] = static_cast<uint8_t>(state.range(0));
-  m->PC = 0x8000;
-  const uint64_t before = m->total_cycles;
+  Emulator emu;
+  Machine& m = emu.machine_for_testing();
+  clear(m);
+  put(m, 0x8000, kMix);
+  m.ports[zemtar::layout::kLatchMemory] = static_cast<uint8_t>(state.range(0));
+  m.PC = 0x8000;
+  const uint64_t before = emu.total_cycles();
   for (auto _ : state) {
-    m->i8080_do_opcodes(56448);
+    emu.run_cycles(56448);
   }
-  benchmark::DoNotOptimize(m->A);
-  state.counters["Tstates/s"] = benchmark::Counter(static_cast<double>(m->total_cycles - before),
+  benchmark::DoNotOptimize(emu.registers().a);
+  state.counters["Tstates/s"] = benchmark::Counter(static_cast<double>(emu.total_cycles() - before),
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Mix)->Arg(0xFF)->Arg(0xFD)->Unit(benchmark::kMicrosecond);

@@ -5,18 +5,23 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/emulator.h"
+#include "core/layout.h"
 #include "core/machine.h"
+#include "support/images.h"
 
 namespace {
 
+using zemtar::Emulator;
 using zemtar::Machine;
 
 std::unique_ptr<Machine> drawing_machine(zemtar::NullFrontend& frontend) {
   auto m = zemtar::make_machine(&frontend);
   m->CalculateColor();
   m->create_screen_bitmap();
-  m->ports[0xC1] = 0x1C;
+  m->ports[zemtar::layout::kLatchPalette] = 0x1C;
   for (int i = 0; i < Machine::kVramSize; ++i) m->vram[i] = static_cast<uint8_t>(i * 7 + (i >> 6));
   m->invalidate_screen();
   m->draw_screen();
@@ -75,13 +80,14 @@ void BM_DrawScreenSparse(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawScreenSparse)->Unit(benchmark::kMicrosecond);
 
-// A whole tick after a reset, with a program that keeps rewriting video memory
-// (about 1300 bytes a frame) from 0x8000, where it stays readable in video mode.
+// A whole tick as a front end runs it: started on a ROM of NOPs, with a tape whose program
+// keeps rewriting video memory (about 1300 bytes a frame) from 0x8000, where it stays readable
+// in video mode.
 void BM_TimerMainTimer(benchmark::State& state) {
   char rom_path[] = "/tmp/zemtar-bench-XXXXXX";
   const int fd = mkstemp(rom_path);
   if (fd < 0) return state.SkipWithError("no temporary file");
-  std::vector<uint8_t> rom(22 + 16384, 0);
+  const std::vector<uint8_t> rom = zemtar::testing::rom_image({});
   if (write(fd, rom.data(), rom.size()) != static_cast<ssize_t>(rom.size())) {
     close(fd);
     return state.SkipWithError("cannot write the ROM image");
@@ -89,13 +95,11 @@ void BM_TimerMainTimer(benchmark::State& state) {
   close(fd);
 
   zemtar::NullFrontend frontend;
-  auto m = zemtar::make_machine(&frontend);
-  m->bios_path = rom_path;
-  m->CalculateColor();
-  m->create_screen_bitmap();
-  m->ResetComp();
+  Emulator emu(&frontend);
+  emu.set_rom_path(rom_path);
+  emu.start();
   std::remove(rom_path);
-  const uint8_t program[] = {
+  const std::vector<uint8_t> program = {
       0x3E, 0xFD, 0xD3, 0xC2,  // MVI A,0FDh ; OUT 0C2h
       0x21, 0x00, 0x40,        // outer: LXI H,4000h
       0x7D, 0x83, 0x77,        // loop: MOV A,L ; ADD E ; MOV M,A
@@ -103,13 +107,12 @@ void BM_TimerMainTimer(benchmark::State& state) {
       0xC2, 0x07, 0x80,        // JNZ loop
       0x1C, 0xC3, 0x04, 0x80,  // INR E ; JMP outer
   };
-  std::memcpy(m->ram + 0x8000, program, sizeof program);
-  m->PC = 0x8000;
-  m->TimerMainTimer();
-  const uint64_t start_cycles = m->total_cycles;
-  for (auto _ : state) m->TimerMainTimer();
+  emu.load_image(zemtar::testing::tape_block(0x8000, 0x8000, program), "bench program");
+  emu.run_frame();
+  const uint64_t start_cycles = emu.total_cycles();
+  for (auto _ : state) emu.run_frame();
   state.counters["T-states/tick"] =
-      benchmark::Counter(static_cast<double>(m->total_cycles - start_cycles) /
+      benchmark::Counter(static_cast<double>(emu.total_cycles() - start_cycles) /
                          static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_TimerMainTimer)->Unit(benchmark::kMicrosecond);

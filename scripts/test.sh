@@ -2,12 +2,22 @@
 # Sets up, builds and runs every test: the release build and all its tests; the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzzer for a bounded time.
 # ZEMTAR_FUZZ_SECONDS sets the fuzzing time per fuzzer (default 60; 0 skips fuzzing).
+# With CI=true the builds treat warnings as errors (the ci presets, in build/ci*), and every
+# tracked C++ file must be formatted as .clang-format says.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
 fuzz_seconds=${ZEMTAR_FUZZ_SECONDS:-60}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+ci=false
+[ "${CI:-}" = true ] && ci=true
+# Preset names: the users' ones, or their CI twins.
+if $ci; then
+  release=ci asan=ci-asan fuzz_preset=ci-fuzz
+else
+  release=release asan=asan fuzz_preset=fuzz
+fi
 
 started=$SECONDS
 timings=()
@@ -23,9 +33,16 @@ section() {
 section "Setup"
 scripts/setup.sh
 
+if $ci; then
+  section "Format"
+  # All tracked C++ files are formatted, so all are checked: a changed file cannot slip by.
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror
+  echo "clang-format: $(git ls-files '*.cpp' '*.h' | wc -l) files as .clang-format says"
+fi
+
 section "Release: build"
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
+cmake --preset "$release" >/dev/null
+cmake --build --preset "$release" -j "$jobs"
 
 # Each ctest run's summary is kept for the closing line.
 summaries=$(mktemp)
@@ -46,42 +63,47 @@ run_ctest() {
 }
 
 section "Release: tests"
-run_ctest ctest --preset release -j "$jobs"
+run_ctest ctest --preset "$release" -j "$jobs"
 
 section "ASan+UBSan: build"
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
+cmake --preset "$asan" >/dev/null
+cmake --build --preset "$asan" -j "$jobs"
 
 section "ASan+UBSan: tests"
 # Any report fails the test that made it: UBSan is built not to recover, ASan stops itself.
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_ctest ctest --preset asan -j "$jobs"
+  run_ctest ctest --preset "$asan" -j "$jobs"
 
 if [ "$fuzz_seconds" -gt 0 ]; then
   section "Fuzz: build"
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
+  cmake --preset "$fuzz_preset" >/dev/null
+  cmake --build --preset "$fuzz_preset" -j "$jobs"
 
   section "Fuzz: ${fuzz_seconds} s per fuzzer"
-  fuzz=$root/build/fuzz
+  fuzz=$root/build/$fuzz_preset
   rm -rf "$fuzz/seeds" "$fuzz/artifacts"
-  mkdir -p "$fuzz/work/load" "$fuzz/work/cpu" "$fuzz/artifacts"
+  mkdir -p "$fuzz/work/load" "$fuzz/work/cpu" "$fuzz/work/symbols" "$fuzz/artifacts"
   "$fuzz/bin/fuzz_make_corpus" "$fuzz/seeds"
   # Seeds and the kept regression inputs are read; new finds go to work/, kept between runs.
-  declare -A max_len=([load]=90200 [cpu]=4096)
+  declare -A max_len=([load]=90200 [cpu]=4096 [symbols]=4096)
+  # The loader's dictionary: its signatures and the type byte.
+  declare -A dict=([load]="-dict=$root/tests/fuzz/load.dict" [cpu]="" [symbols]="")
+  fuzzers=(load cpu symbols)
   pids=()
-  for name in load cpu; do
-    dirs=("$fuzz/work/$name" "$fuzz/seeds/$name")
+  for name in "${fuzzers[@]}"; do
+    dirs=("$fuzz/work/$name")
+    [ -d "$fuzz/seeds/$name" ] && dirs+=("$fuzz/seeds/$name")
     [ -d "$root/tests/fuzz/corpus/$name" ] && dirs+=("$root/tests/fuzz/corpus/$name")
     "$fuzz/bin/fuzz_$name" -max_total_time="$fuzz_seconds" -max_len="${max_len[$name]}" -timeout=20 \
+      ${dict[$name]} \
       -print_final_stats=1 -artifact_prefix="$fuzz/artifacts/$name-" \
       "${dirs[@]}" >"$fuzz/fuzz_$name.log" 2>&1 &
     pids+=($!)
   done
   failed=0
-  for i in 0 1; do
-    name=$([ $i -eq 0 ] && echo load || echo cpu)
+  for i in "${!fuzzers[@]}"; do
+    name=${fuzzers[$i]}
     if wait "${pids[$i]}"; then
       runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fuzz/fuzz_$name.log")
       speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$fuzz/fuzz_$name.log")
@@ -94,7 +116,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     fi
   done
   if [ $failed -ne 0 ]; then
-    echo "A fuzzer failed: reproduce with build/fuzz/bin/fuzz_NAME INPUT" >&2
+    echo "A fuzzer failed: reproduce with build/$fuzz_preset/bin/fuzz_NAME INPUT" >&2
     exit 1
   fi
 fi

@@ -47,8 +47,8 @@ enum class ImageKind { kTape, kSnapshot };
 
 class Machine {
  public:
-  static constexpr int kRamSize = 65536;
-  static constexpr int kVramSize = 16384;
+  static constexpr int kRamSize = layout::kAddressSpace;
+  static constexpr int kVramSize = layout::kVideoEnd - layout::kVideoStart;
   static constexpr int kFileBufferSize = 90001;
 
   // Large (over 1 MiB): create it with make_machine(), on the heap.
@@ -145,25 +145,27 @@ class Machine {
   void Wmemory() { ram[wmem_addr] = static_cast<uint8_t>(wmem_value); }
   void Rmemory() { rmem_value = ram[rmem_addr]; }
 
-  bool all_ram_mode() const { return (ports[0xC2] & 2) != 0; }
+  bool all_ram_mode() const {
+    return (ports[layout::kLatchMemory] & layout::kMemoryAllRamBit) != 0;
+  }
 
   uint16_t do_read(uint32_t address) {
     const uint32_t a = address & 0xFFFF;
-    if (all_ram_mode() || a >= 0x8000) {
+    if (all_ram_mode() || a >= layout::kVideoEnd) {
       rmem_addr = static_cast<int32_t>(a);
       Rmemory();
       return static_cast<uint16_t>(rmem_value);
     }
-    if (a < 0x4000) return 0;
-    return vram[a - 0x4000];
+    if (a < layout::kVideoStart) return 0;
+    return vram[a - layout::kVideoStart];
   }
   void do_write(uint32_t address, uint32_t value) {
     const uint32_t a = address & 0xFFFF;
-    if (a >= 0xC000) return;
+    if (a >= layout::kRomStart) return;
     if (!all_ram_mode()) {
-      if (a < 0x4000) return;
-      if (a < 0x8000) {
-        vram[a - 0x4000] = static_cast<uint8_t>(value);
+      if (a < layout::kVideoStart) return;
+      if (a < layout::kVideoEnd) {
+        vram[a - layout::kVideoStart] = static_cast<uint8_t>(value);
         return;
       }
     }

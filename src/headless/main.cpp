@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ const char kUsage[] =
     "  --save-snapshot FILE  write the current state as an 82205-byte snapshot\n"
     "  --symbols FILE      add the labels of a \"LABEL = ADDR\" file or an asm80 listing\n"
     "  --disasm ADDR COUNT print COUNT instructions from ADDR as the processor sees them\n"
+    "                      (ADDR PC: where the machine stands)\n"
     "  --break ADDR        arm a breakpoint: the --frames or --step that follows stops\n"
     "                      before the instruction at ADDR, and the next commands run there\n"
     "  --watch-write ADDR[-ADDR]  arm a write watch: stops after the writing instruction\n"
@@ -460,7 +462,10 @@ int main(int argc, char** argv) {
         case Op::kSaveSnapshot: emu.save_snapshot(c.text); break;
         case Op::kSymbols: emu.load_symbols(c.text); break;
         case Op::kDisasm: {
-          const auto address = zemtar::parse_address(c.text, &emu.symbols());
+          // PC: where the machine stands, after a --break or a --step.
+          const bool at_pc = c.text == "PC" || c.text == "pc";
+          const auto address = at_pc ? std::optional<uint16_t>(emu.registers().pc)
+                                     : zemtar::parse_address(c.text, &emu.symbols());
           if (!address) {
             report("unknown address " + c.text);
             break;

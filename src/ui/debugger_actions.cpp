@@ -22,15 +22,18 @@ void TMainForm::Debugger1Click() {
     // A window of its own (not a child): it has its own focus, and its keys are its own.
     debugger_ = new DebuggerWindow(emulator_, nullptr);
     debugger_->setAttribute(Qt::WA_QuitOnClose, false);
-    connect(this, &QObject::destroyed, debugger_, &QObject::deleteLater);
+    debugger_->guard = [this](const std::function<void()>& handler) { guarded(handler); };
     connect(debugger_, &DebuggerWindow::machine_changed, this, [this] { update(drawing_area()); });
-    // Beside the main window, where the screen has room.
+    // Beside the main window: on its right, else on its left, else at the screen's right edge.
     const QRect outer = frameGeometry();
     QPoint at(outer.right() + 8, outer.top());
     if (const QScreen* s = screen()) {
       const QRect avail = s->availableGeometry();
-      if (at.x() + debugger_->width() > avail.right())
-        at.setX(std::max(avail.left(), outer.left() - debugger_->width() - 8));
+      const int w = debugger_->frameGeometry().width();
+      if (at.x() + w > avail.right()) {
+        at.setX(outer.left() - w - 8);
+        if (at.x() < avail.left()) at.setX(std::max(avail.left(), avail.right() - w));
+      }
       at.setY(std::max(avail.top(), std::min(at.y(), avail.bottom() - debugger_->height())));
     }
     debugger_->move(at);
@@ -41,8 +44,10 @@ void TMainForm::Debugger1Click() {
   debugger_->refresh();
 }
 
-void TMainForm::debugger_ticked() {
-  if (debugger_) debugger_->after_tick();
+void TMainForm::debugger_stopped() {
+  // A breakpoint hit with the debugger closed opens it: the machine would look hung otherwise.
+  if (!debugger_ || !debugger_->isVisible()) Debugger1Click();
+  debugger_->machine_stopped();
 }
 
 }  // namespace zemtar

@@ -26,8 +26,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <optional>
 
 #include "core/cpu/disasm.h"
+#include "core/debug/debugger.h"
 #include "core/io_error.h"
 
 namespace zemtar {
@@ -69,7 +71,7 @@ uint32_t register_value(const Registers& r, Reg reg) {
 }
 
 enum MemorySource { kProcessorView, kRawRam, kVideoRam };
-constexpr int kMemoryRows = 16;
+constexpr int kMemoryRows = 8;
 
 }  // namespace
 
@@ -266,9 +268,11 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
           [this](uint16_t a) { run_to(a); });
   goto_ = new QLineEdit(this);
   goto_->setObjectName(QStringLiteral("GotoAddress"));
-  goto_->setPlaceholderText(QStringLiteral("Address or label"));
+  goto_->setPlaceholderText(QStringLiteral("Address, label or PC"));
   connect(goto_, &QLineEdit::returnPressed, this, [this] {
-    if (const auto a = parse_address(goto_->text().toStdString(), &emulator_.symbols())) {
+    const std::string text = goto_->text().trimmed().toStdString();
+    if (text == "PC" || text == "pc") return disassembly_->follow(emulator_.registers().pc);
+    if (const auto a = parse_address(text, &emulator_.symbols())) {
       disassembly_->set_top(*a);
       disassembly_->set_current(*a);
     }
@@ -318,10 +322,12 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
   // While the machine runs the view follows it a few times a second; a stop shows at once.
   refresh_timer_ = new QTimer(this);
   refresh_timer_->setInterval(200);
-  connect(refresh_timer_, &QTimer::timeout, this, [this] { refresh(); });
+  connect(refresh_timer_, &QTimer::timeout, this, [this] {
+    if (isVisible()) refresh();
+  });
   refresh_timer_->start();
 
-  resize(900, 640);
+  resize(900, 720);
   was_stopped_ = stopped();
   disassembly_->follow(emulator_.registers().pc);
   refresh();
@@ -381,7 +387,7 @@ QWidget* DebuggerWindow::make_registers() {
       if (v && *v <= max) {
         emulator_.set_register(reg, *v);
         if (reg == Reg::kPC) disassembly_->follow(*v);
-        emit machine_changed();
+        edited();
       }
       refresh();
     });
@@ -398,7 +404,7 @@ QWidget* DebuggerWindow::make_registers() {
       if (!stopped()) return refresh();
       const uint8_t f = emulator_.registers().f;
       emulator_.set_register(Reg::kF, on ? f | (1u << bit) : f & ~(1u << bit));
-      emit machine_changed();
+      edited();
       refresh();
     });
     flags_[bit] = b;
@@ -419,7 +425,7 @@ QWidget* DebuggerWindow::make_registers() {
       const auto v = parse_hex_address(field->text().toStdString());
       if (v && *v <= 0xFF) {
         emulator_.set_latch(n, static_cast<uint8_t>(*v));
-        emit machine_changed();
+        edited();
       }
       refresh();
     });
@@ -436,10 +442,11 @@ QWidget* DebuggerWindow::make_registers() {
     const uint8_t v = emulator_.ports()[layout::kLatchMemory];
     emulator_.set_latch(layout::kLatchMemory,
                         on ? v | layout::kMemoryAllRamBit : v & ~layout::kMemoryAllRamBit);
-    emit machine_changed();
+    edited();
     refresh();
   });
   grid->addWidget(all_ram_, 8, 0, 1, 4);
+  grid->setColumnStretch(4, 1);
   return box;
 }
 
@@ -464,17 +471,27 @@ QWidget* DebuggerWindow::make_side_lists() {
   bl->addWidget(breakpoints_);
   breakpoint_field_ = new QLineEdit(this);
   breakpoint_field_->setObjectName(QStringLiteral("BreakpointAddress"));
-  breakpoint_field_->setPlaceholderText(QStringLiteral("Address or label"));
+  breakpoint_field_->setPlaceholderText(QStringLiteral("Address, label or range (4000-40FF)"));
   connect(breakpoint_field_, &QLineEdit::returnPressed, this,
           [this] { add_breakpoint_from_field(); });
   bl->addWidget(breakpoint_field_);
-  auto* buttons = new QHBoxLayout;
-  auto* add = new QPushButton(QStringLiteral("Add"), this);
+  auto* buttons = new QGridLayout;
+  auto* add = new QPushButton(QStringLiteral("Break at"), this);
+  add->setObjectName(QStringLiteral("AddBreakpoint"));
   connect(add, &QPushButton::clicked, this, [this] { add_breakpoint_from_field(); });
+  auto* writes = new QPushButton(QStringLiteral("Watch writes"), this);
+  writes->setObjectName(QStringLiteral("AddWriteWatch"));
+  connect(writes, &QPushButton::clicked, this, [this] { add_watch_from_field(WatchKind::kWrite); });
+  auto* reads = new QPushButton(QStringLiteral("Watch reads"), this);
+  reads->setObjectName(QStringLiteral("AddReadWatch"));
+  connect(reads, &QPushButton::clicked, this, [this] { add_watch_from_field(WatchKind::kRead); });
   auto* remove = new QPushButton(QStringLiteral("Remove"), this);
+  remove->setObjectName(QStringLiteral("RemoveBreakpoint"));
   connect(remove, &QPushButton::clicked, this, [this] { remove_selected_breakpoint(); });
-  buttons->addWidget(add);
-  buttons->addWidget(remove);
+  buttons->addWidget(add, 0, 0);
+  buttons->addWidget(remove, 0, 1);
+  buttons->addWidget(writes, 1, 0);
+  buttons->addWidget(reads, 1, 1);
   bl->addLayout(buttons);
   layout->addWidget(bp_box, 1);
   return w;
@@ -508,6 +525,8 @@ QWidget* DebuggerWindow::make_memory() {
   memory_->horizontalHeader()->setStretchLastSection(true);
   memory_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   memory_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memory_->setMinimumHeight(memory_->horizontalHeader()->sizeHint().height() +
+                            kMemoryRows * (QFontMetrics(fixed_font()).height() + 8));
   memory_scroll_ = new QScrollBar(Qt::Vertical, this);
   auto* table_row = new QHBoxLayout;
   table_row->addWidget(memory_, 1);
@@ -515,7 +534,9 @@ QWidget* DebuggerWindow::make_memory() {
   layout->addLayout(table_row, 1);
 
   connect(memory_address_, &QLineEdit::returnPressed, this, [this] {
-    if (const auto a = parse_address(memory_address_->text().toStdString(), &emulator_.symbols())) {
+    if (auto a = parse_address(memory_address_->text().toStdString(), &emulator_.symbols())) {
+      // Video memory is shown at the addresses of its window, 4000-7FFF.
+      if (memory_source_->currentIndex() == kVideoRam) a = *a % Machine::kVramSize;
       memory_scroll_->setValue(*a / 16);
     }
   });
@@ -580,10 +601,57 @@ void DebuggerWindow::memory_edited(int row, int column) {
       case kRawRam: emulator_.poke_ram(static_cast<uint16_t>(a), b); break;
       default: emulator_.poke_vram(static_cast<uint16_t>(a), b); break;
     }
-    emit machine_changed();
+    edited();
   }
   // A refused write (the ROM area, hidden RAM) shows the byte as it stayed.
   refresh();
+}
+
+void DebuggerWindow::show_breakpoints() {
+  // Rebuilt only when something changed, so a selection survives the refreshes.
+  QStringList texts;
+  QList<QVariant> data;
+  for (uint16_t a : breakpoints()) {
+    texts << QStringLiteral("break  ") + hex_name(a);
+    data << QVariant(QList<QVariant>{0, a, a});
+  }
+  for (const Watch& w : emulator_.debugger().watches()) {
+    const bool write = w.kind == WatchKind::kWrite;
+    texts << (write ? QStringLiteral("write  ") : QStringLiteral("read   ")) + hex_name(w.first) +
+                 (w.last != w.first ? QStringLiteral("-") + hex(w.last, 4) : QString());
+    data << QVariant(QList<QVariant>{write ? 1 : 2, w.first, w.last});
+  }
+  bool same = texts.size() == breakpoints_->count();
+  for (int i = 0; same && i < texts.size(); ++i) same = breakpoints_->item(i)->text() == texts[i];
+  if (same) return;
+  breakpoints_->clear();
+  for (int i = 0; i < texts.size(); ++i) {
+    auto* item = new QListWidgetItem(texts[i], breakpoints_);
+    item->setData(Qt::UserRole, data[i]);
+  }
+}
+
+QString DebuggerWindow::stop_text() const {
+  const Stop& s = emulator_.debugger().last_stop();
+  QString text = QStringLiteral("Stopped at ") + hex_name(emulator_.registers().pc);
+  if (s.reason == StopReason::kNone) return text;
+  text += QStringLiteral(": ") + QString::fromLatin1(stop_reason_name(s.reason));
+  switch (s.reason) {
+    case StopReason::kWatchRead:
+    case StopReason::kWatchWrite:
+      text += QStringLiteral(" at %1 (%2)").arg(hex_name(s.address), hex(s.value, 2));
+      break;
+    case StopReason::kPortIn:
+    case StopReason::kPortOut: text += QStringLiteral(" port %1").arg(hex(s.address, 2)); break;
+    default: break;
+  }
+  return text;
+}
+
+void DebuggerWindow::edited() {
+  // A byte of video memory or the palette latch may have changed: the picture follows.
+  emulator_.draw();
+  emit machine_changed();
 }
 
 QString DebuggerWindow::hex_name(uint16_t address) const {
@@ -641,28 +709,15 @@ void DebuggerWindow::refresh() {
   QWidget* focus = QApplication::focusWidget();
   if (!(focus && focus != memory_ && memory_->isAncestorOf(focus))) show_memory();
 
-  breakpoints_->clear();
-  for (uint16_t a : breakpoints()) breakpoints_->addItem(QStringLiteral("break ") + hex_name(a));
-
-  state_->setText(is_stopped ? QStringLiteral("Stopped at ") + hex_name(r.pc)
-                             : QStringLiteral("Running"));
+  show_breakpoints();
+  state_->setText(is_stopped           ? stop_text()
+                  : emulator_.paused() ? QStringLiteral("Paused")
+                                       : QStringLiteral("Running"));
   counts_->setText(QStringLiteral("Frames: %1   T-states: %2")
                        .arg(emulator_.frames_run())
                        .arg(emulator_.total_cycles()));
   symbols_label_->setText(QStringLiteral("%1 symbols  ").arg(emulator_.symbols().size()));
   was_stopped_ = is_stopped;
-}
-
-void DebuggerWindow::after_tick() {
-  if (stopped() && !was_stopped_) refresh();
-}
-
-void DebuggerWindow::after_run_control() {
-  // The picture as it is at this instruction.
-  emulator_.draw();
-  emit machine_changed();
-  was_stopped_ = false;  // a stop after a step scrolls to PC again
-  refresh();
 }
 
 void DebuggerWindow::add_breakpoint_from_field() {
@@ -675,11 +730,38 @@ void DebuggerWindow::add_breakpoint_from_field() {
   breakpoint_field_->clear();
 }
 
+void DebuggerWindow::add_watch_from_field(WatchKind kind) {
+  // "FIRST-LAST" (split at the first dash, as zemtar-headless does; a range may wrap past
+  // FFFF) or one address; a label may stand for either end.
+  const std::string text = breakpoint_field_->text().toStdString();
+  const size_t dash = text.find('-', 1);
+  const auto first = parse_address(text.substr(0, dash), &emulator_.symbols());
+  const auto last = dash == std::string::npos
+                        ? first
+                        : parse_address(text.substr(dash + 1), &emulator_.symbols());
+  if (!first || !last) {
+    breakpoint_field_->selectAll();
+    return;
+  }
+  emulator_.debugger().add_watch(kind, *first, *last);
+  breakpoint_field_->clear();
+  refresh();
+}
+
 void DebuggerWindow::remove_selected_breakpoint() {
-  const int row = breakpoints_->currentRow();
-  const std::vector<uint16_t> all = breakpoints();
-  if (row < 0 || row >= static_cast<int>(all.size())) return;
-  toggle_breakpoint(all[static_cast<size_t>(row)]);
+  const QListWidgetItem* item = breakpoints_->currentItem();
+  if (!item) return;
+  const QList<QVariant> v = item->data(Qt::UserRole).toList();
+  if (v.size() != 3) return;
+  const uint16_t first = static_cast<uint16_t>(v[1].toUInt());
+  const uint16_t last = static_cast<uint16_t>(v[2].toUInt());
+  switch (v[0].toInt()) {
+    case 0: emulator_.debugger().set_breakpoint(first, false); break;
+    case 1: emulator_.debugger().remove_watch(WatchKind::kWrite, first, last); break;
+    default: emulator_.debugger().remove_watch(WatchKind::kRead, first, last); break;
+  }
+  disassembly_->update();
+  refresh();
 }
 
 void DebuggerWindow::load_symbols() {
@@ -687,17 +769,30 @@ void DebuggerWindow::load_symbols() {
       QFileDialog::getOpenFileName(this, QStringLiteral("Load symbols"), QString(),
                                    QStringLiteral("Symbols (*.sym *.lst);;All files (*)"));
   if (name.isEmpty()) return;
-  try {
-    emulator_.load_symbols(QFile::encodeName(name).toStdString());
-  } catch (const IoError& e) {
-    symbols_label_->setText(QString::fromUtf8(e.what()) + '.');
-    return;
+  const auto load = [&] { emulator_.load_symbols(QFile::encodeName(name).toStdString()); };
+  if (guard) {
+    guard(load);
+  } else {
+    try {
+      load();
+    } catch (const IoError& e) {
+      symbols_label_->setText(QString::fromStdString(e.message_with_path()) + '.');
+      return;
+    }
   }
   disassembly_->set_top(disassembly_->top());
   refresh();
 }
 
 void DebuggerWindow::closeEvent(QCloseEvent* e) {
+  // Closing the debugger ends the session: nothing stays armed to stop a machine whose
+  // debugger is out of sight, and the run goes back to the normal interpreter.
+  Debugger& d = emulator_.debugger();
+  d.clear_breakpoints();
+  d.clear_watches();
+  d.clear_port_watches();
+  d.cancel_steps();
+  if (stopped()) ran(emulator_.continue_frame());
   QWidget::closeEvent(e);
 }
 
@@ -705,52 +800,80 @@ void DebuggerWindow::closeEvent(QCloseEvent* e) {
 
 namespace zemtar {
 
-// ---- Run control ----
+// ---- Run control: the core's debugger, through the Emulator ----
 
 bool DebuggerWindow::stopped() const {
-  return emulator_.paused();
+  // A run the debugger stopped stands inside its frame until Continue or a step.
+  return emulator_.frame_interrupted();
+}
+
+void DebuggerWindow::ran(StopReason reason) {
+  if (reason != StopReason::kNone) {
+    machine_stopped();
+    return;
+  }
+  // The frame ran to its end (a step that leaves it goes on in the frame ticks).
+  emit machine_changed();
+  refresh();
+}
+
+void DebuggerWindow::machine_stopped() {
+  // The picture as it is at this instruction, not at the end of the last frame.
+  emulator_.draw();
+  was_stopped_ = false;  // scroll to PC again
+  if (!isVisible()) show();
+  refresh();
+  emit machine_changed();
 }
 
 void DebuggerWindow::break_now() {
-  emulator_.set_paused(true);
-  after_run_control();
+  if (stopped()) return;
+  emulator_.debugger().request_break();
+  ran(emulator_.continue_frame());
 }
 
 void DebuggerWindow::continue_run() {
-  emulator_.set_paused(false);
-  refresh();
+  if (!stopped()) return;
+  ran(emulator_.continue_frame());
 }
 
 void DebuggerWindow::step() {
   if (!stopped()) return;
-  emulator_.run_cycles(1);
-  after_run_control();
+  emulator_.debugger().step();
+  ran(emulator_.continue_frame());
 }
 
 void DebuggerWindow::step_over() {
-  step();
+  if (!stopped()) return;
+  emulator_.debugger().step_over(emulator_);
+  ran(emulator_.continue_frame());
 }
 
 void DebuggerWindow::step_out() {
-  step();
+  if (!stopped()) return;
+  emulator_.debugger().step_out(emulator_);
+  ran(emulator_.continue_frame());
 }
 
-void DebuggerWindow::run_to(uint16_t) {
-  continue_run();
+void DebuggerWindow::run_to(uint16_t address) {
+  emulator_.debugger().run_to(address);
+  // A running machine stops there in a frame tick of its own.
+  if (stopped()) ran(emulator_.continue_frame());
 }
 
 void DebuggerWindow::toggle_breakpoint(uint16_t address) {
-  if (!breakpoint_set_.erase(address)) breakpoint_set_.insert(address);
+  Debugger& d = emulator_.debugger();
+  d.set_breakpoint(address, !d.breakpoint(address));
   disassembly_->update();
   refresh();
 }
 
 bool DebuggerWindow::has_breakpoint(uint16_t address) const {
-  return breakpoint_set_.count(address) != 0;
+  return emulator_.debugger().breakpoint(address);
 }
 
 std::vector<uint16_t> DebuggerWindow::breakpoints() const {
-  return {breakpoint_set_.begin(), breakpoint_set_.end()};
+  return emulator_.debugger().breakpoints();
 }
 
 }  // namespace zemtar

@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <vector>
 
 #include "core/emulator.h"
@@ -98,8 +97,12 @@ class DebuggerWindow : public QWidget {
 
   // Everything shown, from the machine as it is now.
   void refresh();
-  // Called by the main window after each tick it ran, so a stop inside a frame shows at once.
-  void after_tick();
+  // The main window's run (a frame tick, a key press) stopped: show where.
+  void machine_stopped();
+
+  // Runs a handler that may raise IoError, showing the error as the main window does; without
+  // it, errors show in the status line.
+  std::function<void(const std::function<void()>&)> guard;
 
   // The parts, for the tests.
   DisassemblyView* disassembly() const { return disassembly_; }
@@ -136,8 +139,12 @@ class DebuggerWindow : public QWidget {
   void remove_selected_breakpoint();
   void load_symbols();
   void edits_allowed(bool allowed);
-  void after_run_control();
+  void ran(StopReason reason);
+  void edited();
+  void add_watch_from_field(WatchKind kind);
   QString hex_name(uint16_t address) const;
+  void show_breakpoints();
+  QString stop_text() const;
 
   Emulator& emulator_;
   DisassemblyView* disassembly_ = nullptr;
@@ -167,7 +174,6 @@ class DebuggerWindow : public QWidget {
   uint32_t memory_base_ = 0;
   bool filling_ = false;  // the memory table is being filled, not edited
   bool was_stopped_ = false;
-  std::set<uint16_t> breakpoint_set_;
 };
 
 }  // namespace zemtar

@@ -22,6 +22,7 @@
 
 #include "core/io_error.h"
 #include "core/paths.h"
+#include "debugger_window.h"
 #include "key_translate.h"
 
 namespace zemtar {
@@ -154,6 +155,9 @@ TMainForm::TMainForm(QWidget* parent)
 
 TMainForm::~TMainForm() {
   FormDestroy();
+  // The debugger window is a top-level window of its own, not a child; it goes first, while
+  // the machine it looks at is still there.
+  delete debugger_;
 }
 
 void TMainForm::show_error(const QString& message) {
@@ -294,8 +298,9 @@ void TMainForm::FirstPusk() {
 }
 
 void TMainForm::TimerMainTimer() {
-  emulator_.run_frame();
-  debugger_ticked();
+  // Stopped by the debugger: the machine stands at its instruction until Continue or a step.
+  if (emulator_.frame_interrupted()) return;
+  if (emulator_.run_frame() != StopReason::kNone) debugger_stopped();
 }
 
 void TMainForm::ResetCPU1Click() {
@@ -369,7 +374,10 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
   // A repeat sends what the first press sent, whatever the modifiers did since.
   const uint16_t vk = held != held_keys_.end() ? held->second : virtual_key(event);
   held_keys_[id] = vk;
+  const bool was_stopped = emulator_.frame_interrupted();
   emulator_.key_down(vk, id);
+  // The press's run may stop at a breakpoint too.
+  if (!was_stopped && emulator_.frame_interrupted()) debugger_stopped();
 }
 
 void TMainForm::FormKeyUp(const QKeyEvent& event) {

@@ -104,7 +104,7 @@ class TMainForm : public QMainWindow, public Frontend {
   void fit_outer_size();
   void centre_on_screen();
   void sync_pause_mark();
-  void debugger_ticked();
+  void debugger_stopped();
 
   Emulator emulator_;
   // Keys seen pressed and not released: physical key -> the code its press sent.

@@ -27,6 +27,7 @@ TEST(IoErrorMessages, FollowTheCode) {
                {27, "I/O error 27"},
                {1000, "File too large"},
                {1001, "Not a regular file"},
+               {io_code::kNotAnImage, "Not a tape image or snapshot"},
                {1234, "I/O error 1234"}};
   for (const auto& c : cases) EXPECT_EQ(IoError(c.code).what(), std::string(c.message)) << c.code;
 }
@@ -39,12 +40,29 @@ TEST(IoErrorMapping, LinuxErrorsReadAsTheUserExpects) {
     int err;
     std::string path;
     int code;
-  } cases[] = {{ENOENT, in_existing, 2}, {ENOENT, in_missing, 3},    {ENOENT, "relative.lvt", 2},
-               {EACCES, in_existing, 5}, {EPERM, in_existing, 5},    {EISDIR, in_existing, 5},
-               {EMFILE, in_existing, 4}, {ENFILE, in_existing, 4},   {ENOSPC, in_existing, 101},
-               {EIO, in_existing, EIO},  {ELOOP, in_existing, ELOOP}};
+  } cases[] = {{ENOENT, in_existing, 2},
+               {ENOENT, in_missing, 3},
+               {ENOENT, "relative.lvt", 2},
+               {EACCES, in_existing, 5},
+               {EPERM, in_existing, 5},
+               {EISDIR, in_existing, 5},
+               {EMFILE, in_existing, 4},
+               {ENFILE, in_existing, 4},
+               {ENOSPC, in_existing, 101},
+               {EDQUOT, in_existing, 101},
+               {ENOTDIR, in_existing, 3},
+               {ENAMETOOLONG, in_existing, 3},
+               {EFBIG, in_existing, io_code::kFileTooLarge},
+               {ELOOP, in_existing, io_code::kSymlinkLoop},
+               {EROFS, in_existing, io_code::kReadOnlyFileSystem}};
   for (const auto& c : cases)
     EXPECT_EQ(IoError::code_from_errno(c.err, c.path), c.code) << c.err << " " << c.path;
+  // Numbers the table does not map read "I/O error N", whatever the table uses N for: EIO is
+  // 5 ("File access denied" in the table), ENETUNREACH 101 ("Disk full").
+  for (const int err : {EIO, EINTR, ENETDOWN, ENETUNREACH, EISCONN, ENXIO, ETXTBSY}) {
+    const IoError e(IoError::code_from_errno(err, in_existing));
+    EXPECT_EQ(e.what(), "I/O error " + std::to_string(err)) << err;
+  }
 }
 
 TEST(ByteFileReads, BytesThenEndOfFile) {

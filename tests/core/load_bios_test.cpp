@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/io_error.h"
+#include "core/layout.h"
 #include "core/machine.h"
 #include "support/temp_dir.h"
 
@@ -18,22 +19,29 @@ std::vector<uint8_t> pattern(size_t n, uint8_t salt) {
 TEST(LoadBios, ExactSizeImageFillsTheRomArea) {
   TempDir dir;
   auto m = make_machine();
-  const auto img = pattern(16406, 3);
+  const auto img = pattern(layout::kRomImageSize, 3);
   m->bios_path = dir.write("bios.dat", img);
   m->load_bios();
-  for (int i = 0; i < 16384; ++i) ASSERT_EQ(m->ram[0xC000 + i], img[22 + i]) << i;
+  for (size_t i = 0; i < layout::kRomSize; ++i)
+    ASSERT_EQ(m->ram[layout::kRomStart + i], img[layout::kRomHeaderSize + i]) << i;
 }
 
-TEST(LoadBios, ShortImageAfterALongOneReadsZerosPastItsEnd) {
+// A ROM cut short is not run in part, nor topped up with an earlier image's bytes.
+TEST(LoadBios, ShortImageAfterALongOneIsRefusedWithItsPathAndClearsTheRomArea) {
   TempDir dir;
   auto m = make_machine();
-  m->bios_path = dir.write("long.dat", pattern(16406, 3));
+  m->bios_path = dir.write("long.dat", pattern(layout::kRomImageSize, 3));
   m->load_bios();
-  const auto short_img = pattern(22 + 100, 9);
-  m->bios_path = dir.write("short.dat", short_img);
-  m->load_bios();
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(m->ram[0xC000 + i], short_img[22 + i]);
-  for (int i = 100; i < 16384; ++i) ASSERT_EQ(m->ram[0xC000 + i], 0) << i;
+  const std::string short_path = dir.write("short.dat", pattern(layout::kRomImageSize - 1, 9));
+  m->bios_path = short_path;
+  try {
+    m->load_bios();
+    FAIL() << "no error";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.code(), io_code::kRomIncomplete);
+    EXPECT_EQ(e.message_with_path(), "ROM image is incomplete: " + short_path);
+  }
+  for (size_t i = 0; i < layout::kRomSize; ++i) ASSERT_EQ(m->ram[layout::kRomStart + i], 0) << i;
 }
 
 TEST(LoadBios, OverlongImageStopsAt64KiBSoTheRomPartIsKept) {
@@ -44,13 +52,14 @@ TEST(LoadBios, OverlongImageStopsAt64KiBSoTheRomPartIsKept) {
   for (size_t i = 65536; i < img.size(); ++i) img[i] = static_cast<uint8_t>(~img[i - 65536]);
   m->bios_path = dir.write("big.dat", img);
   m->load_bios();
-  for (int i = 0; i < 16384; ++i) ASSERT_EQ(m->ram[0xC000 + i], img[22 + i]) << i;
+  for (size_t i = 0; i < layout::kRomSize; ++i)
+    ASSERT_EQ(m->ram[layout::kRomStart + i], img[layout::kRomHeaderSize + i]) << i;
 }
 
 TEST(LoadBios, MissingFileRaisesFileNotFoundAndWritesNothing) {
   TempDir dir;
   auto m = make_machine();
-  m->ram[0xC000] = 0x5A;
+  m->ram[layout::kRomStart] = 0x5A;
   m->bios_path = dir.file("bios.dat");
   try {
     m->load_bios();
@@ -58,8 +67,9 @@ TEST(LoadBios, MissingFileRaisesFileNotFoundAndWritesNothing) {
   } catch (const IoError& e) {
     EXPECT_EQ(e.code(), 2);
     EXPECT_STREQ(e.what(), "File not found");
+    EXPECT_EQ(e.path(), m->bios_path);
   }
-  EXPECT_EQ(m->ram[0xC000], 0x5A);
+  EXPECT_EQ(m->ram[layout::kRomStart], 0x5A);
 }
 
 }  // namespace

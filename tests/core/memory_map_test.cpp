@@ -24,7 +24,7 @@ TEST_P(MemoryMap, ReadsAndWritesWhereTheMapSays) {
   auto m = make_machine();
   for (int i = 0; i < 65536; ++i) m->ram[i] = static_cast<uint8_t>(i * 7 + 1);
   for (int i = 0; i < 16384; ++i) m->vram[i] = static_cast<uint8_t>(i * 13 + 5);
-  m->ports[0xC2] = c.latch;
+  m->ports[layout::kLatchMemory] = c.latch;
   const uint32_t a = c.address & 0xFFFF;
   const uint8_t ram_before = m->ram[a];
   const bool in_window = a >= 0x4000 && a < 0x8000;
@@ -121,12 +121,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, MemoryMap,
 
 TEST(MemoryMapModes, HiddenRamReappearsWhenTheWindowCloses) {
   auto m = make_machine();
-  m->ports[0xC2] = 0xFF;
+  m->ports[layout::kLatchMemory] = 0xFF;
   m->do_write(0x1234, 0x42);
-  m->ports[0xC2] = 0xFD;
+  m->ports[layout::kLatchMemory] = 0xFD;
   EXPECT_EQ(m->do_read(0x1234), 0);
   m->do_write(0x1234, 0x99);
-  m->ports[0xC2] = 0x02;
+  m->ports[layout::kLatchMemory] = 0x02;
   EXPECT_EQ(m->do_read(0x1234), 0x42);
 }
 

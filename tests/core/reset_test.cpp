@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/machine.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace zemtar {
@@ -59,7 +60,7 @@ TEST(ResetComp, MissingRomRaisesAfterTheMemoryStepsAndLeavesTheRomAreaZero) {
   auto m = make_machine();
   m->bios_path = "/nonexistent-zemtar-dir/bios.dat";
   m->ram[0xC000] = 0x77;
-  m->bios_buffer[22] = 0x66;  // an earlier image must not reach the ROM area
+  m->bios_buffer[layout::kRomHeaderSize] = 0x66;  // an earlier image must not reach the ROM area
   try {
     m->ResetComp();
     FAIL() << "no error";
@@ -67,7 +68,7 @@ TEST(ResetComp, MissingRomRaisesAfterTheMemoryStepsAndLeavesTheRomAreaZero) {
     EXPECT_STREQ(e.what(), "Invalid filename");
   }
   EXPECT_EQ(m->ram[0xC000], 0);
-  EXPECT_EQ(m->ports[0xC2], 0xFF);
+  EXPECT_EQ(m->ports[layout::kLatchMemory], 0xFF);
   EXPECT_EQ(m->flags_table[0x80], 0x82);
   EXPECT_EQ(m->cycles_per_frame, 56448);
 }

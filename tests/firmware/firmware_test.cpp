@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "core/layout.h"
 #include "support/headless.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+namespace layout = zemtar::layout;
 
 const std::string kBin = ZEMTAR_BIN_DIR;
 const std::string kListings = ZEMTAR_FIRMWARE_DIR;
@@ -65,8 +68,9 @@ struct Font {
 
   Font() {
     const std::vector<uint8_t> rom = read_bytes(kBin + "/bios.dat");
-    const int at = 22 + label("zemtar.lst", "FONT") - 0xC000;
-    if (rom.size() != 22 + 16384u || at < 22 || at + 95 * 8 > static_cast<int>(rom.size())) {
+    const int at = layout::kRomHeaderSize + label("zemtar.lst", "FONT") - layout::kRomStart;
+    if (rom.size() != layout::kRomImageSize || at < static_cast<int>(layout::kRomHeaderSize) ||
+        at + 95 * 8 > static_cast<int>(rom.size())) {
       ADD_FAILURE() << "bios.dat has no font at " << at;
       return;
     }
@@ -204,12 +208,34 @@ class Session {
 
 TEST(FirmwareImage, IsAHeaderAndSixteenKilobytes) {
   const std::vector<uint8_t> rom = read_bytes(kBin + "/bios.dat");
-  ASSERT_EQ(rom.size(), 22u + 16384u);
-  EXPECT_EQ(std::string(rom.begin(), rom.begin() + 9), "LVOV/2.0/");
-  EXPECT_EQ(rom[9], 0xD0);
-  EXPECT_EQ(word(rom, 16), 0xC000);
-  EXPECT_EQ(word(rom, 18), 0xFFFF);
-  EXPECT_EQ(word(rom, 20), 0xC000);
+  ASSERT_EQ(rom.size(), layout::kRomImageSize);
+  EXPECT_EQ(std::string(rom.begin(), rom.begin() + layout::kSignatureSize), "LVOV/2.0/");
+  EXPECT_EQ(rom[layout::kTapeType], layout::kTapeTypeAddressed);
+  EXPECT_EQ(word(rom, layout::kTapeStart), 0xC000);
+  EXPECT_EQ(word(rom, layout::kTapeEnd), 0xFFFF);
+  EXPECT_EQ(word(rom, layout::kTapeRun), 0xC000);
+}
+
+// bios.sym beside bios.dat holds the listing's labels, so the disassembly names them.
+TEST(FirmwareImage, SymbolsBesideItNameTheListingsLabels) {
+  std::ifstream sym(kBin + "/bios.sym");
+  ASSERT_TRUE(sym) << "no bios.sym beside bios.dat";
+  std::map<std::string, int> names;
+  std::string line;
+  while (std::getline(sym, line)) {
+    const size_t eq = line.find(" = ");
+    if (line.empty() || line[0] == ';' || eq == std::string::npos) continue;
+    names[line.substr(0, eq)] = std::stoi(line.substr(eq + 3), nullptr, 16);
+  }
+  for (const char* name : {"COLD", "WARM", "FONT", "ZEMTAR_WARM", "KEYMAP"})
+    EXPECT_EQ(names[name], label("zemtar.lst", name)) << name;
+  // The jump table's second entry: JMP WARM, by name, through zemtar-headless.
+  const auto r = zemtar::testing::run_headless("--disasm ZEMTAR_WARM 1");
+  char expected[64];
+  const int warm = label("zemtar.lst", "WARM");
+  std::snprintf(expected, sizeof expected, "C003  C3 %02X %02X  JMP WARM\n", warm & 0xFF,
+                warm >> 8);
+  EXPECT_EQ(r.out, expected);
 }
 
 TEST(FirmwareImage, FontHasADistinctGlyphForEveryPrintableCharacter) {
@@ -235,8 +261,9 @@ TEST(Firmware, BootShowsTheBannerAndAPrompt) {
   EXPECT_EQ(lines[1], "Type HELP and press Enter.") << show(lines);
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[3], ">") << show(lines);  // "> " and the cursor cell
-  EXPECT_EQ(o.port(0xC1), 0x55);
-  EXPECT_EQ(o.port(0xC2) & 2, 0) << "the video window is open";
+  EXPECT_EQ(o.port(layout::kLatchPalette), 0x55);
+  EXPECT_EQ(o.port(layout::kLatchMemory) & layout::kMemoryAllRamBit, 0)
+      << "the video window is open";
 }
 
 // The title in exact video bytes: ink colour 3 on paper colour 0, each pixel rendered here
@@ -321,7 +348,8 @@ TEST(Firmware, DShowsEightBytesALineAndABareDGoesOn) {
     std::snprintf(s, sizeof s, "%04X", address);
     line = s;
     for (int i = 0; i < 8; ++i) {
-      std::snprintf(s, sizeof s, " %02X", rom[22 + address - 0xC000 + i]);
+      std::snprintf(s, sizeof s, " %02X",
+                    rom[layout::kRomHeaderSize + address - layout::kRomStart + i]);
       line += s;
     }
     return line;
@@ -341,12 +369,12 @@ TEST(Firmware, GCallsAProgramThatReturnsToTheMonitor) {
   const auto lines = o.text();
   EXPECT_EQ(lines[4], "> G 8000") << show(lines);
   EXPECT_EQ(lines[5], ">") << show(lines);
-  EXPECT_EQ(o.port(0xC2) & 2, 0);
+  EXPECT_EQ(o.port(layout::kLatchMemory) & layout::kMemoryAllRamBit, 0);
 }
 
 TEST(Firmware, PSetsThePaletteLatchAndClsClearsTheScreen) {
   const Outcome o = Session().type("P 0F\nCLS\n").run();
-  EXPECT_EQ(o.port(0xC1), 0x0F);
+  EXPECT_EQ(o.port(layout::kLatchPalette), 0x0F);
   const auto lines = o.text();
   EXPECT_EQ(lines[0], ">") << show(lines);
   for (int row = 1; row < 32; ++row) EXPECT_EQ(lines[row], "") << show(lines);
@@ -413,7 +441,8 @@ SpriteBox sprite_box(const std::vector<uint8_t>& vram) {
 // The sprite at its place, byte for byte as the tape holds it.
 void expect_sprite_at(const Outcome& o, int x, int y) {
   const std::vector<uint8_t> tape = read_bytes(kBin + "/demo.lvt");
-  const int sprite = 22 + label("demo.lst", "SPRITE") - word(tape, 16);
+  const int sprite =
+      layout::kTapeData + label("demo.lst", "SPRITE") - word(tape, layout::kTapeStart);
   const SpriteBox b = sprite_box(o.vram);
   EXPECT_EQ(b.x0, x);
   EXPECT_EQ(b.y0, y);
@@ -433,13 +462,14 @@ Session demo() {
 TEST(DemoTape, RunsFromItsRunAddressAndDrawsTheFourColours) {
   const std::vector<uint8_t> tape = read_bytes(kBin + "/demo.lvt");
   ASSERT_GT(tape.size(), 22u);
-  EXPECT_EQ(tape[9], 0xD0);
-  EXPECT_EQ(word(tape, 18) - word(tape, 16) + 1 + 22, static_cast<int>(tape.size()));
+  EXPECT_EQ(tape[layout::kTapeType], layout::kTapeTypeAddressed);
+  EXPECT_EQ(word(tape, layout::kTapeEnd) - word(tape, layout::kTapeStart) + 1 + layout::kTapeData,
+            tape.size());
   const Outcome o = demo().run();
-  EXPECT_GE(o.pc(), word(tape, 20));
-  EXPECT_LT(o.pc(), word(tape, 18));
-  EXPECT_EQ(o.port(0xC2) & 2, 0);
-  EXPECT_EQ(o.port(0xC1), 0x0F);
+  EXPECT_GE(o.pc(), word(tape, layout::kTapeRun));
+  EXPECT_LT(o.pc(), word(tape, layout::kTapeEnd));
+  EXPECT_EQ(o.port(layout::kLatchMemory) & layout::kMemoryAllRamBit, 0);
+  EXPECT_EQ(o.port(layout::kLatchPalette), 0x0F);
   const uint8_t bars[4] = {0x00, 0xF0, 0x0F, 0xFF};  // colour 0, 1, 2, 3 in all four pixels
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 64; ++x) ASSERT_EQ(o.vram[y * 64 + x], bars[x / 16]) << x << "," << y;
@@ -468,20 +498,21 @@ TEST(DemoTape, ArrowKeysMoveTheSprite) {
 }
 
 TEST(DemoTape, SpaceSwitchesThePaletteAndEnterGoesBackToTheMonitor) {
-  EXPECT_EQ(demo().key(kVkSpace).frames(2).run().port(0xC1), 0x51);
-  EXPECT_EQ(demo().key(kVkSpace).key(kVkSpace).frames(2).run().port(0xC1), 0x55);
+  EXPECT_EQ(demo().key(kVkSpace).frames(2).run().port(layout::kLatchPalette), 0x51);
+  EXPECT_EQ(demo().key(kVkSpace).key(kVkSpace).frames(2).run().port(layout::kLatchPalette), 0x55);
   const Outcome back = demo().key(kVkEnter).frames(10).run();
   const auto lines = back.text();
   EXPECT_EQ(lines[0].rfind("Zemtar monitor", 0), 0u) << show(lines);
   EXPECT_EQ(lines[3], ">") << show(lines);  // nothing reported: no block arrived
-  EXPECT_EQ(back.port(0xC1), 0x55);
+  EXPECT_EQ(back.port(layout::kLatchPalette), 0x55);
 }
 
 TEST(HelloTape, LoadReportsItsByteCountAndTheDataLieAtTheStartWord) {
   const std::vector<uint8_t> tape = read_bytes(kBin + "/hello.lvt");
   ASSERT_GT(tape.size(), 17u);
-  ASSERT_NE(tape[9], 0xD0);
-  const int count = static_cast<int>(tape.size()) - 17;  // from offset 16, the last byte left out
+  ASSERT_NE(tape[layout::kTapeType], layout::kTapeTypeAddressed);
+  // From offset 16, the last byte left out.
+  const int count = static_cast<int>(tape.size() - layout::kTapeBody) - 1;
   const Outcome o = Session().load("hello.lvt").frames(10).run();
   char expected[64];
   std::snprintf(expected, sizeof expected, "Loaded %d bytes at 8000-%04X", count,
@@ -491,7 +522,7 @@ TEST(HelloTape, LoadReportsItsByteCountAndTheDataLieAtTheStartWord) {
   EXPECT_EQ(lines[4], ">") << show(lines);
   const int start = word(o.ram, 0x0243);
   EXPECT_EQ(start, 0x8000);
-  for (int i = 0; i < count; ++i) ASSERT_EQ(o.ram[start + i], tape[16 + i]) << i;
+  for (int i = 0; i < count; ++i) ASSERT_EQ(o.ram[start + i], tape[layout::kTapeBody + i]) << i;
   EXPECT_EQ(o.ram[start + count], 0) << "the file's last byte";
 }
 

@@ -15,20 +15,30 @@
 
 namespace {
 
+using zemtar::Emulator;
 using zemtar::Machine;
 using zemtar::NullFrontend;
+namespace layout = zemtar::layout;
 using zemtar::testing::MachineImage;
 
 constexpr size_t kHeader = 37;
 constexpr int kEvents = 8;
-const uint8_t kLatches[8] = {0xC0, 0xC1, 0xC2, 0xC3, 0xD0, 0xD1, 0xD2, 0xD3};
+// The latches a port reaches: kLatchBase + (port & kPortMask).
+const uint8_t kLatches[8] = {0xC0,
+                             layout::kLatchPalette,
+                             layout::kLatchMemory,
+                             0xC3,
+                             layout::kLatchKeyColumns,
+                             layout::kLatchKeyRows,
+                             layout::kLatchKeyExtra,
+                             0xD3};
 
 struct World {
   NullFrontend frontend;
   std::string dir;
-  std::unique_ptr<Machine> machine;
+  std::unique_ptr<Emulator> emu;
   MachineImage start;
-  uint8_t rom[16384];
+  uint8_t rom[layout::kRomSize];
   uint8_t key_spare[4];
 };
 
@@ -87,8 +97,9 @@ void check_screen(const Machine& m) {
   }
 }
 
-// One event, then the invariants.
-void run_event(Machine& m, uint8_t op, uint8_t arg, int index) {
+// One event, given as a front end gives it, then the invariants.
+void run_event(Emulator& emu, uint8_t op, uint8_t arg, int index) {
+  const Machine& m = emu.machine();
   const uint64_t before = m.total_cycles;
   const int64_t pc_before = m.PC;
   int64_t budget = -1;  // what a run must spend; -1 for no run
@@ -97,8 +108,8 @@ void run_event(Machine& m, uint8_t op, uint8_t arg, int index) {
   switch (op & 3) {
     case 0: {
       const int32_t b = static_cast<int8_t>(arg) * 16 + ((op >> 2) & 15);
-      what = "i8080_do_opcodes";
-      m.i8080_do_opcodes(b);
+      what = "run_cycles";
+      emu.run_cycles(b);
       budget = b > 0 ? b : 0;
       break;
     }
@@ -106,21 +117,21 @@ void run_event(Machine& m, uint8_t op, uint8_t arg, int index) {
     case 2: {
       const uint16_t vk = static_cast<uint16_t>(arg | ((op & 0x80) ? (op & 0x7C) << 6 : 0));
       if ((op & 3) == 1) {
-        what = "FormKeyDown";
-        m.FormKeyDown(vk);
+        what = "key_down";
+        emu.key_down(vk);
         budget = m.cycles_per_frame;
       } else {
-        what = "FormKeyUp";
-        m.FormKeyUp(vk);
+        what = "key_up";
+        emu.key_up(vk);
         budget = -1;
       }
       break;
     }
     case 3:
-      if (op & 4) m.paused = !m.paused;
-      what = "TimerMainTimer";
+      if (op & 4) emu.toggle_pause();
+      what = "run_frame";
       drew = !m.paused;
-      m.TimerMainTimer();
+      emu.run_frame();
       budget = m.paused ? -1 : m.cycles_per_frame;
       break;
   }
@@ -142,7 +153,7 @@ void run_event(Machine& m, uint8_t op, uint8_t arg, int index) {
       std::max<int64_t>(pc_before, 0xFFFF) + static_cast<int64_t>(spent) * 3 / 10 + 3;
   FUZZ_CHECK(m.PC <= pc_limit, "event %d (%s): PC %d after %llu T-states from %lld", index, what,
              m.PC, static_cast<unsigned long long>(spent), static_cast<long long>(pc_before));
-  FUZZ_CHECK(std::memcmp(m.ram + 0xC000, world->rom, sizeof world->rom) == 0,
+  FUZZ_CHECK(std::memcmp(m.ram + layout::kRomStart, world->rom, sizeof world->rom) == 0,
              "event %d (%s): the ROM area changed", index, what);
   for (int i = 0; i < 256; ++i)
     FUZZ_CHECK(latch(i) || m.ports[i] == 0xFF,
@@ -159,22 +170,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   World& w = *world;
   w.dir = zemtar::fuzz::scratch_dir();
   std::atexit([] { std::filesystem::remove_all(world->dir); });
-  w.machine = zemtar::fuzz::started_machine(&w.frontend, w.dir, 6);
+  w.emu = zemtar::fuzz::started_emulator(&w.frontend, w.dir, 6);
+  Machine& m = w.emu->machine_for_testing();
   // Bytes 8..11 of the matrix are never used; a mark there shows any stray write.
-  std::memcpy(w.machine->key_matrix + 8, "\x5A\xA5\x3C\xC3", 4);
-  std::memcpy(w.key_spare, w.machine->key_matrix + 8, 4);
-  w.start.capture(*w.machine);
+  std::memcpy(m.key_matrix + 8, "\x5A\xA5\x3C\xC3", 4);
+  std::memcpy(w.key_spare, m.key_matrix + 8, 4);
+  w.start.capture(m);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = *world;
-  Machine& m = *w.machine;
+  Machine& m = w.emu->machine_for_testing();
+  // Keys the last input left held go up first, so that every input starts alike.
+  w.emu->release_all_keys();
   w.start.restore(m);
   set_state(m, data, size);
-  std::memcpy(w.rom, m.ram + 0xC000, sizeof w.rom);
+  std::memcpy(w.rom, m.ram + layout::kRomStart, sizeof w.rom);
   for (int i = 0; i < kEvents; ++i)
-    run_event(m, at(data, size, 21 + 2 * i), at(data, size, 22 + 2 * i), i);
+    run_event(*w.emu, at(data, size, 21 + 2 * i), at(data, size, 22 + 2 * i), i);
   // What no run, key or tick may touch.
   static const std::set<std::string> runs_change = [] {
     std::set<std::string> s = MachineImage::operand_cells();

@@ -1,163 +1,139 @@
-// NewLoadFile on arbitrary files, in both autostart modes, from a machine that has run.
-// After each load the machine must be exactly what a second machine, given the same file by
-// the rules of the tape and snapshot formats (bytes past the end of the file reading as
-// zero, files over 90001 bytes refused), says it must be; a failed load must leave everything
-// but file_buffer as it was.
+// The image loader on arbitrary bytes, through the interface a front end uses, in both
+// autostart modes, from a machine that has run. The oracle does not work the load out again:
+// - a refused image leaves the machine byte for byte as it was, and the error names the image;
+// - an accepted image starts with one of the two signatures and fits the buffer;
+// - an accepted snapshot comes back out of the writer as it went in (the eight unread bytes
+//   after the signature excepted);
+// - a tape touches only what a warm start and its writes may touch: never the ROM area or a
+//   latch other than the memory latch, and video memory only without the warm start (which
+//   selects all-RAM mode);
+// - after any accepted load, the machine's snapshot loaded into a fresh machine gives the same
+//   registers, latches, RAM and video RAM.
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <span>
 
+#include "core/layout.h"
 #include "fuzz_support.h"
 #include "support/machine_image.h"
 
 namespace {
 
+using zemtar::Emulator;
+using zemtar::ImageKind;
 using zemtar::IoError;
 using zemtar::Machine;
 using zemtar::NullFrontend;
 using zemtar::testing::MachineImage;
+namespace layout = zemtar::layout;
 
-constexpr size_t kBufferSize = Machine::kFileBufferSize;
-const uint8_t kTape[9] = {'L', 'V', 'O', 'V', '/', '2', '.', '0', '/'};
-const uint8_t kDump[9] = {'L', 'V', 'O', 'V', '/', 'D', 'U', 'M', 'P'};
+constexpr const char* kName = "fuzz input";
 
 struct World {
-  NullFrontend frontend;
+  NullFrontend frontend, fresh_frontend;
   std::string dir;
-  std::string file;
-  std::unique_ptr<Machine> machine;  // the one under test
-  std::unique_ptr<Machine> model;    // where the expected state is worked out
-  MachineImage start;                // both are put back to this before every load
-  MachineImage expected;
+  std::unique_ptr<Emulator> emu;    // the one under test
+  std::unique_ptr<Emulator> fresh;  // where each accepted state's snapshot is loaded
+  MachineImage start;               // emu is put back to this before every load
+  MachineImage fresh_start;         // and fresh to this
 };
 
 World* world = nullptr;
 
-// What a load must do, worked out on the model with the bus alone.
-struct Expectation {
-  bool fails = false;
-  std::string message;
-  bool may_refuse_large = false;  // a large non-image file may be refused or ignored
-  int focused = 0;
-};
-
-void model_set_var(Machine& m, uint16_t address, uint16_t value) {
-  m.do_write(address, value & 0xFF);
-  m.do_write(static_cast<uint16_t>(address + 1), value >> 8);
+bool starts_with(std::span<const uint8_t> b, const uint8_t (&signature)[layout::kSignatureSize]) {
+  return b.size() >= layout::kSignatureSize &&
+         std::memcmp(b.data(), signature, layout::kSignatureSize) == 0;
 }
 
-uint16_t model_get_var(Machine& m, uint16_t address) {
-  return static_cast<uint16_t>(m.do_read(address) | m.do_read(static_cast<uint16_t>(address + 1))
-                                                        << 8);
+// The first of registers, latches, RAM and video RAM in which the two differ, or "".
+std::string snapshot_state_difference(const Emulator& a, const Emulator& b) {
+  const zemtar::Registers x = a.registers(), y = b.registers();
+  if (std::memcmp(&x, &y, sizeof x) != 0) return "registers";
+  if (!std::equal(a.ports().begin(), a.ports().end(), b.ports().begin())) return "latches";
+  if (!std::equal(a.ram().begin(), a.ram().end(), b.ram().begin())) return "ram";
+  if (!std::equal(a.vram().begin(), a.vram().end(), b.vram().begin())) return "vram";
+  return "";
 }
 
-void model_warm_start(Machine& m) {
-  m.ports[0xC2] = 0xFF;
-  m.SP = m.warm_sp;
-  model_set_var(m, m.warm_sp, m.warm_pc);
-  m.PC = m.warm_pc;
-}
-
-Expectation expect(Machine& m, const uint8_t* data, size_t size, bool autostart) {
-  Expectation e;
-  const bool tape = size >= 9 && std::memcmp(data, kTape, 9) == 0;
-  const bool dump = size >= 9 && std::memcmp(data, kDump, 9) == 0;
-  if (size > kBufferSize) {
-    if (tape || dump) return {true, "File too large"};
-    e.may_refuse_large = true;
-    return e;
-  }
-  if (size < 9 || (tape && size == 9)) return {true, "Read beyond end of file"};
-  if (!tape && !dump) return e;
-
-  // The whole file is read; the rest of the buffer reads as zero.
-  std::memcpy(m.file_buffer, data, size);
-  std::memset(m.file_buffer + size, 0, kBufferSize - size);
-  const uint8_t* b = m.file_buffer;
-  if (dump) {
-    for (int i = 0; i < 65536; ++i) m.ram[i] = b[17 + i];
-    std::memcpy(m.vram, b + 65553, sizeof m.vram);
-    std::memcpy(m.ports, b + 81937, sizeof m.ports);
-    m.B = b[82193];
-    m.C = b[82194];
-    m.D = b[82195];
-    m.E = b[82196];
-    m.H = b[82197];
-    m.L = b[82198];
-    m.A = b[82199];
-    m.F = b[82200];
-    m.SP = b[82201] + 256 * b[82202];
-    m.PC = b[82203] + 256 * b[82204];
-    m.invalidate_screen();
-    m.draw_screen();
-    return e;
-  }
-  if (b[9] == 0xD0) {
-    const int start = b[16] + 256 * b[17];
-    const int end = b[18] + 256 * b[19];
-    const int run = b[20] + 256 * b[21];
-    if (autostart) {
-      model_warm_start(m);
-      m.PC = run;
-    }
-    for (int j = 0; j <= end - start; ++j) m.do_write((start + j) & 0xFFFF, b[22 + j]);
-    return e;
-  }
-  m.loaded_size = static_cast<uint16_t>(size - 1);
-  model_warm_start(m);
-  const uint16_t load = model_get_var(m, m.basic_start_var);
-  for (int j = 0; j < m.loaded_size - 16; ++j) m.do_write((load + j) & 0xFFFF, b[16 + j]);
-  model_set_var(m, m.basic_end_var, static_cast<uint16_t>(load + m.loaded_size - 16));
-  e.focused = 1;
-  return e;
-}
-
-void check_one(const uint8_t* data, size_t size, bool autostart) {
+void check_one(std::span<const uint8_t> data, bool autostart) {
   World& w = *world;
-  Machine& m = *w.machine;
+  Machine& m = w.emu->machine_for_testing();
   w.start.restore(m);
-  w.start.restore(*w.model);
-  const Expectation e = expect(*w.model, data, size, autostart);
-
-  const int focused = w.frontend.focused;
-  std::string error;
-  bool failed = false;
-  try {
-    m.NewLoadFile(w.file, autostart);
-  } catch (const IoError& ex) {
-    failed = true;
-    error = ex.what();
-  }
   const char* mode = autostart ? "autostart" : "no autostart";
+  const size_t size = data.size();
+  const int focused = w.frontend.focused;
+  const int presented = w.frontend.presented;
 
-  if (e.may_refuse_large) {
-    FUZZ_CHECK(!failed || error == "File too large", "%zu bytes, %s: unexpected error \"%s\"", size,
-               mode, error.c_str());
+  ImageKind kind{};
+  try {
+    kind = w.emu->load_image(data, kName, autostart);
+  } catch (const IoError& e) {
+    FUZZ_CHECK(e.path() == kName, "%zu bytes, %s: the error names \"%s\"", size, mode,
+               e.path().c_str());
+    FUZZ_CHECK(std::strlen(e.what()) > 0, "%zu bytes, %s: an error without a message", size, mode);
     const auto diff = w.start.differences(m);
-    FUZZ_CHECK(diff.empty(), "%zu bytes, %s: a large file that is no image changed %s", size, mode,
+    FUZZ_CHECK(diff.empty(), "%zu bytes, %s: refused (\"%s\") but changed %s", size, mode, e.what(),
                MachineImage::join(diff).c_str());
+    FUZZ_CHECK(w.frontend.focused == focused && w.frontend.presented == presented,
+               "%zu bytes, %s: a refused image reached the window", size, mode);
     return;
   }
-  FUZZ_CHECK(failed == e.fails, "%zu bytes, %s: expected %s, got %s", size, mode,
-             e.fails ? ("the error \"" + e.message + "\"").c_str() : "success",
-             failed ? ("the error \"" + error + "\"").c_str() : "success");
-  if (failed) {
-    FUZZ_CHECK(error == e.message, "%zu bytes, %s: message \"%s\", expected \"%s\"", size, mode,
-               error.c_str(), e.message.c_str());
-    // Every failure here comes before the whole-file read, so file_buffer is kept too.
-    const auto diff = w.start.differences(m);
-    FUZZ_CHECK(diff.empty(), "%zu bytes, %s: the failed load changed %s", size, mode,
-               MachineImage::join(diff).c_str());
-    FUZZ_CHECK(w.frontend.focused == focused, "a failed load took the focus");
-    return;
-  }
+
+  const bool tape = starts_with(data, layout::kTapeSignature);
+  const bool dump = starts_with(data, layout::kSnapshotSignature);
+  FUZZ_CHECK(size <= Machine::kFileBufferSize, "%zu bytes, %s: accepted a file over the buffer",
+             size, mode);
+  FUZZ_CHECK(tape || dump, "%zu bytes, %s: accepted a file with neither signature", size, mode);
+  FUZZ_CHECK(kind == (tape ? ImageKind::kTape : ImageKind::kSnapshot),
+             "%zu bytes, %s: loaded as the wrong kind", size, mode);
   FUZZ_CHECK(zemtar::fuzz::registers_in_range(m, true), "%zu bytes, %s: registers out of range: %s",
              size, mode, zemtar::fuzz::registers_text(m).c_str());
-  FUZZ_CHECK(w.frontend.focused - focused == e.focused,
-             "%zu bytes, %s: focus taken %d times, expected %d", size, mode,
-             w.frontend.focused - focused, e.focused);
-  w.expected.capture(*w.model);
-  const auto diff = w.expected.differences(m, MachineImage::operand_cells());
-  FUZZ_CHECK(diff.empty(), "%zu bytes, %s: after the load these differ from the expected state: %s",
-             size, mode, MachineImage::join(diff).c_str());
+
+  if (dump) {
+    FUZZ_CHECK(size >= layout::kSnapshotSize, "%zu bytes: accepted an incomplete snapshot", size);
+    const std::vector<uint8_t> out = w.emu->snapshot();
+    std::vector<uint8_t> in(data.begin(), data.begin() + layout::kSnapshotSize);
+    std::memset(in.data() + layout::kSignatureSize, 0, layout::kSnapRam - layout::kSignatureSize);
+    if (out != in) {
+      size_t i = 0;
+      while (out[i] == in[i]) ++i;
+      FUZZ_CHECK(false, "%zu bytes, %s: the snapshot written back differs at offset %zu", size,
+                 mode, i);
+    }
+  } else {
+    // Everything a tape may change; the rest must be as it was.
+    std::set<std::string> may_change = MachineImage::operand_cells();
+    for (const char* n : {"PC", "SP", "ports", "ram", "file_buffer", "loaded_size"})
+      may_change.insert(n);
+    if (!autostart) may_change.insert("vram");
+    const auto diff = w.start.differences(m, may_change);
+    FUZZ_CHECK(diff.empty(), "%zu bytes, %s: the tape changed %s", size, mode,
+               MachineImage::join(diff).c_str());
+  }
+
+  // Any accepted state survives the writer and a load into a fresh machine.
+  Machine& f = w.fresh->machine_for_testing();
+  w.fresh_start.restore(f);
+  w.fresh->load_image(w.emu->snapshot(), "round trip");
+  const std::string diff = snapshot_state_difference(*w.emu, *w.fresh);
+  FUZZ_CHECK(diff.empty(), "%zu bytes, %s: the round trip through a snapshot lost the %s", size,
+             mode, diff.c_str());
+}
+
+// What a tape may not touch, whatever its header says: the ROM area and every latch but the
+// memory latch; nor video memory once a warm start has selected all-RAM mode.
+void check_tape_bounds(std::span<const uint8_t> data, bool autostart, const Machine& m,
+                       const Machine& start) {
+  if (!starts_with(data, layout::kTapeSignature)) return;
+  FUZZ_CHECK(!autostart || std::memcmp(m.vram, start.vram, sizeof m.vram) == 0,
+             "a tape wrote video memory after the warm start");
+  FUZZ_CHECK(
+      std::memcmp(m.ram + layout::kRomStart, start.ram + layout::kRomStart, layout::kRomSize) == 0,
+      "a tape wrote the ROM area");
+  for (int i = 0; i < 256; ++i)
+    FUZZ_CHECK(i == layout::kLatchMemory || m.ports[i] == start.ports[i],
+               "a tape changed latch 0x%02X", i);
 }
 
 }  // namespace
@@ -166,25 +142,33 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   world = new World;
   World& w = *world;
   w.dir = zemtar::fuzz::scratch_dir();
-  w.file = w.dir + "/input.lvt";
   std::atexit([] { std::filesystem::remove_all(world->dir); });
-  w.machine = zemtar::fuzz::started_machine(&w.frontend, w.dir, 6);
-  Machine& m = *w.machine;
+  w.emu = zemtar::fuzz::started_emulator(&w.frontend, w.dir, 6);
+  Machine& m = w.emu->machine_for_testing();
   // A lived-in machine: a key held, an earlier file's bytes in the buffer, a length left over.
-  m.FormKeyDown(0x41);
-  m.TimerMainTimer();
-  for (size_t i = 0; i < kBufferSize; ++i) m.file_buffer[i] = static_cast<uint8_t>(0xA5 ^ i);
+  w.emu->key_down(0x41);
+  w.emu->run_frame();
+  for (size_t i = 0; i < Machine::kFileBufferSize; ++i)
+    m.file_buffer[i] = static_cast<uint8_t>(0xA5 ^ i);
   m.loaded_size = 0x1234;
-  w.model = zemtar::make_machine(&w.frontend);
-  w.model->bios_path = m.bios_path;
-  w.model->create_screen_bitmap();
   w.start.capture(m);
+  w.fresh = std::make_unique<Emulator>(&w.fresh_frontend);
+  w.fresh->set_rom_path(w.emu->rom_path());
+  w.fresh->start();
+  w.fresh_start.capture(w.fresh->machine());
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zemtar::fuzz::write_file(world->file, data, size);
-  check_one(data, size, false);
-  check_one(data, size, true);
+  const std::span<const uint8_t> bytes(data, size);
+  static Machine* start_copy = [] {
+    auto* copy = new Machine(nullptr);
+    world->start.restore(*copy);
+    return copy;
+  }();
+  for (const bool autostart : {false, true}) {
+    check_one(bytes, autostart);
+    check_tape_bounds(bytes, autostart, world->emu->machine(), *start_copy);
+  }
   return 0;
 }

@@ -1,4 +1,4 @@
-// What both fuzzers share: a ready machine, a scratch folder and a check that aborts.
+// What both fuzzers share: a ready emulator, a scratch folder and a check that aborts.
 #pragma once
 
 #include <fcntl.h>
@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/emulator.h"
 #include "core/io_error.h"
 #include "core/machine.h"
+#include "support/images.h"
 
 // libFuzzer keeps the input of any abort as a crash.
 #define FUZZ_CHECK(cond, ...)                                   \
@@ -28,29 +30,6 @@
   } while (0)
 
 namespace zemtar::fuzz {
-
-// A small ROM for when the firmware has not been built: it opens the video window, sets a
-// palette and copies keyboard scans onto the screen, calling a subroutine on the stack.
-inline std::vector<uint8_t> builtin_rom() {
-  const std::vector<uint8_t> code = {
-      0x31, 0x00, 0xB0,        // C000 LXI SP,B000
-      0x3E, 0xFD, 0xD3, 0xC2,  // C003 MVI A,FD; OUT C2   video mode
-      0x3E, 0x1B, 0xD3, 0xC1,  // C007 MVI A,1B; OUT C1   palette
-      0x21, 0x00, 0x40,        // C00B LXI H,4000
-      0xCD, 0x20, 0xC0,        // C00E CALL C020
-      0x77, 0x23,              // C011 MOV M,A; INX H
-      0x7C, 0xFE, 0x80,        // C013 MOV A,H; CPI 80
-      0xC2, 0x0E, 0xC0,        // C016 JNZ C00E
-      0xC3, 0x0B, 0xC0,        // C019 JMP C00B
-      0x00, 0x00, 0x00, 0x00,  // C01C
-      0x3E, 0xFE, 0xD3, 0xD0,  // C020 MVI A,FE; OUT D0   first column
-      0xDB, 0xD1, 0x2F,        // C024 IN D1; CMA
-      0xC9,                    // C027 RET
-  };
-  std::vector<uint8_t> image(22 + 16384, 0);
-  for (size_t i = 0; i < code.size(); ++i) image[22 + i] = code[i];
-  return image;
-}
 
 // A private folder for the files a fuzzer writes, in memory where possible.
 inline std::string scratch_dir() {
@@ -76,22 +55,20 @@ inline void write_file(const std::string& path, const uint8_t* data, size_t size
   ::close(fd);
 }
 
-// A machine as the window has it after start-up: colours, bitmap, reset with bios.dat beside
-// the fuzzer if the firmware was built (else the built-in ROM), then `frames` ticks.
-inline std::unique_ptr<Machine> started_machine(Frontend* frontend, const std::string& dir,
-                                                int frames) {
-  auto m = make_machine(frontend);
-  if (::access(m->bios_path.c_str(), R_OK) != 0) {
-    m->bios_path = dir + "/bios.dat";
-    const auto rom = builtin_rom();
-    write_file(m->bios_path, rom.data(), rom.size());
+// An emulator as the window has it after start-up, with bios.dat beside the fuzzer if the
+// firmware was built (else a small ROM written into dir), then `frames` ticks.
+inline std::unique_ptr<Emulator> started_emulator(Frontend* frontend, const std::string& dir,
+                                                  int frames) {
+  auto emu = std::make_unique<Emulator>(frontend);
+  if (::access(emu->rom_path().c_str(), R_OK) != 0) {
+    emu->set_rom_path(dir + "/bios.dat");
+    const auto rom = testing::video_loop_rom();
+    write_file(emu->rom_path(), rom.data(), rom.size());
   }
-  std::fprintf(stderr, "fuzz: ROM %s\n", m->bios_path.c_str());
-  m->CalculateColor();
-  m->create_screen_bitmap();
-  m->ResetComp();
-  for (int i = 0; i < frames; ++i) m->TimerMainTimer();
-  return m;
+  std::fprintf(stderr, "fuzz: ROM %s\n", emu->rom_path().c_str());
+  emu->start();
+  for (int i = 0; i < frames; ++i) emu->run_frame();
+  return emu;
 }
 
 inline bool registers_in_range(const Machine& m, bool pc_16bit) {

@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed inputs: small valid tapes and snapshots, and machine states with
 // short programs. Usage: fuzz_make_corpus DIR (makes DIR/load and DIR/cpu).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -7,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "support/images.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using zemtar::testing::Bytes;
+using zemtar::testing::tape_d0;
+using zemtar::testing::tape_other;
+using zemtar::testing::text;
 namespace fs = std::filesystem;
 
 void put(const fs::path& dir, const std::string& name, const Bytes& bytes) {
@@ -22,51 +28,22 @@ void put(const fs::path& dir, const std::string& name, const Bytes& bytes) {
   }
 }
 
-Bytes text(const char* s) {
-  return Bytes(s, s + std::char_traits<char>::length(s));
-}
-
-Bytes tape_d0(uint16_t start, uint16_t end, uint16_t run, const Bytes& data) {
-  Bytes b = text("LVOV/2.0/");
-  b.push_back(0xD0);
-  b.resize(16, 0x20);
-  for (uint16_t v : {start, end, run}) {
-    b.push_back(v & 0xFF);
-    b.push_back(v >> 8);
-  }
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
-}
-
-Bytes tape_other(uint8_t type, const Bytes& data) {
-  Bytes b = text("LVOV/2.0/");
-  b.push_back(type);
-  b.resize(16, 0x20);
-  b.insert(b.end(), data.begin(), data.end());
-  b.push_back(0x00);  // the last byte, never loaded
-  return b;
-}
-
 struct Regs {
   uint8_t b = 0, c = 0, d = 0, e = 0, h = 0, l = 0, a = 0, f = 0;
   uint16_t sp = 0, pc = 0;
 };
 
-Bytes snapshot(const Regs& r, uint8_t latch_c1, uint8_t latch_c2, const Bytes& code, uint16_t at) {
-  Bytes b = text("LVOV/DUMP");
-  b.resize(82205, 0);
-  for (size_t i = 0; i < code.size(); ++i) b[17 + ((at + i) & 0xFFFF)] = code[i];
-  for (int i = 0; i < 16384; ++i) b[65553 + i] = static_cast<uint8_t>(i * 7);
-  for (int i = 0; i < 256; ++i) b[81937 + i] = 0xFF;
-  b[81937 + 0xC1] = latch_c1;
-  b[81937 + 0xC2] = latch_c2;
-  const uint8_t regs[] = {r.b, r.c, r.d, r.e, r.h, r.l, r.a, r.f};
-  for (int i = 0; i < 8; ++i) b[82193 + i] = regs[i];
-  b[82201] = r.sp & 0xFF;
-  b[82202] = r.sp >> 8;
-  b[82203] = r.pc & 0xFF;
-  b[82204] = r.pc >> 8;
-  return b;
+Bytes snapshot(const Regs& r, uint8_t palette, uint8_t memory, const Bytes& code, uint16_t at) {
+  zemtar::testing::SnapshotImage s;
+  for (size_t i = 0; i < code.size(); ++i) s.ram[(at + i) & 0xFFFF] = code[i];
+  for (int i = 0; i < 16384; ++i) s.vram[i] = static_cast<uint8_t>(i * 7);
+  std::fill(s.ports.begin(), s.ports.end(), 0xFF);
+  s.ports[zemtar::layout::kLatchPalette] = palette;
+  s.ports[zemtar::layout::kLatchMemory] = memory;
+  s.b = r.b, s.c = r.c, s.d = r.d, s.e = r.e, s.h = r.h, s.l = r.l, s.a = r.a, s.f = r.f;
+  s.sp = r.sp;
+  s.pc = r.pc;
+  return s.bytes();
 }
 
 // A fuzz_cpu input: registers, the eight latches, the frame budget / 8, events, memory.
@@ -113,7 +90,10 @@ int main(int argc, char** argv) {
   put(load, "tape-d0-header-only", tape_d0(0x8000, 0x8003, 0x8000, {}));
   put(load, "tape-basic", tape_other(0xD3, text("10 PRINT \"HELLO\"\r20 GOTO 10\r")));
   put(load, "tape-basic-tiny", tape_other(0x00, {}));
-  put(load, "tape-type-only", Bytes{'L', 'V', 'O', 'V', '/', '2', '.', '0', '/', 0xD0});
+  put(load, "tape-basic-longest", tape_other(0x00, Bytes(65536 - 17, 0x20)));
+  Bytes type_only = zemtar::testing::tape_header(zemtar::layout::kTapeTypeAddressed);
+  type_only.resize(zemtar::layout::kTapeType + 1);
+  put(load, "tape-type-only", type_only);
   put(load, "tape-lower-case", text("lvov/2.0/\xD0 header"));
   put(load, "eight-bytes", text("LVOV/2.0"));
   // Snapshots.
@@ -128,9 +108,11 @@ int main(int argc, char** argv) {
   put(load, "dump-video-mode", snapshot(r, 0x1B, 0xFD, loop, 0x9000));
   put(load, "dump-all-ram", snapshot(r, 0x00, 0xFF, loop, 0x9000));
   Bytes short_dump = snapshot(r, 0x1B, 0xFD, loop, 0x9000);
-  short_dump.resize(82204);
+  short_dump.resize(zemtar::layout::kSnapshotSize - 1);
   put(load, "dump-one-short", short_dump);
-  Bytes long_tape = tape_d0(0x0000, 0xBFFF, 0x0000, Bytes(90001 - 22, 0x00));
+  // The largest block that fits file_buffer.
+  Bytes long_tape = tape_d0(0x0000, 0xBFFF, 0x0000, Bytes(0xC000, 0x00));
+  long_tape.resize(90001, 0x00);
   put(load, "tape-largest", long_tape);
   // One byte over file_buffer: refused whole.
   long_tape.push_back(0x00);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/headless.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace {

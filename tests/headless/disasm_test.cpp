@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/headless.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -43,6 +44,12 @@ TEST_F(HeadlessDisasm, AddressesInEveryHexFormAndByLabel) {
   }
   const auto r = run("--symbols '" + dir.file("mine.sym") + "' --disasm MINE 1");
   EXPECT_EQ(r.out, "C005  C3 00 C0  JMP START\n");
+}
+
+TEST_F(HeadlessDisasm, AtPcAfterABreak) {
+  const auto r = run("--break C005 --frames 10 --disasm PC 1");
+  EXPECT_EQ(r.out, "C005  C3 00 C0  JMP START\n");
+  EXPECT_EQ(r.status, 3) << "a stop at a breakpoint";
 }
 
 TEST_F(HeadlessDisasm, BadAddressesAndCounts) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/headless.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST(Headless, MissingRomIsReportedAndTheRunGoesOn) {
   zemtar::testing::TempDir dir;
   const Result r = run("--rom '" + dir.file("nope.dat") + "' --pause --dump-state -");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out.find("Zemtar: File not found.\n"), 0u) << r.out;
+  EXPECT_EQ(r.out.find("Zemtar: File not found: " + dir.file("nope.dat") + ".\n"), 0u) << r.out;
   EXPECT_NE(r.out.find("\"paused\":true"), std::string::npos) << r.out;
 }
 

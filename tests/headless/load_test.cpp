@@ -3,12 +3,15 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/layout.h"
 #include "support/headless.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -76,9 +79,47 @@ TEST(HeadlessLoad, MissingImageIsReportedAndTheRunGoesOn) {
   const Result r =
       run("--rom '" + rom + "' --load '" + dir.file("absent.lvt") + "' --dump-state -");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out.find("Zemtar: File not found.\n"), 0u) << r.out;
+  EXPECT_EQ(r.out.find("Zemtar: File not found: " + dir.file("absent.lvt") + ".\n"), 0u) << r.out;
   EXPECT_EQ(field(r.out, "PC"), 0) << r.out;
   EXPECT_EQ(field(r.out, "SP"), 0);
+}
+
+// A snapshot written in one run and loaded in another continues exactly where the first
+// run went on from: same registers, latches, RAM and video RAM after the same frames.
+TEST(HeadlessLoad, SavedSnapshotLoadsAndRunsOnAsTheOriginalDid) {
+  zemtar::testing::TempDir dir;
+  const std::string rom = dir.write("bios.dat", zemtar::testing::video_loop_rom());
+  const std::string sav = dir.file("state.sav");
+  auto tail = [&](const std::string& name) {
+    return " --frames 7 --dump-state - --dump-ram '" + dir.file(name + ".ram") + "' --dump-vram '" +
+           dir.file(name + ".vram") + "'";
+  };
+  // Taken in video mode, half way through the ROM's first picture.
+  const Result first =
+      run("--rom '" + rom + "' --frames 5 --save-snapshot '" + sav + "'" + tail("first"));
+  ASSERT_EQ(first.status, 0) << first.out;
+  EXPECT_NE(first.out.find("\"ports\":["), std::string::npos) << first.out;
+  const Result second = run("--rom '" + rom + "' --load '" + sav + "'" + tail("second"));
+  ASSERT_EQ(second.status, 0) << second.out;
+  EXPECT_EQ(std::filesystem::file_size(sav), zemtar::layout::kSnapshotSize);
+  EXPECT_EQ(second.out, first.out);
+  for (const char* part : {".ram", ".vram"}) {
+    std::ifstream a(dir.file(std::string("first") + part), std::ios::binary);
+    std::ifstream b(dir.file(std::string("second") + part), std::ios::binary);
+    const std::string x((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    const std::string y((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(x.empty());
+    EXPECT_TRUE(x == y) << part << " differs";
+  }
+}
+
+TEST(HeadlessLoad, SnapshotThatCannotBeWrittenIsReportedWithItsPath) {
+  zemtar::testing::TempDir dir;
+  const std::string rom = dir.write("bios.dat", zemtar::testing::rom_image({}));
+  const std::string sav = dir.file("absent/state.sav");
+  const Result r = run("--rom '" + rom + "' --save-snapshot '" + sav + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Zemtar: Invalid filename: " + sav + ".\n");
 }
 
 }  // namespace

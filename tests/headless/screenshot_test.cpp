@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/headless.h"
+#include "support/images.h"
 #include "support/palette_model.h"
 #include "support/temp_dir.h"
 

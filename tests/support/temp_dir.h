@@ -38,11 +38,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A ROM image file: the 22-byte header, then the bytes for 0xC000 onwards.
-inline std::vector<uint8_t> rom_image(const std::vector<uint8_t>& code, size_t total = 22 + 16384) {
-  std::vector<uint8_t> bytes(total, 0);
-  for (size_t i = 0; i < code.size() && 22 + i < total; ++i) bytes[22 + i] = code[i];
-  return bytes;
-}
-
 }  // namespace zemtar::testing

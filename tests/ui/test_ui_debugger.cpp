@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "core/cpu/disasm.h"
@@ -156,12 +157,114 @@ class DebuggerTest : public QObject {
     d->memory_source()->setCurrentIndex(1);
     d->memory_table()->item(0, 1)->setText(QStringLiteral("07"));
     QCOMPARE(form->emulator().ram()[0xC001], 0x07);
+    // Video memory at the addresses of its window.
+    d->memory_source()->setCurrentIndex(2);
+    d->memory_address()->setText(QStringLiteral("4010"));
+    QTest::keyClick(d->memory_address(), Qt::Key_Return);
+    QCOMPARE(d->memory_table()->verticalHeaderItem(0)->text(), QStringLiteral("4010"));
+    d->memory_table()->item(0, 2)->setText(QStringLiteral("A5"));
+    QCOMPARE(form->emulator().vram()[0x12], 0xA5);
 
     // While the machine runs nothing is editable.
     d->continue_run();
     QVERIFY(!d->stopped());
     QVERIFY(d->register_field(Reg::kA)->isReadOnly());
     QVERIFY(!d->flag_box(0)->isEnabled());
+  }
+
+  void step_over_step_into_and_step_out_by_their_keys() {
+    // C000: LXI SP,BF00H; C003: CALL C010H; C006: JMP C003H; ... C010: INR A; C011: RET.
+    QByteArray code("\x31\x00\xBF\xCD\x10\xC0\xC3\x03\xC0", 9);
+    code.append(QByteArray(7, '\0'));
+    code.append("\x3C\xC9", 2);
+    StartedForm form(rom_image(code));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    d->toggle_breakpoint(0xC003);
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    d->toggle_breakpoint(0xC003);
+    auto regs = [&] { return form->emulator().registers(); };
+    QCOMPARE(regs().pc, 0xC003);
+    const uint8_t a = regs().a;
+    QTest::keyClick(d, Qt::Key_F10);  // over the CALL: the routine runs
+    QCOMPARE(regs().pc, 0xC006);
+    QCOMPARE(regs().a, static_cast<uint8_t>(a + 1));
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("step over")));
+    QTest::keyClick(d, Qt::Key_F11);  // the JMP
+    QTest::keyClick(d, Qt::Key_F11);  // into the CALL
+    QCOMPARE(regs().pc, 0xC010);
+    QTest::keyClick(d, Qt::Key_F11, Qt::ShiftModifier);  // out: after its RET
+    QCOMPARE(regs().pc, 0xC006);
+    QCOMPARE(regs().a, static_cast<uint8_t>(a + 2));
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("step out")));
+
+    // Run to here: a click on a line selects it, Ctrl+F10 runs to it.
+    d->disassembly()->set_top(0xC003);
+    const int line = d->disassembly()->line_of(0xC011);
+    QVERIFY(line >= 0);
+    QTest::mouseClick(d->disassembly(), Qt::LeftButton, {},
+                      d->disassembly()->margin_rect(line).center() + QPoint(100, 0));
+    QCOMPARE(d->disassembly()->current(), 0xC011);
+    QVERIFY(!d->has_breakpoint(0xC011));
+    QTest::keyClick(d, Qt::Key_F10, Qt::ControlModifier);
+    QCOMPARE(regs().pc, 0xC011);
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("run to")));
+  }
+
+  void a_stop_shows_the_picture_as_it_is_at_that_instruction() {
+    // Video mode, one byte into the first screen cell, then a loop where the breakpoint is.
+    const QByteArray code("\x3E\xFD\xD3\xC2\x3E\xFF\x32\x00\x40\xC3\x09\xC0", 12);
+    StartedForm form(rom_image(code));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    const uint32_t before = form->emulator().screen()->pixel(0, 0);
+    d->toggle_breakpoint(0xC009);
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    QCOMPARE(form->emulator().vram()[0], 0xFF);
+    // The frame has not ended, yet the picture shows the byte written in it.
+    QVERIFY(form->emulator().screen()->pixel(0, 0) != before);
+  }
+
+  void a_write_watch_typed_as_a_range_stops_after_the_write() {
+    const QByteArray code("\x3E\xFD\xD3\xC2\x3E\xFF\x32\x00\x40\xC3\x09\xC0", 12);
+    StartedForm form(rom_image(code));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    auto* field = d->findChild<QLineEdit*>(QStringLiteral("BreakpointAddress"));
+    auto* watch = d->findChild<QPushButton*>(QStringLiteral("AddWriteWatch"));
+    QVERIFY(field && watch);
+    field->setText(QStringLiteral("3FF0-4000h"));
+    watch->click();
+    QCOMPARE(d->breakpoint_list()->count(), 1);
+    QVERIFY(d->breakpoint_list()->item(0)->text().contains(QStringLiteral("write")));
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    // After the STA at C006: PC on the next instruction.
+    QCOMPARE(form->emulator().registers().pc, 0xC009);
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("write watch at 4000 (FF)")));
+    // Remove takes it off the list and out of the debugger.
+    d->breakpoint_list()->setCurrentRow(0);
+    d->findChild<QPushButton*>(QStringLiteral("RemoveBreakpoint"))->click();
+    QCOMPARE(d->breakpoint_list()->count(), 0);
+    QVERIFY(form->emulator().debugger().watches().empty());
+  }
+
+  void closing_the_debugger_clears_it_and_lets_the_machine_run() {
+    StartedForm form(rom_image(kLoop));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    d->toggle_breakpoint(0xC003);
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    d->close();
+    QVERIFY(!d->stopped());
+    QVERIFY(d->breakpoints().empty());
+    QVERIFY(!form->emulator().debugger().armed());
+    const uint64_t cycles = form->emulator().total_cycles();
+    QTRY_VERIFY_WITH_TIMEOUT(form->emulator().total_cycles() > cycles + 200000, 5000);
+    QVERIFY(!d->isVisible());
   }
 };
 

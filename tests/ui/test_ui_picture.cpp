@@ -112,7 +112,7 @@ class PictureTest : public QObject {
     size_drawing_area(*form, 512, 512);
     zemtar::Machine& m = form->emulator().machine_for_testing();
     const uint8_t palette = 0x12;
-    m.ports[0xC1] = palette;
+    m.ports[zemtar::layout::kLatchPalette] = palette;
     for (int i = 0; i < zemtar::Machine::kVramSize; ++i) m.vram[i] = uint8_t(i * 37);
     m.invalidate_screen();
     m.draw_screen();

@@ -106,7 +106,9 @@ class WindowTest : public QObject {
     QCOMPARE(form.windowTitle(), QStringLiteral("Zemtar"));
     QCOMPARE(seams->boxes.size(), size_t{1});
     QCOMPARE(seams->boxes[0].title, QStringLiteral("Zemtar"));
-    QCOMPARE(seams->boxes[0].text, QStringLiteral("File not found."));
+    // The message, then the file's path on a line of its own.
+    QCOMPARE(seams->boxes[0].text, QStringLiteral("File not found.\n") +
+                                       QDir::toNativeSeparators(dir.filePath("bios.dat")));
     QCOMPARE(seams->boxes[0].icon, QMessageBox::Critical);
     QVERIFY(form.TimerMain->isActive());
     QVERIFY(form.machine().screen_bitmap != nullptr);
@@ -117,7 +119,7 @@ class WindowTest : public QObject {
     write_file(dir.filePath("bios.dat"), rom_image(QByteArray("\xAA\x55", 2)));
     form.ResetCPU1->trigger();
     QCOMPARE(seams->boxes.size(), size_t{1});
-    QCOMPARE(form.machine().ram[0xC000], 0xAA);
+    QCOMPARE(form.machine().ram[zemtar::layout::kRomStart], 0xAA);
     const uint64_t cycles = form.machine().total_cycles;
     QTRY_VERIFY(form.machine().total_cycles > cycles);
   }
@@ -238,7 +240,8 @@ class WindowTest : public QObject {
     settle();
     QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(missing));
     QCOMPARE(seams->boxes.size(), size_t{1});
-    QCOMPARE(seams->boxes[0].text, QStringLiteral("File not found."));
+    QCOMPARE(seams->boxes[0].text,
+             QStringLiteral("File not found.\n") + QDir::toNativeSeparators(missing));
   }
 
   void drop_of_something_not_a_local_file_is_refused() {
@@ -259,7 +262,8 @@ class WindowTest : public QObject {
     form->N2->trigger();
     QCOMPARE(seams->boxes.size(), size_t{1});
     QCOMPARE(seams->boxes[0].title, QStringLiteral("Zemtar"));
-    QCOMPARE(seams->boxes[0].text, QStringLiteral("File not found."));
+    QCOMPARE(seams->boxes[0].text, QStringLiteral("File not found.\n") +
+                                       QDir::toNativeSeparators(form.dir.filePath("missing.lvt")));
     QCOMPARE(seams->boxes[0].icon, QMessageBox::Critical);
     QVERIFY(form->TimerMain->isActive());
     const uint64_t cycles = form->machine().total_cycles;

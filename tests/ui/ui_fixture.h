@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/images.h"
 #include "ui/main_form.h"
 
 namespace zemtar::testing {
@@ -52,24 +53,18 @@ inline QString write_file(const QString& path, const QByteArray& bytes) {
   return path;
 }
 
-// A ROM image: the 22-byte header, then the code at 0xC000, zeros (NOPs) after it.
+inline QByteArray qbytes(const Bytes& b) {
+  return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+// A ROM image: the header, then the code at 0xC000, zeros (NOPs) after it.
 inline QByteArray rom_image(const QByteArray& code = {}) {
-  QByteArray bytes(22 + 16384, '\0');
-  bytes.replace(22, code.size(), code);
-  return bytes;
+  return qbytes(testing::rom_image(Bytes(code.begin(), code.end())));
 }
 
 // A type 0xD0 tape image that puts one byte at address and runs from there.
 inline QByteArray tape_image(uint16_t address, uint8_t byte) {
-  QByteArray b("LVOV/2.0/");
-  b.append(char(0xD0));
-  b.append(6, '\0');
-  for (int i = 0; i < 3; ++i) {  // start, end, run
-    b.append(char(address & 0xFF));
-    b.append(char(address >> 8));
-  }
-  b.append(char(byte));
-  return b;
+  return qbytes(tape_d0(address, address, address, {byte}));
 }
 
 // A main window on a ROM of NOPs, activated, so that its frame timer runs.

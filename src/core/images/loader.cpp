@@ -62,23 +62,24 @@ ImageKind Machine::load_image(std::span<const uint8_t> bytes, bool autostart) {
 
   if (kind == ImageKind::kTape) {
     if (file_buffer[kTapeType] == kTapeTypeAddressed) {
-      const uint16_t start = static_cast<uint16_t>(file_buffer[16] + 256 * file_buffer[17]);
-      const uint16_t end = static_cast<uint16_t>(file_buffer[18] + 256 * file_buffer[19]);
-      const uint16_t run = static_cast<uint16_t>(file_buffer[20] + 256 * file_buffer[21]);
+      const uint16_t start = word_at(file_buffer, kTapeStart);
+      const uint16_t end = word_at(file_buffer, kTapeEnd);
+      const uint16_t run = word_at(file_buffer, kTapeRun);
       if (autostart) {
         warm_start();
         PC = run;
       }
       const int32_t last = static_cast<int32_t>(end) - static_cast<int32_t>(start);
-      for (int32_t j = 0; j <= last; ++j) do_write((start + j) & 0xFFFF, file_buffer[22 + j]);
+      for (int32_t j = 0; j <= last; ++j)
+        do_write((start + j) & 0xFFFF, file_buffer[kTapeData + j]);
     } else {
       loaded_size = static_cast<uint16_t>((n - 1) & 0xFFFF);
       warm_start();
       const uint16_t load = get_var(basic_start_var);
-      // loaded_size is below 65536, so offset 16 + j stays inside file_buffer.
-      const int32_t count = static_cast<int32_t>(loaded_size) - 16;
-      for (int32_t j = 0; j < count; ++j) do_write((load + j) & 0xFFFF, file_buffer[16 + j]);
-      set_var(basic_end_var, static_cast<uint16_t>((load + loaded_size - 16) & 0xFFFF));
+      // loaded_size is below 65536, so kTapeBody + j stays inside file_buffer.
+      const int32_t count = static_cast<int32_t>(loaded_size) - static_cast<int32_t>(kTapeBody);
+      for (int32_t j = 0; j < count; ++j) do_write((load + j) & 0xFFFF, file_buffer[kTapeBody + j]);
+      set_var(basic_end_var, static_cast<uint16_t>((load + loaded_size - kTapeBody) & 0xFFFF));
       if (frontend_) frontend_->focus_window();
     }
     return kind;

@@ -40,7 +40,7 @@ void Machine::draw_screen() {
   // Exit releases the bitmap; a late tick must neither draw nor present.
   if (!screen_bitmap) return;
   // The latch is read once: every pixel of this draw takes its current palette.
-  const uint32_t(*colors)[4] = color_table[ports[0xC1]];
+  const uint32_t(*colors)[4] = color_table[ports[layout::kLatchPalette]];
   // Byte i covers pixels 4(i mod 64)..+3 of row i div 64, which is pixels 4i..4i+3 row after row.
   uint32_t* out = screen_bitmap->pixels;
   for (int i = 0; i < kVramSize; i += kBlock) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace zemtar {

@@ -35,7 +35,7 @@ TEST_F(Ports, OnlyLatchC2ReadsBackAsWritten) {
 TEST_F(Ports, EveryPaletteOutputInvalidatesTheScreen) {
   for (const int p : {0x01, 0xC1, 0xED}) {
     for (auto& entry : m->screen_cache) entry = 0x0042;
-    m->do_output(p, m->ports[0xC1]);  // the same value as before counts too
+    m->do_output(p, m->ports[layout::kLatchPalette]);  // the same value as before counts too
     EXPECT_EQ(m->screen_cache[0], 0x0101) << p;
     EXPECT_EQ(m->screen_cache[16383], 0x0101) << p;
   }

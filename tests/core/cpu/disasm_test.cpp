@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -62,9 +61,22 @@ std::vector<uint8_t> assemble(const std::vector<std::string>& lines, std::string
 std::string for_asm80(std::string_view text) {
   const size_t space = text.find(' ');
   if (space == std::string_view::npos) return std::string(text);
-  static const std::regex hex_word(R"(\b([A-F][0-9A-F]*H)\b)");
-  return std::string(text.substr(0, space + 1)) +
-         std::regex_replace(std::string(text.substr(space + 1)), hex_word, "0$1");
+  std::string out(text.substr(0, space + 1));
+  std::string_view operands = text.substr(space + 1);
+  // Operand by operand: a hex number with its H suffix that starts with a letter gets a 0.
+  while (!operands.empty()) {
+    const size_t comma = operands.find(',');
+    const std::string_view op = operands.substr(0, comma);
+    const bool hex_letter =
+        op.size() >= 2 && op.back() == 'H' && op[0] >= 'A' && op[0] <= 'F' &&
+        op.substr(0, op.size() - 1).find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+    if (hex_letter) out += '0';
+    out += op;
+    if (comma == std::string_view::npos) break;
+    out += ',';
+    operands.remove_prefix(comma + 1);
+  }
+  return out;
 }
 
 // The documented instruction set, written from Intel's mnemonics, with operands that differ

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cpu_fixture.h"
+#include "support/images.h"
 #include "support/temp_dir.h"
 
 namespace zemtar {
@@ -369,7 +370,7 @@ TEST_F(CpuTest, MemoryModeFollowsOutWithinOneRun) {
   EXPECT_EQ(m->D, 0x77);
   EXPECT_EQ(m->ram[0x4000], 0x11);
   EXPECT_EQ(m->ram[0xC000], 0x44);
-  EXPECT_EQ(m->ports[0xC2], 0xFF);
+  EXPECT_EQ(m->ports[layout::kLatchMemory], 0xFF);
 }
 
 TEST_F(CpuTest, InAndOutGoThroughThePortLatches) {
@@ -387,7 +388,7 @@ TEST_F(CpuTest, InAndOutGoThroughThePortLatches) {
   m->PC = 0x1000;
   m->i8080_do_opcodes(7 + 10 + 10 + 5 + 7 + 10 + 10);
   EXPECT_EQ(m->B, 0xFE);
-  EXPECT_EQ(m->ports[0xC1], 0x81);
+  EXPECT_EQ(m->ports[layout::kLatchPalette], 0x81);
   EXPECT_EQ(m->screen_cache[0], 0x0101);
   EXPECT_EQ(m->screen_cache[16383], 0x0101);
   EXPECT_EQ(m->A, 0xFF);

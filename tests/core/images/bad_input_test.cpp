@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -17,49 +18,38 @@
 #include <thread>
 
 #include "core/io_error.h"
+#include "core/layout.h"
 #include "core/machine.h"
+#include "support/images.h"
 #include "support/machine_image.h"
 #include "support/temp_dir.h"
 
 namespace zemtar {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testing::Bytes;
 using testing::MachineImage;
+using testing::tape_d0;
 using testing::TempDir;
+using testing::text;
+using namespace layout;
 namespace fs = std::filesystem;
 
 constexpr int kFileBufferSize = Machine::kFileBufferSize;
 
-Bytes text(const std::string& s) {
-  return Bytes(s.begin(), s.end());
-}
-
-Bytes tape_d0(uint16_t start, uint16_t end, uint16_t run, const Bytes& data) {
-  Bytes b = text("LVOV/2.0/");
-  b.push_back(0xD0);
-  b.resize(16, 0x20);
-  for (uint16_t w : {start, end, run}) {
-    b.push_back(static_cast<uint8_t>(w & 0xFF));
-    b.push_back(static_cast<uint8_t>(w >> 8));
-  }
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
-}
-
 // A whole snapshot: code at 0x9000, vram all 0xFF, palette 0x2D, video mode, and registers
 // that differ from the fixture's.
 Bytes snapshot() {
-  Bytes b = text("LVOV/DUMP");
-  b.resize(82205, 0);
-  for (int i = 0; i < 65536; ++i) b[17 + i] = static_cast<uint8_t>(i * 3 + 1);
-  for (int i = 0; i < 16384; ++i) b[65553 + i] = 0xFF;
-  for (int i = 0; i < 256; ++i) b[81937 + i] = static_cast<uint8_t>(i ^ 0x5A);
-  b[81937 + 0xC1] = 0x2D;
-  b[81937 + 0xC2] = 0xFD;
-  const uint8_t regs[] = {0x0B, 0x0C, 0x0D, 0x0E, 0x48, 0x4C, 0x0A, 0xD7, 0x34, 0x12, 0x78, 0x56};
-  std::memcpy(b.data() + 82193, regs, sizeof regs);
-  return b;
+  testing::SnapshotImage s;
+  for (int i = 0; i < 65536; ++i) s.ram[i] = static_cast<uint8_t>(i * 3 + 1);
+  std::fill(s.vram.begin(), s.vram.end(), 0xFF);
+  for (int i = 0; i < 256; ++i) s.ports[i] = static_cast<uint8_t>(i ^ 0x5A);
+  s.ports[layout::kLatchPalette] = 0x2D;
+  s.ports[layout::kLatchMemory] = 0xFD;
+  s.b = 0x0B, s.c = 0x0C, s.d = 0x0D, s.e = 0x0E, s.h = 0x48, s.l = 0x4C, s.a = 0x0A, s.f = 0xD7;
+  s.sp = 0x1234;
+  s.pc = 0x5678;
+  return s.bytes();
 }
 
 // The machine a table row starts from: reset, lived in, nothing like the reset state.
@@ -123,7 +113,7 @@ Check tape_loaded(int run, std::map<int, int> writes) {
     expect_only(m, before, {"PC", "SP", "ports", "ram", "file_buffer"});
     EXPECT_EQ(m.PC, run);
     EXPECT_EQ(m.SP, 0xAFC1);
-    EXPECT_EQ(m.ports[0xC2], 0xFF) << "all-RAM mode";
+    EXPECT_EQ(m.ports[kLatchMemory], 0xFF) << "all-RAM mode";
     std::map<int, int> want = writes;
     want[0xAFC1] = 0xFD;
     want[0xAFC2] = 0x02;
@@ -142,24 +132,27 @@ Check snapshot_loaded() {
                  "screen_cache", "screen_bitmap", "file_buffer"});
     Bytes b = file;
     b.resize(kFileBufferSize, 0);
-    EXPECT_EQ(std::memcmp(m.ram, b.data() + 17, 65536), 0) << "ram, ROM area included";
-    EXPECT_EQ(std::memcmp(m.vram, b.data() + 65553, 16384), 0);
-    EXPECT_EQ(std::memcmp(m.ports, b.data() + 81937, 256), 0);
+    EXPECT_EQ(std::memcmp(m.ram, b.data() + kSnapRam, 65536), 0) << "ram, ROM area included";
+    EXPECT_EQ(std::memcmp(m.vram, b.data() + kSnapVram, 16384), 0);
+    EXPECT_EQ(std::memcmp(m.ports, b.data() + kSnapPorts, 256), 0);
     const int32_t regs[] = {m.B, m.C, m.D, m.E, m.H, m.L, m.A, m.F};
     for (int i = 0; i < 8; ++i)
-      EXPECT_EQ(regs[i], b[82193 + i]) << "register "
-                                       << "BCDEHLAF"[i];
-    EXPECT_EQ(m.SP, b[82201] + 256 * b[82202]);
-    EXPECT_EQ(m.PC, b[82203] + 256 * b[82204]);
+      EXPECT_EQ(regs[i], b[kSnapRegs + i]) << "register "
+                                           << "BCDEHLAF"[i];
+    EXPECT_EQ(m.SP, testing::word_at(b, kSnapSP));
+    EXPECT_EQ(m.PC, testing::word_at(b, kSnapPC));
     expect_buffer_holds(m, file);
     // vram is uniform (all 0x00 or all 0xFF), so the whole picture is one colour.
-    const uint32_t want = m.color_table[m.ports[0xC1]][m.vram[0]][0];
+    const uint32_t want = m.color_table[m.ports[kLatchPalette]][m.vram[0]][0];
     int wrong = 0;
     for (uint32_t p : m.screen_bitmap->pixels) wrong += p != want;
     EXPECT_EQ(wrong, 0) << "pixels not in colour 0x" << std::hex << want;
     EXPECT_EQ(fe.presented, before.presented + 1);
   };
 }
+
+// A file shorter than the ROM image's header and 16 KiB, given as bios.dat.
+constexpr const char* kRomShort = "ROM image is incomplete";
 
 struct Row {
   const char* name;
@@ -189,36 +182,22 @@ const std::vector<Row>& rows() {
          return d.file("folder");
        },
        "File access denied", nullptr, "File access denied"},
-      {"EmptyFile", file_of("empty.lvt", {}), "Read beyond end of file", nullptr, nullptr},
+      {"EmptyFile", file_of("empty.lvt", {}), "Read beyond end of file", nullptr, kRomShort},
       {"EightBytes", file_of("eight.lvt", text("LVOV/2.0")), "Read beyond end of file", nullptr,
-       nullptr},
+       kRomShort},
       {"TapeSignatureWithoutTypeByte", file_of("nine.lvt", text("LVOV/2.0/")),
-       "Read beyond end of file", nullptr, nullptr},
-      {"TapeHeaderWithNoData", file_of("header.lvt", tape_d0(0x9000, 0x9002, 0x9000, {})), nullptr,
-       tape_loaded(0x9000, {{0x9000, 0}, {0x9001, 0}, {0x9002, 0}}), nullptr},
+       "Read beyond end of file", nullptr, kRomShort},
+      {"UnknownSignature", file_of("notes.txt", text("Hello, world: not an image at all")),
+       "Not a tape image or snapshot", nullptr, kRomShort},
+      {"TapeHeaderWithNoData", file_of("header.lvt", tape_d0(0x9000, 0x9002, 0x9000, {})),
+       "Tape image is incomplete", nullptr, kRomShort},
       {"TapeEndBelowStart", file_of("backwards.lvt", tape_d0(0x9002, 0x9000, 0x1234, {1, 2, 3})),
-       nullptr, tape_loaded(0x1234, {}), nullptr},
+       "Tape block ends before it starts", nullptr, kRomShort},
       {"TapeBlockRunsPastTheEndOfTheFile",
-       file_of("short.lvt", tape_d0(0x9000, 0x900F, 0x9000, {1, 2, 3, 4})), nullptr,
-       tape_loaded(0x9000, {{0x9000, 1},
-                            {0x9001, 2},
-                            {0x9002, 3},
-                            {0x9003, 4},
-                            {0x9004, 0},
-                            {0x9005, 0},
-                            {0x9006, 0},
-                            {0x9007, 0},
-                            {0x9008, 0},
-                            {0x9009, 0},
-                            {0x900A, 0},
-                            {0x900B, 0},
-                            {0x900C, 0},
-                            {0x900D, 0},
-                            {0x900E, 0},
-                            {0x900F, 0}}),
-       nullptr},
-      {"SnapshotOfNineBytes", file_of("nine.sav", text("LVOV/DUMP")), nullptr, snapshot_loaded(),
-       nullptr},
+       file_of("short.lvt", tape_d0(0x9000, 0x900F, 0x9000, {1, 2, 3, 4})),
+       "Tape image is incomplete", nullptr, kRomShort},
+      {"SnapshotOfNineBytes", file_of("nine.sav", text("LVOV/DUMP")), "Snapshot is incomplete",
+       nullptr, kRomShort},
       {"SnapshotOf82204Bytes",
        file_of("short.sav",
                [] {
@@ -226,16 +205,25 @@ const std::vector<Row>& rows() {
                  b.pop_back();  // the high byte of PC
                  return b;
                }()),
+       "Snapshot is incomplete", nullptr, nullptr},
+      {"WholeSnapshot", file_of("whole.sav", snapshot()), nullptr, snapshot_loaded(), nullptr},
+      {"SnapshotWithTrailingBytesUpToTheBuffer",
+       file_of("long.sav",
+               [] {
+                 Bytes b = snapshot();
+                 b.resize(kFileBufferSize, 0x77);
+                 return b;
+               }()),
        nullptr, snapshot_loaded(), nullptr},
       {"FileOf90002Bytes", large_tape("large.lvt", 90002), "File too large", nullptr, nullptr},
       {"FileOf10MB", large_tape("huge.lvt", 10 * 1024 * 1024), "File too large", nullptr, nullptr},
       {"NameWithSpaces",
        file_of("my tape file.lvt", tape_d0(0x9000, 0x9002, 0x9000, {0xAA, 0xBB, 0xCC})), nullptr,
-       tape_loaded(0x9000, {{0x9000, 0xAA}, {0x9001, 0xBB}, {0x9002, 0xCC}}), nullptr},
+       tape_loaded(0x9000, {{0x9000, 0xAA}, {0x9001, 0xBB}, {0x9002, 0xCC}}), kRomShort},
       {"NameWithCyrillicLetters",
        file_of("\xD0\xBB\xD0\xB5\xD0\xBD\xD1\x82\xD0\xB0.lvt",
                tape_d0(0x9000, 0x9001, 0x9001, {0x12, 0x34})),
-       nullptr, tape_loaded(0x9001, {{0x9000, 0x12}, {0x9001, 0x34}}), nullptr},
+       nullptr, tape_loaded(0x9001, {{0x9000, 0x12}, {0x9001, 0x34}}), kRomShort},
       {"UnreadableFile",
        [](const TempDir& d) {
          const std::string p = write_file(d, "locked.lvt", tape_d0(0x9000, 0x9000, 0x9000, {1}));
@@ -256,7 +244,7 @@ const std::vector<Row>& rows() {
          fs::create_symlink(d.file("loop-a.lvt"), d.file("loop-b.lvt"));
          return d.file("loop-a.lvt");
        },
-       "I/O error 40", nullptr, "I/O error 40"},
+       "Too many levels of symbolic links", nullptr, "Too many levels of symbolic links"},
   };
   return table;
 }
@@ -300,8 +288,8 @@ class BadInput : public ::testing::TestWithParam<Row> {
     m->ResetComp();
     // Lived in: video mode, a palette, a picture, registers, data at 0x9000, a key held, an
     // earlier file's bytes in the buffer and its length.
-    m->ports[0xC2] = 0xFD;
-    m->ports[0xC1] = 0x13;
+    m->ports[kLatchMemory] = 0xFD;
+    m->ports[kLatchPalette] = 0x13;
     for (int i = 0; i < 16384; ++i) m->vram[i] = static_cast<uint8_t>(i * 5);
     m->draw_screen();
     m->A = 0x11, m->B = 0x22, m->C = 0x33, m->D = 0x44, m->E = 0x55, m->H = 0x66, m->L = 0x77,
@@ -332,12 +320,14 @@ class BadInput : public ::testing::TestWithParam<Row> {
     return out;
   }
 
-  // Runs the load and returns its message, or "" when it succeeded.
+  // Runs the load and returns its message, or "" when it succeeded; error_path is the path
+  // the error named.
   std::string run(const std::function<void()>& load) {
     Watchdog watchdog(std::chrono::seconds(20));
     try {
       load();
     } catch (const IoError& e) {
+      error_path = e.path();
       return e.what();
     }
     return "";
@@ -348,6 +338,7 @@ class BadInput : public ::testing::TestWithParam<Row> {
   NullFrontend frontend;
   std::unique_ptr<Machine> m;
   std::string file;
+  std::string error_path;
   Before before;
 };
 
@@ -356,6 +347,7 @@ TEST_P(BadInput, NewLoadFile) {
   const std::string message = run([&] { m->NewLoadFile(file, true); });
   if (row.load_message) {
     EXPECT_EQ(message, row.load_message);
+    EXPECT_EQ(error_path, file) << "the message names the file";
     // Machine unchanged: yes, every field, file_buffer included.
     EXPECT_EQ(MachineImage::join(before.image.differences(*m)), "(none)");
     EXPECT_EQ(frontend.presented, before.presented);
@@ -370,19 +362,26 @@ TEST_P(BadInput, LoadBios) {
   const Row& row = GetParam();
   m->bios_path = file;
   const std::string message = run([&] { m->load_bios(); });
-  if (row.bios_message) {
-    EXPECT_EQ(message, row.bios_message);
-    EXPECT_EQ(MachineImage::join(before.image.differences(*m, {"bios_path"})), "(none)");
-    return;
-  }
-  ASSERT_EQ(message, "") << "expected the ROM image to load";
-  // The first 65536 bytes at most go into bios_buffer, zeros after them; offsets 22 to
-  // 16405 become the ROM area; nothing else changes.
+  // The first 65536 bytes at most go into bios_buffer, zeros after them.
   Bytes buffer = contents(65536);
   buffer.resize(65536, 0);
-  EXPECT_EQ(std::memcmp(m->bios_buffer, buffer.data(), 65536), 0);
-  EXPECT_EQ(std::memcmp(m->ram + 0xC000, buffer.data() + 22, 16384), 0);
-  EXPECT_EQ(std::memcmp(m->ram, before.ram.data(), 0xC000), 0);
+  if (row.bios_message) {
+    EXPECT_EQ(message, row.bios_message);
+    EXPECT_EQ(error_path, file) << "the message names the file";
+    if (message != kRomShort) {
+      EXPECT_EQ(MachineImage::join(before.image.differences(*m, {"bios_path"})), "(none)");
+      return;
+    }
+    // Read, but not run in part: the ROM area is cleared.
+    EXPECT_EQ(std::memcmp(m->bios_buffer, buffer.data(), 65536), 0);
+    EXPECT_TRUE(std::all_of(m->ram + kRomStart, m->ram + 65536, [](uint8_t b) { return b == 0; }));
+  } else {
+    ASSERT_EQ(message, "") << "expected the ROM image to load";
+    // Offsets 22 to 16405 become the ROM area.
+    EXPECT_EQ(std::memcmp(m->bios_buffer, buffer.data(), 65536), 0);
+    EXPECT_EQ(std::memcmp(m->ram + kRomStart, buffer.data() + kRomHeaderSize, kRomSize), 0);
+  }
+  EXPECT_EQ(std::memcmp(m->ram, before.ram.data(), kRomStart), 0);
   expect_only(*m, before, {"ram", "bios_buffer", "bios_path"});
 }
 

@@ -13,33 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "core/layout.h"
 #include "core/machine.h"
+#include "support/images.h"
 
 namespace zemtar::images_test {
 
-using Bytes = std::vector<uint8_t>;
+using testing::Bytes;
+using testing::SnapshotImage;
+using testing::tape_d0;
+using testing::tape_other;
+using namespace layout;
 
 inline uint8_t rom_byte(int i) {
   return static_cast<uint8_t>((i * 13 + 5) | 1);
-}
-
-// "LVOV/2.0/", the type, six unread bytes, then for type 0xD0 the three addresses.
-inline Bytes tape_d0(uint16_t start, uint16_t end, uint16_t run, const Bytes& data) {
-  Bytes b = {'L', 'V', 'O', 'V', '/', '2', '.', '0', '/', 0xD0, 0, 0, 0, 0, 0, 0};
-  for (uint16_t w : {start, end, run}) {
-    b.push_back(static_cast<uint8_t>(w & 0xFF));
-    b.push_back(static_cast<uint8_t>(w >> 8));
-  }
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
-}
-
-// A tape of another type: header, data, and one last byte that is never loaded.
-inline Bytes tape_other(uint8_t type, const Bytes& data, uint8_t last = 0xEE) {
-  Bytes b = {'L', 'V', 'O', 'V', '/', '2', '.', '0', '/', type, 1, 2, 3, 4, 5, 6};
-  b.insert(b.end(), data.begin(), data.end());
-  b.push_back(last);
-  return b;
 }
 
 // Everything a load could change, except file_buffer (kept apart: some failures may touch it).
@@ -121,8 +108,9 @@ class ImageTest : public ::testing::Test {
         (std::filesystem::temp_directory_path() / "zemtar-images-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
-    Bytes rom(22 + 16384, 0);
-    for (int i = 0; i < 16384; ++i) rom[22 + i] = rom_byte(i);
+    Bytes code(kRomSize);
+    for (size_t i = 0; i < kRomSize; ++i) code[i] = rom_byte(static_cast<int>(i));
+    const Bytes rom = testing::rom_image(code);
     m = make_machine(&frontend);
     m->bios_path = write("bios.dat", rom);
     m->CalculateColor();

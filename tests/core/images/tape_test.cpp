@@ -1,4 +1,4 @@
-// Tape images: type 0xD0 and other types, ignored files, errors, and the stale-buffer mend.
+// Tape images: type 0xD0 and other types, refused files, errors, and the stale-buffer mend.
 #include <algorithm>
 #include <map>
 
@@ -44,7 +44,7 @@ class TapeD0Test : public ImageTest, public ::testing::WithParamInterface<D0Case
 
 TEST_P(TapeD0Test, WritesTheBlockByTheHeaderAddresses) {
   const D0Case& c = GetParam();
-  if (c.video_mode) m->ports[0xC2] = 0xFD;
+  if (c.video_mode) m->ports[kLatchMemory] = 0xFD;
   mark_registers(*m);
   const MachineState before(*m, frontend);
 
@@ -62,11 +62,11 @@ TEST_P(TapeD0Test, WritesTheBlockByTheHeaderAddresses) {
   if (c.autostart) {
     EXPECT_EQ(m->PC, c.run);
     EXPECT_EQ(m->SP, 0xAFC1);
-    EXPECT_EQ(m->ports[0xC2], 0xFF);
+    EXPECT_EQ(m->ports[kLatchMemory], 0xFF);
   } else {
     EXPECT_EQ(m->PC, 0x1234);
     EXPECT_EQ(m->SP, 0x4321);
-    EXPECT_EQ(m->ports[0xC2], before.ports[0xC2]);
+    EXPECT_EQ(m->ports[kLatchMemory], before.ports[kLatchMemory]);
   }
   const int32_t others[] = {m->A, m->B, m->C, m->D, m->E, m->H, m->L, m->F};
   EXPECT_TRUE(std::equal(std::begin(others), std::end(others), before.regs));
@@ -76,45 +76,43 @@ TEST_P(TapeD0Test, WritesTheBlockByTheHeaderAddresses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TapeD0Test,
-    ::testing::Values(
-        D0Case{"Example",
-               0x9000,
-               0x9002,
-               0x9000,
-               {0x11, 0x22, 0x33},
-               false,
-               true,
-               {{0x9000, 0x11}, {0x9001, 0x22}, {0x9002, 0x33}},
-               {}},
-        D0Case{"EndBelowStart", 0x9002, 0x9000, 0x8123, {0x11, 0x22, 0x33}, false, true, {}, {}},
-        D0Case{"CrossesRom",
-               0xBFFE,
-               0xC001,
-               0xBFFE,
-               {1, 2, 3, 4},
-               false,
-               true,
-               {{0xBFFE, 1}, {0xBFFF, 2}},
-               {}},
-        D0Case{"EndsAtFFFF", 0xFFFE, 0xFFFF, 0x0100, {1, 2}, false, true, {}, {}},
-        D0Case{"VideoWindowLandsInRam",
-               0x4000,
-               0x4001,
-               0x4000,
-               {0x77, 0x88},
-               true,
-               true,
-               {{0x4000, 0x77}, {0x4001, 0x88}},
-               {}},
-        D0Case{"NoAutostartKeepsVideoMode",
-               0x4000,
-               0x4001,
-               0x4000,
-               {0x77, 0x88},
-               true,
-               false,
-               {},
-               {{0, 0x77}, {1, 0x88}}}),
+    ::testing::Values(D0Case{"Example",
+                             0x9000,
+                             0x9002,
+                             0x9000,
+                             {0x11, 0x22, 0x33},
+                             false,
+                             true,
+                             {{0x9000, 0x11}, {0x9001, 0x22}, {0x9002, 0x33}},
+                             {}},
+                      D0Case{"CrossesRom",
+                             0xBFFE,
+                             0xC001,
+                             0xBFFE,
+                             {1, 2, 3, 4},
+                             false,
+                             true,
+                             {{0xBFFE, 1}, {0xBFFF, 2}},
+                             {}},
+                      D0Case{"EndsAtFFFF", 0xFFFE, 0xFFFF, 0x0100, {1, 2}, false, true, {}, {}},
+                      D0Case{"VideoWindowLandsInRam",
+                             0x4000,
+                             0x4001,
+                             0x4000,
+                             {0x77, 0x88},
+                             true,
+                             true,
+                             {{0x4000, 0x77}, {0x4001, 0x88}},
+                             {}},
+                      D0Case{"NoAutostartKeepsVideoMode",
+                             0x4000,
+                             0x4001,
+                             0x4000,
+                             {0x77, 0x88},
+                             true,
+                             false,
+                             {},
+                             {{0, 0x77}, {1, 0x88}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // 65536 bytes: the largest block, read from file_buffer up to offset 22 + 65535.
@@ -144,7 +142,7 @@ class TapeOtherTest : public ImageTest, public ::testing::WithParamInterface<Oth
 TEST_P(TapeOtherTest, LoadsAtTheBasicStartWord) {
   const OtherCase& c = GetParam();
   poke_word(0x0243, c.load);
-  if (c.video_mode) m->ports[0xC2] = 0xFD;
+  if (c.video_mode) m->ports[kLatchMemory] = 0xFD;
   mark_registers(*m);
   const MachineState before(*m, frontend);
 
@@ -162,7 +160,7 @@ TEST_P(TapeOtherTest, LoadsAtTheBasicStartWord) {
   // Warm-started whatever autostart says.
   EXPECT_EQ(m->PC, 0x02FD);
   EXPECT_EQ(m->SP, 0xAFC1);
-  EXPECT_EQ(m->ports[0xC2], 0xFF);
+  EXPECT_EQ(m->ports[kLatchMemory], 0xFF);
   EXPECT_EQ(frontend.focused, 1);
 }
 
@@ -200,33 +198,20 @@ INSTANTIATE_TEST_SUITE_P(
         OtherCase{"ShorterThanHeader", short_other_tape(), 0x1234, false, true, {}, 0x122F}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// 90001 bytes, the most the buffer holds: only the low 16 bits of n - 1 count.
-TEST_F(ImageTest, LongestOtherTapeLoadsTheLowSixteenBitsOfItsCount) {
-  Bytes data(90001 - 17);
+// 65536 bytes, the longest tape of another type: loaded_size holds n - 1 = 65535 whole, and
+// the block wraps past FFFFh onto the bottom of memory.
+TEST_F(ImageTest, LongestOtherTapeLoadsAllButItsHeaderAndLastByte) {
+  Bytes data(65536 - 17);
   for (size_t j = 0; j < data.size(); ++j) data[j] = static_cast<uint8_t>(j % 251 + 1);
   poke_word(0x0243, 0x1000);
   load(tape_other(0x01, data));
-  const int count = ((90001 - 1) & 0xFFFF) - 16;  // 24448
-  EXPECT_EQ(m->loaded_size, (90001 - 1) & 0xFFFF);
-  for (int j = 0; j < count; ++j) ASSERT_EQ(m->ram[0x1000 + j], data[j]) << j;
-  EXPECT_EQ(m->ram[0x1000 + count], 0);
-  EXPECT_EQ(ram_word(0x0245), 0x1000 + count);
+  EXPECT_EQ(m->loaded_size, 65535);
+  for (uint32_t a = 0x1000; a < kRomStart; ++a) ASSERT_EQ(m->ram[a], data[a - 0x1000]) << a;
+  for (size_t i = 0; i < kRomSize; ++i) ASSERT_EQ(m->ram[kRomStart + i], rom_byte(int(i))) << i;
+  // The end word is written last, over the wrapped data.
+  EXPECT_EQ(ram_word(0x0245), (0x1000 + data.size()) & 0xFFFF);
+  EXPECT_EQ(m->ram[0x0FEE], data[0x10000 - 0x1000 + 0x0FEE]);
 }
-
-class IgnoredFileTest : public ImageTest, public ::testing::WithParamInterface<std::string> {};
-
-TEST_P(IgnoredFileTest, LeavesEverythingAlone) {
-  Bytes file(GetParam().begin(), GetParam().end());
-  file.resize(64, 0x41);
-  const MachineState before(*m, frontend);
-  EXPECT_NO_THROW(load(file));
-  EXPECT_EQ(MachineState(*m, frontend).diff(before, true), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Signatures, IgnoredFileTest,
-                         ::testing::Values(std::string("lvov/2.0/\xD0"),
-                                           std::string("LVOV/2.0-\xD0"), std::string("LVOV/dump"),
-                                           std::string("Lvov/DUMP"), std::string("Hello, world")));
 
 struct ErrorCase {
   const char* name;
@@ -242,10 +227,17 @@ void PrintTo(const ErrorCase& c, std::ostream* os) {
 
 class LoadErrorTest : public ImageTest, public ::testing::WithParamInterface<ErrorCase> {};
 
-Bytes sized(const char* signature, size_t n) {
-  Bytes b(signature, signature + 9);
-  b.push_back(0xD0);
+Bytes sized(const char* signature, size_t n, uint8_t type = kTapeTypeAddressed) {
+  Bytes b(signature, signature + kSignatureSize);
+  b.push_back(type);
   b.resize(n, 0x33);
+  return b;
+}
+
+// A file of 64 bytes that starts with text, to try signatures that are almost right.
+Bytes starting(const std::string& text) {
+  Bytes b(text.begin(), text.end());
+  b.resize(64, 0x41);
   return b;
 }
 
@@ -253,7 +245,7 @@ TEST_P(LoadErrorTest, RaisesAndLeavesTheMachineAndBufferUntouched) {
   const ErrorCase& c = GetParam();
   const std::string p = c.create ? write(c.file, c.bytes) : path(c.file);
   std::memset(m->file_buffer, 0x5A, sizeof m->file_buffer);
-  m->ports[0xC2] = 0xFD;
+  m->ports[kLatchMemory] = 0xFD;
   mark_registers(*m);
   const MachineState before(*m, frontend);
   try {
@@ -262,8 +254,10 @@ TEST_P(LoadErrorTest, RaisesAndLeavesTheMachineAndBufferUntouched) {
   } catch (const IoError& e) {
     EXPECT_EQ(e.code(), c.code);
     EXPECT_STREQ(e.what(), c.message);
+    EXPECT_EQ(e.path(), p);
+    EXPECT_EQ(e.message_with_path(), std::string(c.message) + ": " + p);
   }
-  // Every one of these fails before the whole-file read, so the buffer is untouched too.
+  // Every refusal comes before the machine is touched, so the buffer is untouched too.
   EXPECT_EQ(MachineState(*m, frontend).diff(before, true), "");
 }
 
@@ -285,25 +279,37 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TapeTooLarge", "big.lvt", sized("LVOV/2.0/", 90002), true,
                   io_code::kFileTooLarge, "File too large"},
         ErrorCase{"SnapshotTooLarge", "big.sav", sized("LVOV/DUMP", 90002), true,
-                  io_code::kFileTooLarge, "File too large"}),
+                  io_code::kFileTooLarge, "File too large"},
+        // loaded_size would keep only the low 16 bits of n - 1.
+        ErrorCase{"OtherTapeOver64KiB", "long.lvt", sized("LVOV/2.0/", 65537, 0x01), true,
+                  io_code::kFileTooLarge, "File too large"},
+        ErrorCase{"TapeHeaderCutShort", "cut.lvt", sized("LVOV/2.0/", kTapeData - 1), true,
+                  io_code::kTapeIncomplete, "Tape image is incomplete"},
+        ErrorCase{"TapeBlockWrapsPastFFFF", "wrap.lvt", tape_d0(0xFFFF, 0x0001, 0xFFFF, {1, 2, 3}),
+                  true, io_code::kTapeBlockReversed, "Tape block ends before it starts"},
+        // Almost a signature: letter case and one character count.
+        ErrorCase{"LowerCaseTape", "a.lvt", starting("lvov/2.0/\xD0"), true, io_code::kNotAnImage,
+                  "Not a tape image or snapshot"},
+        ErrorCase{"TapeWithDash", "b.lvt", starting("LVOV/2.0-\xD0"), true, io_code::kNotAnImage,
+                  "Not a tape image or snapshot"},
+        ErrorCase{"LowerCaseDump", "c.sav", starting("LVOV/dump"), true, io_code::kNotAnImage,
+                  "Not a tape image or snapshot"},
+        ErrorCase{"MixedCaseDump", "d.sav", starting("Lvov/DUMP"), true, io_code::kNotAnImage,
+                  "Not a tape image or snapshot"},
+        ErrorCase{"Text", "e.txt", starting("Hello, world"), true, io_code::kNotAnImage,
+                  "Not a tape image or snapshot"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Bytes past the end of a file read as zero, not as what a longer file left in the buffer.
-TEST_F(ImageTest, ShortTapeAfterLongOneReadsZerosBeyondItsEnd) {
+// The buffer holds the file and zeros after it, not what a longer file left there.
+TEST_F(ImageTest, ShortTapeAfterLongOneLeavesZerosInTheBufferPastItsEnd) {
   load(tape_d0(0x9000, 0x90FF, 0x9000, Bytes(256, 0xAA)));
   ASSERT_EQ(m->ram[0x9000], 0xAA);
-
-  // A header without data: the four bytes come from beyond the end of the file.
-  load(tape_d0(0x8000, 0x8003, 0x8000, {}));
-  for (int a = 0x8000; a <= 0x8003; ++a) EXPECT_EQ(m->ram[a], 0) << a;
-
-  // Signature and type only: the whole header lies beyond the end, so start, end and run are 0.
-  m->ram[0x0000] = 0x99;
-  load(Bytes{'L', 'V', 'O', 'V', '/', '2', '.', '0', '/', 0xD0});
-  EXPECT_EQ(m->PC, 0x0000);
-  EXPECT_EQ(m->ram[0x0000], 0);
-  EXPECT_TRUE(
-      std::all_of(m->file_buffer + 10, std::end(m->file_buffer), [](uint8_t b) { return b == 0; }));
+  const Bytes short_tape = tape_d0(0x8000, 0x8000, 0x8000, {0x42});
+  load(short_tape);
+  EXPECT_EQ(m->ram[0x8000], 0x42);
+  EXPECT_TRUE(std::equal(short_tape.begin(), short_tape.end(), m->file_buffer));
+  EXPECT_TRUE(std::all_of(m->file_buffer + short_tape.size(), std::end(m->file_buffer),
+                          [](uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class DrawScreen : public ::testing::Test {
     m = make_machine(&frontend);
     m->CalculateColor();
     m->create_screen_bitmap();
-    m->ports[0xC1] = 0x0F;
+    m->ports[layout::kLatchPalette] = 0x0F;
     // Every byte value appears, in a different order in each group of rows.
     for (int i = 0; i < Machine::kVramSize; ++i) m->vram[i] = static_cast<uint8_t>(i ^ (i >> 8));
   }
@@ -102,7 +102,7 @@ TEST_F(DrawScreen, ByteToPixelGeometry) {
     int byte, x, y;
   };
   const Case cases[] = {{0, 0, 0}, {63, 252, 0}, {64, 0, 1}, {16383, 252, 255}};
-  m->ports[0xC1] = 0x12;
+  m->ports[layout::kLatchPalette] = 0x12;
   std::memset(m->vram, 0, sizeof m->vram);
   m->invalidate_screen();
   m->draw_screen();
@@ -128,7 +128,7 @@ TEST_F(DrawScreen, PaletteOutputRepaintsEverythingInTheNewColours) {
     poison();
     m->do_output(port, 0x2C);
     m->draw_screen();
-    EXPECT_EQ(m->ports[0xC1], 0x2C) << "port " << int(port);
+    EXPECT_EQ(m->ports[layout::kLatchPalette], 0x2C) << "port " << int(port);
     EXPECT_EQ(painted(), 65536) << "port " << int(port);
     expect_picture(0x2C);
   }
@@ -139,7 +139,7 @@ TEST_F(DrawScreen, PaletteIsReadAtDrawTime) {
   m->draw_screen();
   poison();
   // A latch change without invalidation colours only the bytes drawn at this call.
-  m->ports[0xC1] = 0x00;
+  m->ports[layout::kLatchPalette] = 0x00;
   m->vram[7] ^= 0xFF;
   m->draw_screen();
   EXPECT_EQ(painted(), 4);
