@@ -1,5 +1,8 @@
-// Interpreter speed in T-states per second: the 8080EXM exerciser, and a built-in loop of ALU,
-// memory, stack and port instructions in both memory modes.
+// Interpreter speed in T-states per second: the 8080EXM exerciser, the firmware's idle loop and
+// a built-in loop of ALU, memory, stack and port instructions. The idle loop and the built-in
+// loop run in both memory modes on the same instruction stream (argument: latch 0xC2, 0xFF
+// all-RAM mode, 0xFD video mode). 8080EXM sits in the low 16 KiB, which the video window hides,
+// so it runs in all-RAM mode only.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -80,6 +83,84 @@ void BM_Exm8080(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(tstates), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Exm8080)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The first 200 frames of 8080EXM, one frame's budget a call: its inner loop, without the
+// start-up of a whole run.
+void BM_Exm8080Frames(benchmark::State& state) {
+  std::ifstream in(std::string(ZEMTAR_SHARED_DIR) + "/cpu_tests/8080EXM.COM", std::ios::binary);
+  if (!in) {
+    state.SkipWithError("8080EXM.COM not found: the shared test data is missing");
+    return;
+  }
+  const std::vector<uint8_t> program((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+  uint64_t tstates = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto m = bare_machine();
+    put(*m, 0x0100, program);
+    put(*m, 0x0000, {0xC3, 0x00, 0x00});
+    put(*m, 0x0005, {0xC9});  // the BDOS returns at once: the output is not needed here
+    m->SP = 0xBEFE;
+    m->PC = 0x0100;
+    state.ResumeTiming();
+    for (int frame = 0; frame < 200; ++frame) m->i8080_do_opcodes(56448);
+    tstates += m->total_cycles;
+  }
+  state.counters["Tstates/s"] =
+      benchmark::Counter(static_cast<double>(tstates), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Exm8080Frames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The firmware waiting for a key, from the state 100 frames after power-on. For all-RAM mode the
+// video bytes are copied under the window first, so every read sees the same byte in both
+// modes and the stream is the same.
+void BM_FirmwareIdle(benchmark::State& state) {
+  zemtar::Emulator emu;
+  emu.set_rom_path(std::string(ZEMTAR_BIN_DIR) + "/bios.dat");
+  try {
+    emu.start();
+  } catch (...) {
+    state.SkipWithError("bios.dat not found beside the programs: build the firmware");
+    return;
+  }
+  for (int i = 0; i < 100; ++i) emu.run_frame();
+  Machine& m = emu.machine_for_testing();
+  const uint8_t latch = static_cast<uint8_t>(state.range(0));
+  if (latch & 2)
+    for (int i = 0; i < Machine::kVramSize; ++i) m.ram[0x4000 + i] = m.vram[i];
+  m.ports[0xC2] = latch;
+  const uint64_t before = m.total_cycles;
+  for (auto _ : state) m.i8080_do_opcodes(56448);
+  if (m.ports[0xC2] != latch) state.SkipWithError("the idle loop changed the memory mode");
+  state.counters["Tstates/s"] =
+      benchmark::Counter(static_cast<double>(m.total_cycles - before), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FirmwareIdle)->Arg(0xFF)->Arg(0xFD)->Unit(benchmark::kMicrosecond);
+
+// Frames of the firmware's idle loop through Emulator, with nothing armed (the normal run) and
+// with 16 breakpoints that are never hit (the debug run). Argument: the number of breakpoints.
+void BM_FramesWithBreakpoints(benchmark::State& state) {
+  zemtar::Emulator emu;
+  emu.set_rom_path(std::string(ZEMTAR_BIN_DIR) + "/bios.dat");
+  try {
+    emu.start();
+  } catch (...) {
+    state.SkipWithError("bios.dat not found beside the programs: build the firmware");
+    return;
+  }
+  emu.set_draw_on_demand(true);
+  for (int i = 0; i < 100; ++i) emu.run_frame();
+  // In the low 16 KiB, where nothing runs while the video window is open.
+  for (int i = 0; i < state.range(0); ++i) emu.debugger().set_breakpoint(0x1000 + 16 * i);
+  const uint64_t before = emu.total_cycles();
+  for (auto _ : state) {
+    if (emu.run_frame() != zemtar::StopReason::kNone) state.SkipWithError("a breakpoint was hit");
+  }
+  state.counters["Tstates/s"] = benchmark::Counter(static_cast<double>(emu.total_cycles() - before),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FramesWithBreakpoints)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // A loop at 0x8000, visible in both modes: memory at HL and through the video window at
 // 0x4100, pushes, pops, a call, IN and OUT, and a conditional jump.

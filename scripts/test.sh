@@ -97,15 +97,17 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   section "Fuzz: ${fuzz_seconds} s per fuzzer"
   fuzz=$root/build/$fuzz_preset
   rm -rf "$fuzz/seeds" "$fuzz/artifacts"
-  mkdir -p "$fuzz/work/load" "$fuzz/work/cpu" "$fuzz/artifacts"
+  mkdir -p "$fuzz/work/load" "$fuzz/work/cpu" "$fuzz/work/symbols" "$fuzz/artifacts"
   "$fuzz/bin/fuzz_make_corpus" "$fuzz/seeds"
   # Seeds and the kept regression inputs are read; new finds go to work/, kept between runs.
-  declare -A max_len=([load]=90200 [cpu]=4096)
+  declare -A max_len=([load]=90200 [cpu]=4096 [symbols]=4096)
   # The loader's dictionary: its signatures and the type byte.
-  declare -A dict=([load]="-dict=$root/tests/fuzz/load.dict" [cpu]="")
+  declare -A dict=([load]="-dict=$root/tests/fuzz/load.dict" [cpu]="" [symbols]="")
+  fuzzers=(load cpu symbols)
   pids=()
-  for name in load cpu; do
-    dirs=("$fuzz/work/$name" "$fuzz/seeds/$name")
+  for name in "${fuzzers[@]}"; do
+    dirs=("$fuzz/work/$name")
+    [ -d "$fuzz/seeds/$name" ] && dirs+=("$fuzz/seeds/$name")
     [ -d "$root/tests/fuzz/corpus/$name" ] && dirs+=("$root/tests/fuzz/corpus/$name")
     "$fuzz/bin/fuzz_$name" -max_total_time="$fuzz_seconds" -max_len="${max_len[$name]}" -timeout=20 \
       ${dict[$name]} \
@@ -114,8 +116,8 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     pids+=($!)
   done
   failed=0
-  for i in 0 1; do
-    name=$([ $i -eq 0 ] && echo load || echo cpu)
+  for i in "${!fuzzers[@]}"; do
+    name=${fuzzers[$i]}
     if wait "${pids[$i]}"; then
       runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fuzz/fuzz_$name.log")
       speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$fuzz/fuzz_$name.log")

@@ -30,16 +30,82 @@ void Emulator::power_on() {
     colors_ready_ = true;
   }
   m_->first_activation = false;
+  pending_ = false;
   m_->create_screen_bitmap();
   m_->ResetComp();
 }
 
+StopReason Emulator::run_frame() {
+  if (m_->paused) return StopReason::kNone;
+  return continue_frame();
+}
+
+StopReason Emulator::continue_frame() {
+  if (!pending_) {
+    ++frames_run_;
+    if (!debugger_.armed()) {
+      // The frame tick's run and draw, as TimerMainTimer does them.
+      m_->i8080_do_opcodes(m_->cycles_per_frame);
+      if (draw_on_demand_)
+        picture_stale_ = true;
+      else
+        draw();
+      return StopReason::kNone;
+    }
+    pending_ = true;
+    pending_draws_ = true;
+    pending_left_ = m_->cycles_per_frame;
+  }
+  return run_pending();
+}
+
+StopReason Emulator::run_frame_without_draw() {
+  if (m_->paused) return StopReason::kNone;
+  const bool on_demand = draw_on_demand_;
+  draw_on_demand_ = true;
+  const StopReason reason = continue_frame();
+  draw_on_demand_ = on_demand;
+  return reason;
+}
+
+StopReason Emulator::run_pending() {
+  if (debugger_.armed()) {
+    uint32_t spent = 0;
+    const bool stopped = m_->i8080_debug_run(pending_left_, debugger_, spent);
+    pending_left_ -= static_cast<int32_t>(spent);
+    if (stopped) return debugger_.last_stop().reason;
+  } else {
+    m_->i8080_do_opcodes(pending_left_);
+  }
+  pending_ = false;
+  if (pending_draws_) {
+    if (draw_on_demand_)
+      picture_stale_ = true;
+    else
+      draw();
+  }
+  return StopReason::kNone;
+}
+
 void Emulator::key_down(uint16_t vk, uint32_t source) {
   held_[source] = vk;
-  if (m_->paused)
+  if (m_->paused) {
+    // A real pause: the key is held, and the machine does not move on unseen.
     m_->kbd(Machine::readmask(vk), true);
-  else
+    return;
+  }
+  if (!pending_ && !debugger_.armed()) {
     m_->FormKeyDown(vk);
+    return;
+  }
+  // The same press, with the debugger watching its run. While the machine stands stopped
+  // inside a run, a press changes the matrix only.
+  m_->kbd(Machine::readmask(vk), true);
+  if (pending_) return;
+  pending_ = true;
+  pending_draws_ = false;
+  pending_left_ = m_->cycles_per_frame;
+  run_pending();
 }
 
 void Emulator::key_up(uint16_t vk, uint32_t source) {
@@ -60,7 +126,10 @@ void Emulator::release_all_keys() {
 ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string& display_name,
                                bool autostart) {
   try {
-    return m_->load_image(bytes, autostart);
+    const ImageKind kind = m_->load_image(bytes, autostart);
+    // A loaded image starts afresh: the rest of an interrupted run is dropped.
+    pending_ = false;
+    return kind;
   } catch (IoError& e) {
     if (e.path().empty()) e.with_path(display_name);
     throw;
@@ -94,6 +163,39 @@ Registers Emulator::registers() const {
                    static_cast<uint8_t>(m.E),   static_cast<uint8_t>(m.H),
                    static_cast<uint8_t>(m.L),   static_cast<uint8_t>(m.F),
                    static_cast<uint16_t>(m.SP), static_cast<uint16_t>(m.PC)};
+}
+
+void Emulator::set_register(Reg reg, uint32_t value) {
+  Machine& m = *m_;
+  const int32_t byte = static_cast<int32_t>(value & 0xFF);
+  const int32_t word = static_cast<int32_t>(value & 0xFFFF);
+  switch (reg) {
+    case Reg::kA: m.A = byte; break;
+    case Reg::kB: m.B = byte; break;
+    case Reg::kC: m.C = byte; break;
+    case Reg::kD: m.D = byte; break;
+    case Reg::kE: m.E = byte; break;
+    case Reg::kH: m.H = byte; break;
+    case Reg::kL: m.L = byte; break;
+    case Reg::kF: m.F = byte; break;
+    case Reg::kSP: m.SP = word; break;
+    case Reg::kPC: m.PC = word; break;
+  }
+}
+
+bool Emulator::load_rom_symbols() {
+  std::string path = rom_path();
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+  path += ".sym";
+  try {
+    symbols_.load_file(path);
+  } catch (const IoError& e) {
+    if (e.code() == io_code::kFileNotFound) return false;
+    throw;
+  }
+  return true;
 }
 
 }  // namespace zemtar

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "debug/debugger.h"
+#include "debug/symbols.h"
 #include "machine.h"
 
 namespace zemtar {
@@ -18,6 +20,9 @@ struct Registers {
   uint8_t a, b, c, d, e, h, l, f;
   uint16_t sp, pc;
 };
+
+// A register by name, for the debugger's edits.
+enum class Reg { kA, kB, kC, kD, kE, kH, kL, kF, kSP, kPC };
 
 // Who asks for a snapshot file to be written: a name the user chose may replace any file; a
 // name the program made up (a quick save) may only replace an earlier snapshot.
@@ -46,7 +51,10 @@ class Emulator {
     prepare();
     power_on();
   }
-  void reset() { m_->ResetComp(); }
+  void reset() {
+    pending_ = false;
+    m_->ResetComp();
+  }
   // Exit: the bitmap is released, and nothing draws or presents after that.
   void shut_down() { m_->release_screen_bitmap(); }
 
@@ -54,25 +62,46 @@ class Emulator {
   bool paused() const { return m_->paused; }
   void set_paused(bool paused) { m_->paused = paused; }
   void toggle_pause() { m_->paused = !m_->paused; }
-  // One tick of the frame timer (a frame's run and a draw, unless paused).
-  void run_frame() { m_->TimerMainTimer(); }
-  // The same tick without the draw, for runs faster than the screen is shown; draw() after.
-  void run_frame_without_draw() {
-    if (!m_->paused) m_->i8080_do_opcodes(m_->cycles_per_frame);
-  }
-  // Exactly this budget of T-states, whatever the pause says; no draw.
+  // One tick of the frame timer: a frame's run and a draw, unless paused. While the debugger
+  // has something armed the run may stop inside the frame (the reason is returned, details in
+  // debugger().last_stop()); the next run_frame() or continue_frame() runs the rest of that
+  // frame's budget, and only the end of a frame draws. kNone: the frame ran to its end.
+  StopReason run_frame();
+  // The same, whatever the pause says: the debugger's Step and Continue.
+  StopReason continue_frame();
+  // Frame ticks that started the processor since this Emulator was made.
+  uint64_t frames_run() const { return frames_run_; }
+  // A frame (or a key press's run) stopped by the debugger and not finished yet.
+  bool frame_interrupted() const { return pending_; }
+  // Exactly this budget of T-states, whatever the pause says; no draw, no debugger.
   void run_cycles(int32_t budget) { m_->i8080_do_opcodes(budget); }
-  void draw() { m_->draw_screen(); }
+  // The same tick without the draw, for runs faster than the screen is shown; draw() after.
+  StopReason run_frame_without_draw();
+  void draw() {
+    // Cleared first: the draw presents, and a front end's paint may ask for screen().
+    picture_stale_ = false;
+    m_->draw_screen();
+  }
   // Whether the last draw painted any pixel (false before the first draw and after an unchanged
   // one); a front end that keeps its own copy of the picture need not renew it otherwise.
   bool draw_changed() const { return m_->last_draw_changed; }
+  // On demand, frame ends do not draw; screen() draws first when a frame has run since the
+  // last draw, so what it shows is exactly what the frame ticks would have drawn. For front
+  // ends that look at the picture only now and then (the headless runner).
+  void set_draw_on_demand(bool on) { draw_on_demand_ = on; }
+
+  // ---- Debugger (see debug/debugger.h) ----
+  Debugger& debugger() { return debugger_; }
+  const Debugger& debugger() const { return debugger_; }
   int32_t cycles_per_frame() const { return m_->cycles_per_frame; }
 
   // ---- Keys, by Windows virtual-key code ----
   // source tells apart two host keys that send one code (both Shifts); a press of a source
   // already down is an auto-repeat. A machine key stays down until the last host key on it
-  // is released. A press runs one frame's budget, as the window's key handler always did,
-  // except while paused: then only the matrix changes, and the machine stays where it is.
+  // is released. A press runs a frame's budget more (no draw), except while paused: then only
+  // the matrix changes, and the machine stays where it is. With the debugger armed that run can
+  // stop like a frame (frame_interrupted()), and while the machine stands stopped a press only
+  // changes the keyboard matrix.
   void key_down(uint16_t vk) { key_down(vk, vk); }
   void key_up(uint16_t vk) { key_up(vk, vk); }
   void key_down(uint16_t vk, uint32_t source);
@@ -99,7 +128,13 @@ class Emulator {
 
   // ---- Read-only views ----
   const Machine& machine() const { return *m_; }
-  const ScreenBitmap* screen() const { return m_->screen_bitmap.get(); }
+  const ScreenBitmap* screen() const {
+    if (picture_stale_) {
+      picture_stale_ = false;
+      m_->draw_screen();
+    }
+    return m_->screen_bitmap.get();
+  }
   // The rows of the bitmap the last draw changed; none when no video byte and no palette
   // changed since the draw before.
   ScreenRows drawn_rows() const { return m_->drawn_rows; }
@@ -115,13 +150,46 @@ class Emulator {
   uint64_t total_cycles() const { return m_->total_cycles; }
   Frontend* frontend() const { return m_->frontend(); }
 
+  // What the processor would read at address, with no effect on the machine.
+  uint8_t peek(uint16_t address) const { return m_->peek(address); }
+
+  // ---- Debugger edits, between runs ----
+  // An 8-bit register takes the low byte of value; SP and PC the low 16 bits.
+  void set_register(Reg reg, uint32_t value);
+  // A byte as the processor writes it: refused in the ROM area, hidden RAM in video mode.
+  void poke(uint16_t address, uint8_t value) { m_->do_write(address, value); }
+  // Straight into main memory, the ROM area included (a patch for the debugger).
+  void poke_ram(uint16_t index, uint8_t value) { m_->ram[index] = value; }
+  void poke_vram(uint16_t index, uint8_t value) { m_->vram[index % Machine::kVramSize] = value; }
+  // A port latch (0x00..0xFF; 0xC2 bit 1 is the memory mode, 0xC1 the palette).
+  void set_latch(uint8_t index, uint8_t value) { m_->ports[index] = value; }
+
+  // ---- Symbols, for the debugger and the disassembly ----
+  const SymbolTable& symbols() const { return symbols_; }
+  // Adds the names of a "LABEL = ADDR" file or an asm80 listing; IoError naming the file.
+  size_t load_symbols(const std::string& path) { return symbols_.load_file(path); }
+  // The ROM's own names: "bios.sym" beside "bios.dat" (X.sym beside X.dat), if it is there.
+  // Returns false, quietly, when there is no such file.
+  bool load_rom_symbols();
+
   // Tests that set up a state no front end could reach (a pattern in video memory) write
   // the machine through this; front ends never do.
   Machine& machine_for_testing() { return *m_; }
 
  private:
+  StopReason run_pending();
+
   std::unique_ptr<Machine> m_;
   bool colors_ready_ = false;
+  SymbolTable symbols_;
+  uint64_t frames_run_ = 0;
+  Debugger debugger_;
+  // An interrupted run: the budget it has left, and whether its end draws (a frame tick).
+  bool pending_ = false;
+  bool pending_draws_ = false;
+  int32_t pending_left_ = 0;
+  bool draw_on_demand_ = false;
+  mutable bool picture_stale_ = false;
   // Host keys held: source -> the virtual-key code it pressed.
   std::map<uint32_t, uint16_t> held_;
 };

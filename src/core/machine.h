@@ -12,6 +12,8 @@
 
 namespace zemtar {
 
+class Debugger;
+
 // The 256 x 256 off-screen picture; pixels are 0x00BBGGRR, row after row.
 struct ScreenBitmap {
   static constexpr int kWidth = 256;
@@ -128,6 +130,9 @@ class Machine {
   // entry 0 takes flag_Z.
   void build_flags_table(bool zero_by_xor);
   void i8080_do_opcodes(int32_t budget);
+  // The same run, checking the debugger's conditions at every instruction boundary; stops at
+  // the first that holds (true; the stop is dbg.last_stop()). spent: the T-states it ran.
+  bool i8080_debug_run(int32_t budget, Debugger& dbg, uint32_t& spent);
 
   void Wflags() { flags_table[wflags_index] = static_cast<uint16_t>(wflags_value); }
   void Rflags() { rflags_result = flags_table[rflags_index]; }
@@ -180,6 +185,14 @@ class Machine {
     wmem_addr = static_cast<int32_t>(a);
     wmem_value = static_cast<int32_t>(value & 0xFF);
     Wmemory();
+  }
+  // What do_read would return, without touching the operand cells: for debuggers and
+  // disassemblers, which must not disturb the machine they look at.
+  uint8_t peek(uint32_t address) const {
+    const uint32_t a = address & 0xFFFF;
+    if (all_ram_mode() || a >= 0x8000) return ram[a];
+    if (a < 0x4000) return 0;
+    return vram[a - 0x4000];
   }
   uint16_t do_read2(uint32_t low, uint32_t high) { return do_read(low + high * 256); }
   void do_write2(uint32_t low, uint32_t high, uint32_t value) { do_write(low + high * 256, value); }

@@ -1,12 +1,16 @@
 // zemtar-headless: the machine with no window, driven by its command line.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/cpu/disasm.h"
 #include "core/emulator.h"
 #include "core/io_error.h"
 #include "core/text_typer.h"
@@ -32,7 +36,21 @@ const char kUsage[] =
     "  --dump-vram FILE    write the 16384 bytes of video memory\n"
     "  --save-snapshot FILE  write the current state as an 82205-byte snapshot\n"
     "  --type TEXT         type TEXT on the machine's keys (a newline is Enter), running\n"
-    "                      the frames that takes\n";
+    "                      the frames that takes\n"
+    "  --symbols FILE      add the labels of a \"LABEL = ADDR\" file or an asm80 listing\n"
+    "  --disasm ADDR COUNT print COUNT instructions from ADDR as the processor sees them\n"
+    "                      (ADDR PC: where the machine stands)\n"
+    "  --break ADDR        arm a breakpoint: the --frames or --step that follows stops\n"
+    "                      before the instruction at ADDR, and the next commands run there\n"
+    "  --watch-write ADDR[-ADDR]  arm a write watch: stops after the writing instruction\n"
+    "  --step N            run exactly N instructions from where the machine stands\n"
+    "  --trace FILE        write a line for every instruction the following commands run:\n"
+    "                      T-states, PC, bytes, mnemonic, A, flags (SZAPC, - when clear),\n"
+    "                      BC, DE, HL, SP ('-': stdout)\n"
+    "Addresses are hex (8000, 8000h, 0x8000) or labels (the ROM's come from bios.sym\n"
+    "beside bios.dat), optionally with +HEX or -HEX.\n"
+    "Exit status: 0 when all ran; 3 when the last --frames or --step stopped at a\n"
+    "breakpoint or watch instead of running out; 1 on an error; 2 on a bad command line.\n";
 
 enum class Op {
   kFrames,
@@ -46,7 +64,13 @@ enum class Op {
   kDumpRam,
   kDumpVram,
   kSaveSnapshot,
-  kType
+  kType,
+  kSymbols,
+  kDisasm,
+  kBreak,
+  kWatchWrite,
+  kStep,
+  kTrace
 };
 
 struct Command {
@@ -69,6 +93,149 @@ bool parse_number(const std::string& s, long max, long& out) {
   out = v;
   return true;
 }
+
+// A hex number or something that could be a label; which labels exist is known only once
+// the symbol files have been read.
+bool plausible_address(const std::string& s) {
+  if (zemtar::parse_address(s, nullptr)) return true;
+  const std::string base = s.substr(0, s.find_first_of("+-"));
+  return zemtar::SymbolTable::valid_name(base);
+}
+
+// "8000  3E 3F     MVI A,3FH": the address, the bytes in a column of their own, the text.
+std::string disasm_lines(const Emulator& emu, uint16_t address, long count) {
+  std::string out;
+  char line[32 + zemtar::Disassembly::kMaxText];
+  for (long k = 0; k < count; ++k) {
+    const zemtar::Disassembly d = zemtar::disassemble(emu, address, &emu.symbols());
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char bytes[9] = "        ";
+    for (int i = 0; i < d.length; ++i) {
+      bytes[3 * i] = kHex[d.bytes[i] >> 4];
+      bytes[3 * i + 1] = kHex[d.bytes[i] & 15];
+    }
+    const int n = std::snprintf(line, sizeof line, "%04X  %s  %.*s\n", address, bytes,
+                                static_cast<int>(d.text_length), d.chars);
+    out.append(line, static_cast<size_t>(n));
+    address = static_cast<uint16_t>(address + d.length);
+  }
+  return out;
+}
+
+// One line per instruction, formatted by hand into a buffer of our own: a trace runs to
+// millions of lines a second, so the T-state count is kept as decimal digits and counted up.
+class TraceWriter final : public zemtar::TraceSink {
+ public:
+  TraceWriter(const Emulator& emu, FILE* out) : emu_(emu), out_(out) {
+    for (int i = 0; i < 256; ++i) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      hex_[i][0] = kHex[i >> 4];
+      hex_[i][1] = kHex[i & 15];
+    }
+    buffer_.resize(kBufferSize);
+  }
+  ~TraceWriter() override { close(); }
+  bool close() {
+    if (!out_) return true;
+    flush();
+    const bool ok = std::fflush(out_) == 0 && !std::ferror(out_) && !failed_;
+    const bool closed = out_ == stdout || std::fclose(out_) == 0;
+    out_ = nullptr;
+    return ok && closed;
+  }
+
+  void instruction(const zemtar::TraceRecord& r) override {
+    if (used_ > kBufferSize - kMaxLine) flush();
+    char* p = buffer_.data() + used_;
+    put_tstates(r.tstates);
+    std::memcpy(p, digits_ + sizeof digits_ - kCountWidth, kCountWidth);
+    p += kCountWidth;
+    *p++ = ' ';
+    p = hex4(p, r.pc);
+    *p++ = ' ';
+    *p++ = ' ';
+    const uint8_t op = emu_.peek(r.pc);
+    const int length = zemtar::instruction_length(op);
+    const uint8_t b1 = length > 1 ? emu_.peek(static_cast<uint16_t>(r.pc + 1)) : 0;
+    const uint8_t b2 = length > 2 ? emu_.peek(static_cast<uint16_t>(r.pc + 2)) : 0;
+    std::memcpy(p, "          ", 10);
+    p = hex2(p, op);
+    if (length > 1) hex2(p + 1, b1);
+    if (length > 2) hex2(p + 4, b2);
+    p += 8;
+    char* text = p;
+    p += zemtar::write_instruction_text(p, op, b1, b2);
+    while (p < text + 14) *p++ = ' ';
+    std::memcpy(p, " A=", 3);
+    p = hex2(p + 3, r.a);
+    std::memcpy(p, " F=", 3);
+    p += 3;
+    *p++ = (r.f & 0x80) ? 'S' : '-';
+    *p++ = (r.f & 0x40) ? 'Z' : '-';
+    *p++ = (r.f & 0x10) ? 'A' : '-';
+    *p++ = (r.f & 0x04) ? 'P' : '-';
+    *p++ = (r.f & 0x01) ? 'C' : '-';
+    std::memcpy(p, " BC=", 4);
+    p = hex2(hex2(p + 4, r.b), r.c);
+    std::memcpy(p, " DE=", 4);
+    p = hex2(hex2(p + 4, r.d), r.e);
+    std::memcpy(p, " HL=", 4);
+    p = hex2(hex2(p + 4, r.h), r.l);
+    std::memcpy(p, " SP=", 4);
+    p = hex4(p + 4, r.sp);
+    *p++ = '\n';
+    used_ = static_cast<size_t>(p - buffer_.data());
+  }
+
+ private:
+  static constexpr size_t kBufferSize = 1 << 20;
+  static constexpr size_t kMaxLine = 200;
+  static constexpr size_t kCountWidth = 12;  // right-aligned; wider counts show their low digits
+
+  char* hex2(char* p, uint8_t v) const {
+    std::memcpy(p, hex_[v], 2);
+    return p + 2;
+  }
+  char* hex4(char* p, uint16_t v) const {
+    return hex2(hex2(p, static_cast<uint8_t>(v >> 8)), static_cast<uint8_t>(v));
+  }
+  // digits_ holds the count right-aligned, blanks in front; small steps are added digit by
+  // digit, anything else is written anew.
+  void put_tstates(uint64_t t) {
+    if (have_count_ && t >= count_ && t - count_ < 1000) {
+      uint64_t add = t - count_;
+      for (int i = static_cast<int>(sizeof digits_) - 1; add && i >= 0; --i) {
+        const uint64_t d = (digits_[i] == ' ' ? 0 : digits_[i] - '0') + add;
+        digits_[i] = static_cast<char>('0' + d % 10);
+        add = d / 10;
+      }
+    } else {
+      std::memset(digits_, ' ', sizeof digits_);
+      uint64_t v = t;
+      int i = static_cast<int>(sizeof digits_);
+      do {
+        digits_[--i] = static_cast<char>('0' + v % 10);
+        v /= 10;
+      } while (v && i > 0);
+    }
+    count_ = t;
+    have_count_ = true;
+  }
+  void flush() {
+    if (used_ && std::fwrite(buffer_.data(), 1, used_, out_) != used_) failed_ = true;
+    used_ = 0;
+  }
+
+  const Emulator& emu_;
+  FILE* out_;
+  char hex_[256][2];
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+  char digits_[20];
+  uint64_t count_ = 0;
+  bool have_count_ = false;
+  bool failed_ = false;
+};
 
 int usage_error(const std::string& why) {
   std::fprintf(stderr, "zemtar-headless: %s\n%s", why.c_str(), kUsage);
@@ -164,6 +331,35 @@ int main(int argc, char** argv) {
                     : arg == "--dump-vram"  ? Op::kDumpVram
                                             : Op::kSaveSnapshot;
       commands.push_back({op, v});
+    } else if (arg == "--break") {
+      if (!value(v) || !plausible_address(v)) return usage_error("bad address for " + arg);
+      commands.push_back({Op::kBreak, v});
+    } else if (arg == "--watch-write") {
+      if (!value(v)) return usage_error("bad address for " + arg);
+      const size_t dash = v.find('-', 1);
+      const std::string first = v.substr(0, dash);
+      const std::string last = dash == std::string::npos ? first : v.substr(dash + 1);
+      if (!plausible_address(first) || !plausible_address(last))
+        return usage_error("bad address for " + arg);
+      commands.push_back({Op::kWatchWrite, v});
+    } else if (arg == "--step") {
+      long n = 0;
+      if (!value(v) || !parse_number(v, 1000000000L, n))
+        return usage_error("bad number for " + arg);
+      commands.push_back({Op::kStep, v, n});
+    } else if (arg == "--trace") {
+      if (!value(v)) return usage_error(arg + " needs a file");
+      commands.push_back({Op::kTrace, v});
+    } else if (arg == "--symbols") {
+      if (!value(v)) return usage_error(arg + " needs a file");
+      commands.push_back({Op::kSymbols, v});
+    } else if (arg == "--disasm") {
+      std::string count;
+      long n = 0;
+      if (!value(v) || !plausible_address(v)) return usage_error("bad address for " + arg);
+      if (!value(count) || !parse_number(count, 1000000, n))
+        return usage_error("bad count for " + arg);
+      commands.push_back({Op::kDisasm, v, n});
     } else {
       return usage_error("unknown argument '" + arg + "'");
     }
@@ -183,13 +379,70 @@ int main(int argc, char** argv) {
   } catch (const IoError& e) {
     report(e.message_with_path());
   }
+  try {
+    emu.load_rom_symbols();
+  } catch (const IoError& e) {
+    report(e.message_with_path());
+  }
+
+  // Nothing but a screenshot looks at the picture: frames draw only when one asks.
+  emu.set_draw_on_demand(true);
+  std::unique_ptr<TraceWriter> trace;
+  // Whether the last --frames or --step ended at a breakpoint or watch.
+  bool stopped_at_condition = false;
+  auto address_of = [&](const std::string& text) {
+    const auto a = zemtar::parse_address(text, &emu.symbols());
+    if (!a) report("unknown address " + text);
+    return a;
+  };
 
   for (const Command& c : commands) {
     try {
       switch (c.op) {
-        case Op::kFrames:
-          for (long k = 0; k < c.number; ++k) emu.run_frame();
+        case Op::kFrames: {
+          stopped_at_condition = false;
+          for (long k = 0; k < c.number; ++k) {
+            if (emu.run_frame() != zemtar::StopReason::kNone) {
+              stopped_at_condition = true;
+              break;
+            }
+          }
           break;
+        }
+        case Op::kStep: {
+          stopped_at_condition = false;
+          if (c.number == 0) break;
+          emu.debugger().step(static_cast<uint64_t>(c.number));
+          zemtar::StopReason r;
+          // Frames run to their ends on the way; the step count goes on across them.
+          while ((r = emu.continue_frame()) == zemtar::StopReason::kNone) {
+          }
+          stopped_at_condition = r != zemtar::StopReason::kStep;
+          break;
+        }
+        case Op::kBreak:
+          if (const auto a = address_of(c.text)) emu.debugger().set_breakpoint(*a);
+          break;
+        case Op::kWatchWrite: {
+          const size_t dash = c.text.find('-', 1);
+          const auto first = address_of(c.text.substr(0, dash));
+          const auto last = dash == std::string::npos ? first : address_of(c.text.substr(dash + 1));
+          if (first && last) emu.debugger().add_watch(zemtar::WatchKind::kWrite, *first, *last);
+          break;
+        }
+        case Op::kTrace: {
+          if (trace && !trace->close()) report("cannot write the trace");
+          emu.debugger().set_trace(nullptr);
+          trace.reset();
+          FILE* f = c.text == "-" ? stdout : std::fopen(c.text.c_str(), "wb");
+          if (!f) {
+            report("cannot write " + c.text);
+            break;
+          }
+          trace = std::make_unique<TraceWriter>(emu, f);
+          emu.debugger().set_trace(trace.get());
+          break;
+        }
         case Op::kReset: emu.reset(); break;
         case Op::kPause: emu.toggle_pause(); break;
         case Op::kLoad: emu.load_file(c.text); break;
@@ -224,10 +477,30 @@ int main(int argc, char** argv) {
                          typist.skipped());
           break;
         }
+        case Op::kSymbols: emu.load_symbols(c.text); break;
+        case Op::kDisasm: {
+          // PC: where the machine stands, after a --break or a --step.
+          const bool at_pc = c.text == "PC" || c.text == "pc";
+          const auto address = at_pc ? std::optional<uint16_t>(emu.registers().pc)
+                                     : zemtar::parse_address(c.text, &emu.symbols());
+          if (!address) {
+            report("unknown address " + c.text);
+            break;
+          }
+          const std::string s = disasm_lines(emu, *address, c.number);
+          std::fwrite(s.data(), 1, s.size(), stdout);
+          std::fflush(stdout);
+          break;
+        }
       }
     } catch (const IoError& e) {
       report(e.message_with_path());
     }
   }
+  if (trace) {
+    emu.debugger().set_trace(nullptr);
+    if (!trace->close()) report("cannot write the trace");
+  }
+  if (status == 0 && stopped_at_condition) status = 3;
   return status;
 }

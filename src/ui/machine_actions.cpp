@@ -55,6 +55,8 @@ void TMainForm::set_speed(int percent) {
 }
 
 void TMainForm::run_tick() {
+  // Stopped by the debugger: the machine stands at its instruction until Continue or a step.
+  if (emulator_.frame_interrupted()) return;
   const bool was_typing = typist_.active();
   const bool unlimited = speed_ == 0 && !emulator_.paused();
   // Back to back while unlimited; a paused machine has nothing to hurry.
@@ -69,8 +71,11 @@ void TMainForm::run_tick() {
     const int64_t start = now_ns();
     do {
       typist_.before_frame(emulator_);
-      emulator_.run_frame_without_draw();
       ++frames_run_;
+      if (emulator_.run_frame_without_draw() != StopReason::kNone) {
+        debugger_stopped();
+        return;
+      }
     } while (now_ns() - start < refresh / 4 && !emulator_.paused());
     if (now_ns() - last_picture_ns_ >= refresh) {
       emulator_.draw();
@@ -82,10 +87,12 @@ void TMainForm::run_tick() {
     for (int i = 0; i < frames; ++i) {
       typist_.before_frame(emulator_);
       if (!emulator_.paused()) ++frames_run_;
-      if (i + 1 < frames)
-        emulator_.run_frame_without_draw();
-      else
-        emulator_.run_frame();
+      const StopReason stop =
+          i + 1 < frames ? emulator_.run_frame_without_draw() : emulator_.run_frame();
+      if (stop != StopReason::kNone) {
+        debugger_stopped();
+        return;
+      }
     }
   }
   typing_may_have_ended(was_typing);

@@ -22,6 +22,7 @@
 
 #include "core/io_error.h"
 #include "core/paths.h"
+#include "debugger_window.h"
 #include "key_translate.h"
 #include "open_dialog.h"
 #include "settings.h"
@@ -115,6 +116,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
   create_edit_menu();
   create_view_menu();
   create_machine_menu();
+  add_debugger_action(Machine1);
 
   connect(N2, &QAction::triggered, this, [this] { guarded([this] { N2Click(); }); });
   connect(ResetCPU1, &QAction::triggered, this, [this] { guarded([this] { ResetCPU1Click(); }); });
@@ -142,6 +144,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
 
 TMainForm::~TMainForm() {
   FormDestroy();
+  // The debugger window is a top-level window of its own, not a child; it goes first, while
+  // the machine it looks at is still there.
+  delete debugger_;
 }
 
 void TMainForm::show_error(const QString& message) {
@@ -420,7 +425,10 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
   // A repeat sends what the first press sent, whatever the modifiers did since.
   const uint16_t vk = held != held_keys_.end() ? held->second : virtual_key(event);
   held_keys_[id] = vk;
+  const bool was_stopped = emulator_.frame_interrupted();
   emulator_.key_down(vk, id);
+  // The press's run may stop at a breakpoint too.
+  if (!was_stopped && emulator_.frame_interrupted()) debugger_stopped();
 }
 
 void TMainForm::FormKeyUp(const QKeyEvent& event) {

@@ -27,6 +27,7 @@ namespace zemtar {
 
 class LvtOpenDialog;
 class Settings;
+class DebuggerWindow;
 
 class TMainForm : public QMainWindow, public Frontend {
   Q_OBJECT
@@ -129,6 +130,13 @@ class TMainForm : public QMainWindow, public Frontend {
   QMenu* Speed1 = nullptr;
   QActionGroup* SpeedGroup = nullptr;
   QFileDialog* SaveDialog = nullptr;
+  // ---- Machine › Debugger… (debugger_actions.cpp) ----
+  // Adds Debugger… to a menu; the window opens beside this one on first use.
+  void add_debugger_action(QMenu* menu);
+  void Debugger1Click();
+  // nullptr until Debugger… has been chosen.
+  DebuggerWindow* debugger_window() const { return debugger_; }
+  QAction* Debugger1 = nullptr;
 
   // Components, in the order of the design.
   QTimer* TimerMain = nullptr;
@@ -198,6 +206,7 @@ class TMainForm : public QMainWindow, public Frontend {
   void update_layout();
   void show_rows(const ScreenBitmap& bitmap, int first, int last);
   QRect to_logical(const QRect& device) const;
+  void debugger_stopped();
 
   Emulator emulator_;
   std::unique_ptr<Settings> settings_;
@@ -232,6 +241,7 @@ class TMainForm : public QMainWindow, public Frontend {
   bool position_placed_ = false;
   // The window's place and size before full screen.
   QRect normal_geometry_;
+  DebuggerWindow* debugger_ = nullptr;
 };
 
 }  // namespace zemtar

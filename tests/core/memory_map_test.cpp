@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/machine.h"
 
 namespace zemtar {
@@ -32,6 +34,12 @@ TEST_P(MemoryMap, ReadsAndWritesWhereTheMapSays) {
                             : c.read_from == Where::kVram ? m->vram[a - 0x4000]
                                                           : 0;
   EXPECT_EQ(m->do_read(c.address), expected);
+  // peek reads the same byte and leaves the read cells as do_read left them.
+  m->rmem_addr = -1;
+  m->rmem_value = -1;
+  EXPECT_EQ(m->peek(c.address), expected);
+  EXPECT_EQ(m->rmem_addr, -1);
+  EXPECT_EQ(m->rmem_value, -1);
   EXPECT_EQ(m->do_read2(a & 0xFF, a >> 8), expected);
 
   const uint8_t v = static_cast<uint8_t>(ram_before ^ 0xA5 ^ vram_before);
@@ -39,6 +47,54 @@ TEST_P(MemoryMap, ReadsAndWritesWhereTheMapSays) {
   EXPECT_EQ(m->ram[a], c.write_to == Where::kRam ? v : ram_before);
   if (in_window) {
     EXPECT_EQ(m->vram[a - 0x4000], c.write_to == Where::kVram ? v : vram_before);
+  }
+
+  // The interpreter, which knows the mode from the latch, as a column of the same table: each
+  // instruction alone (a budget of 1) from code in the ROM area, read from ram in both modes.
+  // Afterwards the operand cells show whether the access went through them: a read from ram
+  // leaves its address and byte, anything else leaves the last fetch of the
+  // instruction's own bytes; a write to ram leaves its address and byte, anything else leaves them
+  // alone.
+  struct Program {
+    const char* what;
+    std::vector<uint8_t> code;  // A is the byte written; B gets the byte read
+    bool writes;
+  };
+  const uint8_t lo = static_cast<uint8_t>(a), hi = static_cast<uint8_t>(a >> 8);
+  for (const Program& p :
+       {Program{"LDA", {0x3A, lo, hi}, false}, Program{"MOV B,M", {0x46}, false},
+        Program{"STA", {0x32, lo, hi}, true}, Program{"MOV M,A", {0x77}, true}}) {
+    SCOPED_TRACE(p.what);
+    auto cpu = make_machine();
+    cpu->set_flag_masks();
+    for (int i = 0; i < 65536; ++i) cpu->ram[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (int i = 0; i < 16384; ++i) cpu->vram[i] = static_cast<uint8_t>(i * 13 + 5);
+    for (size_t i = 0; i < p.code.size(); ++i) cpu->ram[0xF000 + i] = p.code[i];
+    cpu->ports[0xC2] = c.latch;
+    cpu->PC = 0xF000;
+    cpu->A = v;
+    cpu->H = hi;
+    cpu->L = lo;
+    cpu->wmem_addr = -1;
+    cpu->wmem_value = -1;
+    cpu->i8080_do_opcodes(1);
+    EXPECT_EQ(cpu->PC, static_cast<int32_t>(0xF000 + p.code.size()));
+    // LDA and STA fetch PC + 2 before PC + 1.
+    const int32_t last_fetch = p.code.size() == 3 ? 0xF001 : 0xF000;
+    if (!p.writes) {
+      EXPECT_EQ(cpu->A == v ? cpu->B : cpu->A, expected);
+      EXPECT_EQ(cpu->rmem_addr, c.read_from == Where::kRam ? static_cast<int32_t>(a) : last_fetch);
+      EXPECT_EQ(cpu->rmem_value, c.read_from == Where::kRam ? expected : cpu->ram[last_fetch]);
+      EXPECT_EQ(cpu->wmem_addr, -1);
+      continue;
+    }
+    EXPECT_EQ(cpu->ram[a], c.write_to == Where::kRam ? v : ram_before);
+    if (in_window) {
+      EXPECT_EQ(cpu->vram[a - 0x4000], c.write_to == Where::kVram ? v : vram_before);
+    }
+    EXPECT_EQ(cpu->rmem_addr, last_fetch);
+    EXPECT_EQ(cpu->wmem_addr, c.write_to == Where::kRam ? static_cast<int32_t>(a) : -1);
+    EXPECT_EQ(cpu->wmem_value, c.write_to == Where::kRam ? v : -1);
   }
 }
 

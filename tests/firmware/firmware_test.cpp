@@ -223,6 +223,28 @@ TEST(FirmwareImage, IsAHeaderAndSixteenKilobytes) {
   EXPECT_EQ(word(rom, layout::kTapeRun), 0xC000);
 }
 
+// bios.sym beside bios.dat holds the listing's labels, so the disassembly names them.
+TEST(FirmwareImage, SymbolsBesideItNameTheListingsLabels) {
+  std::ifstream sym(kBin + "/bios.sym");
+  ASSERT_TRUE(sym) << "no bios.sym beside bios.dat";
+  std::map<std::string, int> names;
+  std::string line;
+  while (std::getline(sym, line)) {
+    const size_t eq = line.find(" = ");
+    if (line.empty() || line[0] == ';' || eq == std::string::npos) continue;
+    names[line.substr(0, eq)] = std::stoi(line.substr(eq + 3), nullptr, 16);
+  }
+  for (const char* name : {"COLD", "WARM", "FONT", "ZEMTAR_WARM", "KEYMAP"})
+    EXPECT_EQ(names[name], label("zemtar.lst", name)) << name;
+  // The jump table's second entry: JMP WARM, by name, through zemtar-headless.
+  const auto r = zemtar::testing::run_headless("--disasm ZEMTAR_WARM 1");
+  char expected[64];
+  const int warm = label("zemtar.lst", "WARM");
+  std::snprintf(expected, sizeof expected, "C003  C3 %02X %02X  JMP WARM\n", warm & 0xFF,
+                warm >> 8);
+  EXPECT_EQ(r.out, expected);
+}
+
 TEST(FirmwareImage, FontHasADistinctGlyphForEveryPrintableCharacter) {
   const auto& g = font().glyphs;
   ASSERT_EQ(g.size(), 95u);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cpu_fixture.h"
 #include "support/images.h"
@@ -399,6 +400,80 @@ TEST_F(CpuTest, HltDiAndEiOnlyMoveOn) {
   EXPECT_EQ(m->PC, 5);
   EXPECT_EQ(m->A, 0x42);
 }
+
+}  // namespace
+}  // namespace zemtar
+
+namespace zemtar {
+namespace {
+
+struct CellCase {
+  const char* what;
+  std::vector<uint8_t> code;  // at 0x1000; HL = 0x2000 holding 0x41, SP = 0x3000 holding 77 88
+  int32_t read_addr, read_value, write_addr, write_value;
+  int32_t flags_index;  // -1: the run sets no flag, and the cells keep what they held
+};
+std::ostream& operator<<(std::ostream& os, const CellCase& c) {
+  return os << c.what;
+}
+
+// The run keeps the cells in locals; afterwards they hold what the last access through them
+// left, even where a later write changed the byte that was read.
+class Cells : public CpuTest, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(Cells, HoldTheLastAccessThroughThemAfterTheRun) {
+  const CellCase& c = GetParam();
+  for (size_t i = 0; i < c.code.size(); ++i) m->ram[0x1000 + i] = c.code[i];
+  m->ram[0x2000] = 0x41;
+  put(0x3000, {0x77, 0x88});
+  m->PC = 0x1000;
+  m->H = 0x20;
+  m->L = 0x00;
+  m->SP = 0x3000;
+  m->wmem_addr = m->wmem_value = -1;
+  m->rflags_index = 0x99;  // deliberately not matching the table
+  m->rflags_result = 0x1234;
+  m->i8080_do_opcodes(1);
+  EXPECT_EQ(m->rmem_addr, c.read_addr);
+  EXPECT_EQ(m->rmem_value, c.read_value);
+  EXPECT_EQ(m->wmem_addr, c.write_addr);
+  EXPECT_EQ(m->wmem_value, c.write_value);
+  if (c.flags_index < 0) {
+    EXPECT_EQ(m->rflags_index, 0x99);
+    EXPECT_EQ(m->rflags_result, 0x1234);
+  } else {
+    EXPECT_EQ(m->rflags_index, c.flags_index);
+    EXPECT_EQ(m->rflags_result, m->flags_table[c.flags_index]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cells,
+    ::testing::Values(
+        CellCase{
+            "INR M reads the old byte, writes the new", {0x34}, 0x2000, 0x41, 0x2000, 0x42, 0x42},
+        CellCase{"XTHL ends with a read, then a write, of SP + 1",
+                 {0xE3},
+                 0x3001,
+                 0x88,
+                 0x3001,
+                 0x20,
+                 -1},
+        CellCase{"CALL reads its target, then pushes over it",
+                 {0xCD, 0x34, 0x12},
+                 0x1002,
+                 0x12,
+                 0x2FFF,
+                 0x10,
+                 -1},
+        CellCase{"ADI sets the flag cells", {0xC6, 0xFF}, 0x1001, 0xFF, -1, -1, 0xFF},
+        CellCase{"a write into the ROM area leaves the write cells",
+                 {0x32, 0x00, 0xC0},
+                 0x1001,
+                 0x00,
+                 -1,
+                 -1,
+                 -1}));
 
 }  // namespace
 }  // namespace zemtar

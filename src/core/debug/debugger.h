@@ -1,0 +1,191 @@
+// What stops the processor inside a frame, and where an interrupted frame stands.
+//
+// The normal run knows nothing of this class. While anything here is armed (a breakpoint, a
+// watch, a port, a step, a T-state count, a trace), Emulator runs the debug instantiation of
+// the same interpreter, which checks these conditions at every instruction boundary and stops
+// there when one holds. The rest of the frame's budget is kept, and the next run_frame() (or
+// continue_frame()) spends it, so a frame broken at any points and continued ends in exactly
+// the state of an unbroken one: registers, memory, latches, T-states and the operand cells.
+//
+// Use, all through Emulator:
+//   Debugger& d = emu.debugger();
+//   d.set_breakpoint(0xC123);                  // any number of them
+//   d.add_watch(WatchKind::kWrite, 0x4000, 0x40FF);
+//   StopReason r = emu.run_frame();            // a frame tick, or the rest of a broken one
+//   if (r != StopReason::kNone) {              // stopped: emu.registers().pc is the next
+//     const Stop& s = d.last_stop();           // instruction to run; s says why
+//   }
+//   d.step();            emu.continue_frame(); // one instruction, then stops again
+//   d.step_over(emu);    emu.continue_frame(); // a CALL/RST runs to its return
+//   emu.continue_frame();                      // nothing armed but breakpoints: runs on
+//
+// Where it stops:
+// - breakpoint, run_to: before the instruction at the address. The first instruction of a run
+//   that starts where the last stop left the machine is never stopped by a breakpoint, so
+//   continuing from a breakpoint moves on.
+// - read and write watches: after the instruction that read or wrote an address of the range
+//   (data accesses only: opcode and operand fetches are not reads for a watch; a write counts
+//   whether or not the memory map lets it land, e.g. into the ROM area).
+// - IN and OUT watches: after the instruction, for any port number that selects the same
+//   latch as the watched one (the machine decodes port bits 0, 1 and 4 only).
+// - step(n): after n instructions. step_over: after the instruction at PC, or for CALL, a
+//   taken conditional call and RST when execution comes back to the instruction after it
+//   with SP at its level (so recursion does not stop it early). step_out: after the return
+//   (RET, a taken conditional return) that pops the return address of the current routine,
+//   i.e. the first return that pops from at or above the SP the step started with.
+// - stop_at_tstates(t): after the instruction with which the machine's T-state total
+//   (Emulator::total_cycles()) reaches t.
+// Steps, run_to and the T-state stop are one-shot: they disarm when they stop the machine (or
+// when cancel_steps() is called); breakpoints and watches stay until cleared.
+//
+// The trace: set_trace(sink) calls sink->instruction(record) before every instruction a run
+// executes, with the registers as they stand there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zemtar {
+
+class Emulator;
+
+enum class StopReason : uint8_t {
+  kNone,        // the frame (or the rest of it) ran to its end, or the machine is paused
+  kBreakpoint,  // PC reached a breakpoint; the instruction there has not run
+  kRunTo,       // PC reached the run_to address
+  kWatchRead,   // an instruction read a watched address (Stop::address, Stop::value)
+  kWatchWrite,  // an instruction wrote a watched address
+  kPortIn,      // an IN from a watched port (Stop::address is the port number)
+  kPortOut,     // an OUT to a watched port
+  kStep,        // step(n) has run its n instructions
+  kStepOver,
+  kStepOut,
+  kTStates,  // stop_at_tstates reached
+  kBreak,    // request_break(): stopped before running anything
+};
+
+// A short English name of the reason ("breakpoint", "write watch", ...).
+const char* stop_reason_name(StopReason reason);
+
+struct Stop {
+  StopReason reason = StopReason::kNone;
+  uint16_t pc = 0;       // where the machine stands: the next instruction
+  uint16_t address = 0;  // the watched address accessed, or the port
+  uint8_t value = 0;     // the byte read or written there
+};
+
+enum class WatchKind : uint8_t { kRead, kWrite };
+
+struct Watch {
+  WatchKind kind;
+  uint16_t first, last;  // inclusive
+};
+
+// One line of a trace: the state before the instruction at pc.
+struct TraceRecord {
+  uint64_t tstates;  // the machine's T-state total before this instruction
+  uint16_t pc, sp;
+  uint8_t a, f, b, c, d, e, h, l;
+};
+
+class TraceSink {
+ public:
+  virtual ~TraceSink() = default;
+  virtual void instruction(const TraceRecord& record) = 0;
+};
+
+class Debugger {
+ public:
+  Debugger();
+
+  // ---- Breakpoints (persistent) ----
+  void set_breakpoint(uint16_t address, bool on = true);
+  bool breakpoint(uint16_t address) const { return bit(breakpoints_, address); }
+  void clear_breakpoints();
+  std::vector<uint16_t> breakpoints() const;  // ascending
+
+  // ---- Watches (persistent); ranges may overlap, and first > last wraps past 0xFFFF ----
+  void add_watch(WatchKind kind, uint16_t first, uint16_t last);
+  // Removes the watches equal to this one; false when there was none.
+  bool remove_watch(WatchKind kind, uint16_t first, uint16_t last);
+  void clear_watches();
+  const std::vector<Watch>& watches() const { return watches_; }
+  void set_port_watch(uint8_t port, bool on_in, bool on_out);
+  void clear_port_watches();
+
+  // ---- One-shot conditions ----
+  void step(uint64_t instructions = 1);
+  // Reads the instruction at PC through emu (a CALL, taken or not, or RST spans it).
+  void step_over(const Emulator& emu);
+  void step_out(const Emulator& emu);
+  void run_to(uint16_t address);
+  void stop_at_tstates(uint64_t total);
+  // The next run stops before running anything (a Break while the machine runs).
+  void request_break() { break_requested_ = true; }
+  void cancel_steps();
+
+  // ---- Trace ----
+  void set_trace(TraceSink* sink) { trace_ = sink; }
+  TraceSink* trace() const { return trace_; }
+
+  // Anything that needs the debug run.
+  bool armed() const;
+  const Stop& last_stop() const { return last_stop_; }
+
+  // ---- For the interpreter (src/core/cpu/i8080.cpp) ----
+  static bool bit(const uint64_t* map, uint32_t i) { return (map[i >> 6] >> (i & 63)) & 1; }
+  const uint64_t* breakpoint_map() const { return breakpoints_; }
+  const uint64_t* read_map() const { return has_read_watch_ ? read_map_ : nullptr; }
+  const uint64_t* write_map() const { return has_write_watch_ ? write_map_ : nullptr; }
+  const uint64_t* in_map() const { return in_ports_; }
+  const uint64_t* out_map() const { return out_ports_; }
+  bool any_port_watch() const { return any_port_; }
+  uint64_t steps_left() const { return steps_; }
+  bool step_over_armed() const { return over_armed_; }
+  uint16_t step_over_pc() const { return over_pc_; }
+  uint16_t step_sp() const { return step_sp_; }
+  bool step_out_armed() const { return out_armed_; }
+  int32_t run_to_address() const { return run_to_; }
+  uint64_t tstate_target() const { return tstate_target_; }
+  // A run starting at this PC does not stop on a breakpoint before its first instruction.
+  int32_t resume_pc() const { return resume_pc_; }
+  bool take_break_request() {
+    const bool b = break_requested_;
+    break_requested_ = false;
+    return b;
+  }
+  // What a run leaves behind: the steps still to go, and the stop (disarms what fired).
+  void set_steps_left(uint64_t n) { steps_ = n; }
+  // executed: the run ran at least one instruction.
+  void stopped(const Stop& stop, bool executed);
+  void ran_without_stop(bool executed) {
+    if (executed) resume_pc_ = -1;
+  }
+
+ private:
+  void rebuild_watch_maps();
+
+  uint64_t breakpoints_[1024] = {};
+  uint64_t read_map_[1024] = {};
+  uint64_t write_map_[1024] = {};
+  uint64_t in_ports_[4] = {};
+  uint64_t out_ports_[4] = {};
+  bool has_read_watch_ = false, has_write_watch_ = false, any_port_ = false;
+  size_t breakpoint_count_ = 0;
+  std::vector<Watch> watches_;
+
+  static constexpr uint64_t kNoSteps = ~uint64_t{0};
+  uint64_t steps_ = kNoSteps;
+  bool over_armed_ = false, out_armed_ = false;
+  uint16_t over_pc_ = 0, step_sp_ = 0;
+  int32_t run_to_ = -1;
+  uint64_t tstate_target_ = ~uint64_t{0};
+  bool break_requested_ = false;
+  int32_t resume_pc_ = -1;
+
+  TraceSink* trace_ = nullptr;
+  Stop last_stop_;
+};
+
+}  // namespace zemtar

@@ -1,0 +1,182 @@
+#include "symbols.h"
+
+#include <cctype>
+
+#include "../byte_file.h"
+#include "../io_error.h"
+
+namespace zemtar {
+
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+bool name_start(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '?' ||
+         c == '@' || c == '$';
+}
+
+bool name_char(char c) {
+  return name_start(c) || std::isdigit(static_cast<unsigned char>(c));
+}
+
+constexpr std::string_view kListingMark = " DEFINED AT LINE ";
+
+// "NAME:   C024 DEFINED AT LINE 5 IN api.a80" from the table at the end of a listing.
+bool parse_listing_line(std::string_view line, Symbol& out) {
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string_view name = line.substr(0, colon);
+  if (!SymbolTable::valid_name(name)) return false;
+  std::string_view rest = trim(line.substr(colon + 1));
+  const size_t mark = rest.find(kListingMark);
+  if (mark == std::string_view::npos) return false;
+  const auto value = parse_hex_address(trim(rest.substr(0, mark)));
+  if (!value) return false;
+  out = {std::string(name), *value};
+  return true;
+}
+
+// "NAME = ADDR".
+bool parse_simple_line(std::string_view line, Symbol& out) {
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  const std::string_view name = trim(line.substr(0, eq));
+  if (!SymbolTable::valid_name(name)) return false;
+  const auto value = parse_hex_address(trim(line.substr(eq + 1)));
+  if (!value) return false;
+  out = {std::string(name), *value};
+  return true;
+}
+
+}  // namespace
+
+bool SymbolTable::valid_name(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNameLength || !name_start(name.front())) return false;
+  for (char c : name)
+    if (!name_char(c)) return false;
+  return true;
+}
+
+void SymbolTable::add(const std::string& name, uint16_t value) {
+  if (by_address_.empty()) by_address_.assign(65536, -1);
+  const std::string key = upper(name);
+  const auto it = by_name_.find(key);
+  if (it != by_name_.end()) {
+    Symbol& old = symbols_[it->second];
+    if (by_address_[old.value] == static_cast<int32_t>(it->second)) {
+      // The old address may have another name to show.
+      by_address_[old.value] = -1;
+      for (size_t i = 0; i < symbols_.size(); ++i)
+        if (i != it->second && symbols_[i].value == old.value) {
+          by_address_[old.value] = static_cast<int32_t>(i);
+          break;
+        }
+    }
+    old.value = value;
+    if (by_address_[value] < 0 || static_cast<size_t>(by_address_[value]) > it->second)
+      by_address_[value] = static_cast<int32_t>(it->second);
+    return;
+  }
+  const size_t index = symbols_.size();
+  symbols_.push_back({name, value});
+  by_name_.emplace(key, index);
+  if (by_address_[value] < 0) by_address_[value] = static_cast<int32_t>(index);
+}
+
+void SymbolTable::clear() {
+  symbols_.clear();
+  by_name_.clear();
+  by_address_.clear();
+}
+
+std::optional<uint16_t> SymbolTable::find(std::string_view name) const {
+  const auto it = by_name_.find(upper(name));
+  if (it == by_name_.end()) return std::nullopt;
+  return symbols_[it->second].value;
+}
+
+size_t SymbolTable::load_text(std::string_view text, const std::string& origin) {
+  const bool listing = text.find(kListingMark) != std::string_view::npos;
+  std::vector<Symbol> read;
+  size_t number = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    Symbol s;
+    if (listing) {
+      // The listing's body and the "> USED AT" lines are not symbols.
+      if (parse_listing_line(line, s)) read.push_back(std::move(s));
+      continue;
+    }
+    const std::string_view t = trim(line);
+    if (t.empty() || t.front() == ';' || t.front() == '#') continue;
+    if (!parse_simple_line(t, s))
+      throw IoError(io_code::kBadSymbolLine,
+                    IoError::message_for(io_code::kBadSymbolLine) + " " + std::to_string(number))
+          .with_path(origin);
+    read.push_back(std::move(s));
+  }
+  for (const Symbol& s : read) add(s.name, s.value);
+  return read.size();
+}
+
+size_t SymbolTable::load_file(const std::string& path) {
+  // Listings of large programs run to a few hundred kilobytes.
+  const std::vector<uint8_t> bytes = read_file_bytes(path, 16 << 20, true);
+  return load_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                   path);
+}
+
+std::optional<uint16_t> parse_hex_address(std::string_view text) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+  } else if (text.size() > 1 && (text.back() == 'h' || text.back() == 'H')) {
+    text.remove_suffix(1);
+  }
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  uint32_t v = 0;
+  for (char c : text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    const int digit = std::isdigit(static_cast<unsigned char>(c))
+                          ? c - '0'
+                          : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
+    v = v * 16 + static_cast<uint32_t>(digit);
+  }
+  if (v > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(v);
+}
+
+std::optional<uint16_t> parse_address(std::string_view text, const SymbolTable* symbols) {
+  text = trim(text);
+  auto term = [&](std::string_view t) -> std::optional<uint16_t> {
+    t = trim(t);
+    if (symbols)
+      if (auto v = symbols->find(t)) return v;
+    return parse_hex_address(t);
+  };
+  if (auto whole = term(text)) return whole;
+  // NAME+HEX or NAME-HEX: the last sign splits, so a name cannot hold one.
+  const size_t sign = text.find_last_of("+-");
+  if (sign == std::string_view::npos || sign == 0) return std::nullopt;
+  const auto base = term(text.substr(0, sign));
+  const auto offset = parse_hex_address(trim(text.substr(sign + 1)));
+  if (!base || !offset) return std::nullopt;
+  const uint32_t v = text[sign] == '+' ? *base + *offset : *base - *offset;
+  return static_cast<uint16_t>(v & 0xFFFF);
+}
+
+}  // namespace zemtar

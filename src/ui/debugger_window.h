@@ -1,0 +1,179 @@
+// Machine › Debugger…: a window of its own beside the main window, with its own focus and
+// keys. Registers, flags, latches and memory mode; a disassembly that follows PC, with the
+// breakpoints in its margin; a memory view; the stack; breakpoints and watches; the counts.
+// Everything it changes goes through the Emulator's small edit functions, and only while
+// the machine is stopped.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/emulator.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QScrollBar;
+class QTableWidget;
+class QTimer;
+
+namespace zemtar {
+
+// The listing: a margin (breakpoint dots and the PC mark), then address, bytes and text;
+// the labels of the symbol table on lines of their own.
+class DisassemblyView : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Line {
+    uint16_t address;
+    bool label;  // a "NAME:" line above the instruction at address
+  };
+
+  explicit DisassemblyView(const Emulator& emulator, QWidget* parent = nullptr);
+
+  // The first line shows address; follow() scrolls only when pc is off the page.
+  void set_top(uint16_t address);
+  void follow(uint16_t pc);
+  uint16_t top() const { return top_; }
+  uint16_t current() const { return current_; }
+  void set_current(uint16_t address);
+  // What is on the page now, line by line, and where a line's margin is: for the tests.
+  const std::vector<Line>& lines() const { return lines_; }
+  int line_of(uint16_t address) const;
+  QRect margin_rect(int line) const;
+  QString line_text(int line) const;
+
+  std::function<bool(uint16_t)> has_breakpoint;
+  uint16_t pc_mark = 0;
+
+ signals:
+  void margin_clicked(uint16_t address);
+  void run_to_requested(uint16_t address);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void layout_lines();
+  void scroll_lines(int n);
+  int line_at(int y) const;
+  int line_height() const;
+  int margin_width() const;
+
+  const Emulator& emulator_;
+  uint16_t top_ = 0;
+  uint16_t current_ = 0;
+  std::vector<Line> lines_;
+};
+
+class DebuggerWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit DebuggerWindow(Emulator& emulator, QWidget* parent = nullptr);
+
+  // ---- Run control ----
+  bool stopped() const;
+  void break_now();
+  void continue_run();
+  void step();
+  void step_over();
+  void step_out();
+  void run_to(uint16_t address);
+  void toggle_breakpoint(uint16_t address);
+  bool has_breakpoint(uint16_t address) const;
+  std::vector<uint16_t> breakpoints() const;
+
+  // Everything shown, from the machine as it is now.
+  void refresh();
+  // The main window's run (a frame tick, a key press) stopped: show where.
+  void machine_stopped();
+
+  // Runs a handler that may raise IoError, showing the error as the main window does; without
+  // it, errors show in the status line.
+  std::function<void(const std::function<void()>&)> guard;
+
+  // The parts, for the tests.
+  DisassemblyView* disassembly() const { return disassembly_; }
+  QLineEdit* register_field(Reg reg) const { return registers_[static_cast<int>(reg)]; }
+  QCheckBox* flag_box(int bit) const { return flags_[bit]; }
+  QLineEdit* memory_address() const { return memory_address_; }
+  QComboBox* memory_source() const { return memory_source_; }
+  QTableWidget* memory_table() const { return memory_; }
+  QListWidget* stack_list() const { return stack_; }
+  QListWidget* breakpoint_list() const { return breakpoints_; }
+  QLabel* state_label() const { return state_; }
+  QLabel* counts_label() const { return counts_; }
+  QAction* action_break() const { return break_; }
+  QAction* action_continue() const { return continue_; }
+  QAction* action_step() const { return step_; }
+  QAction* action_step_over() const { return step_over_; }
+  QAction* action_step_out() const { return step_out_; }
+
+ signals:
+  // The machine was changed here (an edit, a step): the main window redraws.
+  void machine_changed();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  QWidget* make_registers();
+  QWidget* make_memory();
+  QWidget* make_side_lists();
+  void make_actions();
+  void show_memory();
+  void memory_edited(int row, int column);
+  void add_breakpoint_from_field();
+  void remove_selected_breakpoint();
+  void load_symbols();
+  void edits_allowed(bool allowed);
+  void ran(StopReason reason);
+  void edited();
+  void add_watch_from_field(WatchKind kind);
+  QString hex_name(uint16_t address) const;
+  void show_breakpoints();
+  QString stop_text() const;
+
+  Emulator& emulator_;
+  DisassemblyView* disassembly_ = nullptr;
+  QLineEdit* goto_ = nullptr;
+  QLineEdit* registers_[10] = {};
+  QCheckBox* flags_[8] = {};
+  QLineEdit* latches_[8] = {};
+  QCheckBox* all_ram_ = nullptr;
+  QLineEdit* memory_address_ = nullptr;
+  QComboBox* memory_source_ = nullptr;
+  QTableWidget* memory_ = nullptr;
+  QScrollBar* memory_scroll_ = nullptr;
+  QListWidget* stack_ = nullptr;
+  QListWidget* breakpoints_ = nullptr;
+  QLineEdit* breakpoint_field_ = nullptr;
+  QLabel* state_ = nullptr;
+  QLabel* counts_ = nullptr;
+  QLabel* symbols_label_ = nullptr;
+  QAction* break_ = nullptr;
+  QAction* continue_ = nullptr;
+  QAction* step_ = nullptr;
+  QAction* step_over_ = nullptr;
+  QAction* step_out_ = nullptr;
+  QAction* toggle_ = nullptr;
+  QAction* run_to_cursor_ = nullptr;
+  QTimer* refresh_timer_ = nullptr;
+  uint32_t memory_base_ = 0;
+  bool filling_ = false;  // the memory table is being filled, not edited
+  bool was_stopped_ = false;
+};
+
+}  // namespace zemtar

@@ -1,0 +1,272 @@
+// Machine › Debugger…: a breakpoint set by a click in the margin, a run to it, a register
+// changed, and a run on; the keys are the debugger window's own.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "core/cpu/disasm.h"
+#include "ui/debugger_window.h"
+#include "ui_fixture.h"
+
+using zemtar::DebuggerWindow;
+using zemtar::Reg;
+using zemtar::TMainForm;
+using zemtar::testing::rom_image;
+using zemtar::testing::Seams;
+using zemtar::testing::StartedForm;
+
+namespace {
+
+// C000: MVI A,00H; C002: INR A; C003: JMP C002H. A counts the turns of the loop.
+const QByteArray kLoop("\x3E\x00\x3C\xC3\x02\xC0", 6);
+
+}  // namespace
+
+class DebuggerTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<Seams> seams;
+
+  static DebuggerWindow* open(TMainForm& form) {
+    form.Debugger1->trigger();
+    DebuggerWindow* d = form.debugger_window();
+    if (d && !QTest::qWaitForWindowExposed(d)) return nullptr;
+    return d;
+  }
+
+  static void type_into(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+  }
+
+ private slots:
+  void init() { seams = std::make_unique<Seams>(); }
+  void cleanup() { seams.reset(); }
+
+  void the_menu_item_has_no_shortcut_and_opens_one_window() {
+    StartedForm form(rom_image(kLoop));
+    QVERIFY(form.started);
+    QCOMPARE(form->Machine1->title(), QStringLiteral("Machine"));
+    QVERIFY(form->Machine1->actions().contains(form->Debugger1));
+    QCOMPARE(form->Debugger1->text(), QStringLiteral("Debugger…"));
+    QVERIFY(form->Debugger1->shortcut().isEmpty());
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    QVERIFY(d->isWindow());
+    QVERIFY(d != form->window());
+    form->Debugger1->trigger();
+    QCOMPARE(form->debugger_window(), d);
+    // The debugger's keys work in its own window only.
+    QCOMPARE(d->action_continue()->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(d->action_step()->shortcut(), QKeySequence(Qt::Key_F11));
+    QCOMPARE(d->action_step_over()->shortcut(), QKeySequence(Qt::Key_F10));
+    QCOMPARE(d->action_step_out()->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F11));
+    QCOMPARE(d->action_continue()->shortcutContext(), Qt::WindowShortcut);
+  }
+
+  void breakpoint_by_click_run_to_it_change_a_register_and_continue() {
+    StartedForm form(rom_image(kLoop));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    // Into the ROM: the listing shows the loop.
+    d->disassembly()->set_top(0xC000);
+    const int line = d->disassembly()->line_of(0xC003);
+    QVERIFY(line >= 0);
+    QVERIFY(d->disassembly()->line_text(line).endsWith(QStringLiteral("JMP C002H")));
+
+    QTest::mouseClick(d->disassembly(), Qt::LeftButton, {},
+                      d->disassembly()->margin_rect(line).center());
+    QVERIFY(d->has_breakpoint(0xC003));
+    QCOMPARE(d->breakpoint_list()->count(), 1);
+    QVERIFY(d->breakpoint_list()->item(0)->text().contains(QStringLiteral("C003")));
+
+    // The running machine stops there on its own, inside a frame.
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    const auto r = form->emulator().registers();
+    QCOMPARE(r.pc, 0xC003);
+    const uint8_t turns = r.a;
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("C003")));
+    QCOMPARE(d->register_field(Reg::kPC)->text(), QStringLiteral("C003"));
+    QCOMPARE(d->disassembly()->pc_mark, 0xC003);
+    // Stopped means stopped: frame ticks go by and nothing moves.
+    const uint64_t cycles = form->emulator().total_cycles();
+    QTest::qWait(100);
+    QCOMPARE(form->emulator().total_cycles(), cycles);
+    QCOMPARE(form->emulator().registers().a, turns);
+
+    // A register typed in takes effect.
+    type_into(d->register_field(Reg::kA), QStringLiteral("41"));
+    QCOMPARE(form->emulator().registers().a, 0x41);
+
+    // F5 in the debugger window: one more turn, and the breakpoint again.
+    d->activateWindow();
+    QTest::keyClick(d, Qt::Key_F5);
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped() && form->emulator().total_cycles() != cycles, 5000);
+    QCOMPARE(form->emulator().registers().pc, 0xC003);
+    QCOMPARE(form->emulator().registers().a, 0x42);
+
+    // A second click in the margin clears it, and the machine runs on.
+    QTest::mouseClick(d->disassembly(), Qt::LeftButton, {},
+                      d->disassembly()->margin_rect(d->disassembly()->line_of(0xC003)).center());
+    QVERIFY(!d->has_breakpoint(0xC003));
+    d->continue_run();
+    QTRY_VERIFY_WITH_TIMEOUT(form->emulator().total_cycles() > cycles + 200000, 5000);
+    QVERIFY(!d->stopped());
+  }
+
+  void steps_and_edits_while_stopped() {
+    StartedForm form(rom_image(kLoop));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    // Through the zeroed RAM into the loop first.
+    QTRY_VERIFY_WITH_TIMEOUT(form->emulator().registers().pc >= 0xC000, 5000);
+    d->break_now();
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    // PC somewhere in the loop; two steps go once round it.
+    const uint16_t pc = form->emulator().registers().pc;
+    QVERIFY(pc == 0xC002 || pc == 0xC003);
+    QTest::keyClick(d, Qt::Key_F11);
+    QTest::keyClick(d, Qt::Key_F11);
+    QCOMPARE(form->emulator().registers().pc, pc);
+    QCOMPARE(d->register_field(Reg::kPC)->text(), QStringLiteral("%1").arg(pc, 4, 16).toUpper());
+
+    // A flag box flips its bit of F.
+    const uint8_t f = form->emulator().registers().f;
+    d->flag_box(0)->click();
+    QCOMPARE(form->emulator().registers().f, static_cast<uint8_t>(f ^ 1));
+
+    // Memory edits: as the processor writes (the ROM refuses), and raw RAM (it takes).
+    d->memory_address()->setText(QStringLiteral("C000"));
+    QTest::keyClick(d->memory_address(), Qt::Key_Return);
+    QCOMPARE(d->memory_table()->verticalHeaderItem(0)->text(), QStringLiteral("C000"));
+    QCOMPARE(d->memory_table()->item(0, 0)->text(), QStringLiteral("3E"));
+    d->memory_table()->item(0, 1)->setText(QStringLiteral("07"));
+    QCOMPARE(form->emulator().ram()[0xC001], 0x00);
+    QCOMPARE(d->memory_table()->item(0, 1)->text(), QStringLiteral("00"));
+    d->memory_source()->setCurrentIndex(1);
+    d->memory_table()->item(0, 1)->setText(QStringLiteral("07"));
+    QCOMPARE(form->emulator().ram()[0xC001], 0x07);
+    // Video memory at the addresses of its window.
+    d->memory_source()->setCurrentIndex(2);
+    d->memory_address()->setText(QStringLiteral("4010"));
+    QTest::keyClick(d->memory_address(), Qt::Key_Return);
+    QCOMPARE(d->memory_table()->verticalHeaderItem(0)->text(), QStringLiteral("4010"));
+    d->memory_table()->item(0, 2)->setText(QStringLiteral("A5"));
+    QCOMPARE(form->emulator().vram()[0x12], 0xA5);
+
+    // While the machine runs nothing is editable.
+    d->continue_run();
+    QVERIFY(!d->stopped());
+    QVERIFY(d->register_field(Reg::kA)->isReadOnly());
+    QVERIFY(!d->flag_box(0)->isEnabled());
+  }
+
+  void step_over_step_into_and_step_out_by_their_keys() {
+    // C000: LXI SP,BF00H; C003: CALL C010H; C006: JMP C003H; ... C010: INR A; C011: RET.
+    QByteArray code("\x31\x00\xBF\xCD\x10\xC0\xC3\x03\xC0", 9);
+    code.append(QByteArray(7, '\0'));
+    code.append("\x3C\xC9", 2);
+    StartedForm form(rom_image(code));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    d->toggle_breakpoint(0xC003);
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    d->toggle_breakpoint(0xC003);
+    auto regs = [&] { return form->emulator().registers(); };
+    QCOMPARE(regs().pc, 0xC003);
+    const uint8_t a = regs().a;
+    QTest::keyClick(d, Qt::Key_F10);  // over the CALL: the routine runs
+    QCOMPARE(regs().pc, 0xC006);
+    QCOMPARE(regs().a, static_cast<uint8_t>(a + 1));
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("step over")));
+    QTest::keyClick(d, Qt::Key_F11);  // the JMP
+    QTest::keyClick(d, Qt::Key_F11);  // into the CALL
+    QCOMPARE(regs().pc, 0xC010);
+    QTest::keyClick(d, Qt::Key_F11, Qt::ShiftModifier);  // out: after its RET
+    QCOMPARE(regs().pc, 0xC006);
+    QCOMPARE(regs().a, static_cast<uint8_t>(a + 2));
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("step out")));
+
+    // Run to here: a click on a line selects it, Ctrl+F10 runs to it.
+    d->disassembly()->set_top(0xC003);
+    const int line = d->disassembly()->line_of(0xC011);
+    QVERIFY(line >= 0);
+    QTest::mouseClick(d->disassembly(), Qt::LeftButton, {},
+                      d->disassembly()->margin_rect(line).center() + QPoint(100, 0));
+    QCOMPARE(d->disassembly()->current(), 0xC011);
+    QVERIFY(!d->has_breakpoint(0xC011));
+    QTest::keyClick(d, Qt::Key_F10, Qt::ControlModifier);
+    QCOMPARE(regs().pc, 0xC011);
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("run to")));
+  }
+
+  void a_stop_shows_the_picture_as_it_is_at_that_instruction() {
+    // Video mode, one byte into the first screen cell, then a loop where the breakpoint is.
+    const QByteArray code("\x3E\xFD\xD3\xC2\x3E\xFF\x32\x00\x40\xC3\x09\xC0", 12);
+    StartedForm form(rom_image(code));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    const uint32_t before = form->emulator().screen()->pixel(0, 0);
+    d->toggle_breakpoint(0xC009);
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    QCOMPARE(form->emulator().vram()[0], 0xFF);
+    // The frame has not ended, yet the picture shows the byte written in it.
+    QVERIFY(form->emulator().screen()->pixel(0, 0) != before);
+  }
+
+  void a_write_watch_typed_as_a_range_stops_after_the_write() {
+    const QByteArray code("\x3E\xFD\xD3\xC2\x3E\xFF\x32\x00\x40\xC3\x09\xC0", 12);
+    StartedForm form(rom_image(code));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    auto* field = d->findChild<QLineEdit*>(QStringLiteral("BreakpointAddress"));
+    auto* watch = d->findChild<QPushButton*>(QStringLiteral("AddWriteWatch"));
+    QVERIFY(field && watch);
+    field->setText(QStringLiteral("3FF0-4000h"));
+    watch->click();
+    QCOMPARE(d->breakpoint_list()->count(), 1);
+    QVERIFY(d->breakpoint_list()->item(0)->text().contains(QStringLiteral("write")));
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    // After the STA at C006: PC on the next instruction.
+    QCOMPARE(form->emulator().registers().pc, 0xC009);
+    QVERIFY(d->state_label()->text().contains(QStringLiteral("write watch at 4000 (FF)")));
+    // Remove takes it off the list and out of the debugger.
+    d->breakpoint_list()->setCurrentRow(0);
+    d->findChild<QPushButton*>(QStringLiteral("RemoveBreakpoint"))->click();
+    QCOMPARE(d->breakpoint_list()->count(), 0);
+    QVERIFY(form->emulator().debugger().watches().empty());
+  }
+
+  void closing_the_debugger_clears_it_and_lets_the_machine_run() {
+    StartedForm form(rom_image(kLoop));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    d->toggle_breakpoint(0xC003);
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    d->close();
+    QVERIFY(!d->stopped());
+    QVERIFY(d->breakpoints().empty());
+    QVERIFY(!form->emulator().debugger().armed());
+    const uint64_t cycles = form->emulator().total_cycles();
+    QTRY_VERIFY_WITH_TIMEOUT(form->emulator().total_cycles() > cycles + 200000, 5000);
+    QVERIFY(!d->isVisible());
+  }
+};
+
+QTEST_MAIN(DebuggerTest)
+#include "test_ui_debugger.moc"
