@@ -36,17 +36,23 @@ void put(Machine& m, uint32_t address, const std::vector<uint8_t>& bytes) {
   for (uint8_t b : bytes) m.ram[address++ & 0xFFFF] = b;
 }
 
+// 8080EXM's bytes, or none (and the benchmark skipped) when the shared test data is missing.
+std::vector<uint8_t> exm_program(benchmark::State& state) {
+  std::ifstream in(std::string(ZEMTAR_SHARED_DIR) + "/cpu_tests/8080EXM.COM", std::ios::binary);
+  if (!in) {
+    state.SkipWithError("8080EXM.COM not found: the shared test data is missing");
+    return {};
+  }
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+}
+
 // 8080EXM in frame-sized runs. The BDOS entry jumps to a loop at 0xBF00 and the end to a loop
 // at 0x0000; between runs the harness answers a call found waiting in the loop. The few
 // T-states spent waiting are counted with the rest.
 void BM_Exm8080(benchmark::State& state) {
-  std::ifstream in(std::string(ZEMTAR_SHARED_DIR) + "/cpu_tests/8080EXM.COM", std::ios::binary);
-  if (!in) {
-    state.SkipWithError("8080EXM.COM not found: the shared test data is missing");
-    return;
-  }
-  const std::vector<uint8_t> program((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> program = exm_program(state);
+  if (program.empty()) return;
   uint64_t tstates = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -87,13 +93,8 @@ BENCHMARK(BM_Exm8080)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 // The first 200 frames of 8080EXM, one frame's budget a call: its inner loop, without the
 // start-up of a whole run.
 void BM_Exm8080Frames(benchmark::State& state) {
-  std::ifstream in(std::string(ZEMTAR_SHARED_DIR) + "/cpu_tests/8080EXM.COM", std::ios::binary);
-  if (!in) {
-    state.SkipWithError("8080EXM.COM not found: the shared test data is missing");
-    return;
-  }
-  const std::vector<uint8_t> program((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> program = exm_program(state);
+  if (program.empty()) return;
   uint64_t tstates = 0;
   for (auto _ : state) {
     state.PauseTiming();
