@@ -17,8 +17,8 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QUrl>
-#include <utility>
 #include <algorithm>
+#include <utility>
 
 #include "core/io_error.h"
 #include "core/paths.h"

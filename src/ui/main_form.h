@@ -11,8 +11,8 @@
 
 #include "core/emulator.h"
 #include "core/text_typer.h"
-#include "recent_files.h"
 #include "picture_layout.h"
+#include "recent_files.h"
 
 class QAction;
 class QActionGroup;
