@@ -30,7 +30,8 @@ void Machine::load_bios() {
   // Reading stops at the buffer's size, so a long file cannot wrap onto the ROM part.
   const std::vector<uint8_t> bytes = read_file_bytes(bios_path, sizeof bios_buffer, false);
   // A short file must not leave an earlier file's bytes in the ROM area.
-  std::memcpy(bios_buffer, bytes.data(), bytes.size());
+  // An empty file's data() may be null, which memcpy must not get even for no bytes.
+  if (!bytes.empty()) std::memcpy(bios_buffer, bytes.data(), bytes.size());
   std::memset(bios_buffer + bytes.size(), 0, sizeof bios_buffer - bytes.size());
   // A truncated image is not run in part: the ROM area is cleared, as for a missing file.
   const bool complete = bytes.size() >= layout::kRomImageSize;
