@@ -119,6 +119,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, MemoryMap,
                                            MapCase{0xFD, 0xC000, Where::kRam, Where::kNowhere},
                                            MapCase{0x00, 0xFFFF, Where::kRam, Where::kNowhere}));
 
+// Instruction bytes in video mode, where an instruction straddles the window's edges or the
+// top of memory, or runs at 0x8000 with PC grown past 0xFFFF by NOPs through 0x0000: a NOP,
+// then LXI B with operand bytes 0x11, 0x22, placed wherever the map shows them. The hidden
+// ram under the window is 0xFF (RST 7), so a fetch that reads it misses the checks.
+struct FetchCase {
+  uint32_t lxi_at;
+  uint32_t start;
+  int32_t budget;
+  uint8_t c, b;
+  int32_t rmem_addr;  // the last fetch from ram (PC + 2 comes before PC + 1)
+  int32_t rmem_value;
+};
+
+class VideoFetch : public ::testing::TestWithParam<FetchCase> {};
+
+TEST_P(VideoFetch, InstructionBytesFollowTheMap) {
+  const FetchCase c = GetParam();
+  auto m = make_machine();
+  m->set_flag_masks();
+  m->init_memory();
+  m->reset1();
+  for (int i = 0; i < 0x8000; ++i) m->ram[i] = 0xFF;
+  const auto place = [&](uint32_t address, uint8_t v) {
+    const uint32_t a = address & 0xFFFF;
+    if (a >= 0x8000) m->ram[a] = v;
+    if (a >= 0x4000 && a < 0x8000) m->vram[a - 0x4000] = v;
+  };
+  place(c.lxi_at, 0x01);
+  place(c.lxi_at + 1, 0x11);
+  place(c.lxi_at + 2, 0x22);
+  m->ports[layout::kLatchMemory] = 0xFD;
+  m->PC = static_cast<int32_t>(c.start);
+  m->i8080_do_opcodes(c.budget);
+  EXPECT_EQ(m->PC & 0xFFFF, static_cast<int32_t>((c.lxi_at + 3) & 0xFFFF));
+  EXPECT_EQ(m->C, c.c);
+  EXPECT_EQ(m->B, c.b);
+  EXPECT_EQ(m->rmem_addr, c.rmem_addr);
+  EXPECT_EQ(m->rmem_value, c.rmem_value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, VideoFetch,
+                         ::testing::Values(FetchCase{0x7FFE, 0x7FFD, 5, 0x11, 0x22, 0x8000, 0x22},
+                                           FetchCase{0x7FFF, 0x7FFE, 5, 0x11, 0x22, 0x8000, 0x11},
+                                           FetchCase{0x8000, 0x7FFF, 5, 0x11, 0x22, 0x8001, 0x11},
+                                           FetchCase{0xFFFD, 0xFFFC, 5, 0x11, 0x22, 0xFFFE, 0x11},
+                                           FetchCase{0xFFFE, 0xFFFD, 5, 0x11, 0x00, 0xFFFF, 0x11},
+                                           FetchCase{0xFFFF, 0xFFFE, 5, 0x00, 0x00, 0xFFFF, 0x01},
+                                           FetchCase{0x8000, 0xFFFF, 4 * 0x8001 + 1, 0x11, 0x22,
+                                                     0x8001, 0x11}));
+
 TEST(MemoryMapModes, HiddenRamReappearsWhenTheWindowCloses) {
   auto m = make_machine();
   m->ports[layout::kLatchMemory] = 0xFF;

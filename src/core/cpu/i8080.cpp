@@ -82,6 +82,14 @@ ZEMTAR_INLINE uint32_t fetch(Bus& bus, uint32_t address) {
   return v;
 }
 
+// A fetch at an address already known to be 0x8000 to 0xFFFF: ram, in both modes.
+ZEMTAR_INLINE uint32_t fetch_high(Bus& bus, uint32_t a) {
+  const uint32_t v = bus.ram[a];
+  bus.ra = static_cast<int32_t>(a);
+  bus.rv = static_cast<int32_t>(v);
+  return v;
+}
+
 template <bool kAllRam, int kDebug>
 ZEMTAR_INLINE uint32_t read(Bus& bus, DebugRun* dr, uint32_t address) {
   const uint32_t v = fetch<kAllRam>(bus, address);
@@ -388,107 +396,19 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
 
 enum class RunEnd { kDone, kModeChanged, kStopped };
 
-// The run in one memory mode, a function of its own so that each mode gets its own register
-// allocation: loads the state from the machine, runs until the budget is spent, an OUT changes
-// the mode or (debug) a condition stops it, and stores the state back. left: the budget minus
-// the T-states spent; fi: rflags_index, -1 while no instruction of the run has set it.
-template <bool kAllRam, int kDebug>
-RunEnd run_mode(Machine& m, int32_t& left_io, int32_t& fi_io, DebugRun* dr) {
-  int32_t a = m.A, b = m.B, c = m.C, d = m.D, e = m.E, h = m.H, l = m.L, f = m.F;
-  // PC grows past 0xFFFF between jumps; unsigned, so that growth is never undefined.
-  uint32_t pc = static_cast<uint32_t>(m.PC);
-  int32_t sp = m.SP;
-  int32_t left = left_io;
-  int32_t fi = fi_io;
-  Bus bus{m.ram, m.vram, m.rmem_addr, m.rmem_value, m.wmem_addr, m.wmem_value};
-  const uint16_t* const ftab = m.flags_table;
-  const int32_t fS = m.flag_S, fZ = m.flag_Z, fAC = m.flag_AC, fP = m.flag_P, fCY = m.flag_CY;
-  int32_t v, t;
-  RunEnd end = RunEnd::kDone;
-  (void)dr;
-  // The debug run's conditions that are not tested for every instruction unless armed.
-  const uint64_t* const bp_map = kDebug ? dr->breakpoints : nullptr;
-  const bool pre_extra = kDebug && (dr->run_to >= 0 || dr->trace);
-  const bool post_extra =
-      kDebug && (dr->steps_armed || dr->over || dr->tstate_target != ~uint64_t{0});
-  // Whether anything but a breakpoint can stop the run after an instruction.
-  const bool post_any = post_extra || (kDebug && (dr->reads || dr->writes || dr->ports || dr->out));
-  (void)bp_map;
-  (void)pre_extra;
-  (void)post_extra;
-  (void)post_any;
-
-#define LEAVE_MODE     \
-  {                    \
-    POST_CHECK;        \
-    goto mode_changed; \
-  }
-
-  if (left <= 0) goto done;
-#if defined(ZEMTAR_THREADED_DISPATCH)
-  {
-    // Threaded dispatch (computed goto): every body ends with its own test and jump, which the
-    // host's branch predictor follows opcode by opcode.
-#define ZEMTAR_L(n) &&L_##n
-    static const void* const kLabels[256] = {
-#include "i8080_labels.inc"
-    };
-#undef ZEMTAR_L
-#define NEXT                  \
-  {                           \
-    POST_CHECK;               \
-    if (left <= 0) goto done; \
-    PRE_CHECK;                \
-    goto* kLabels[RDI(pc)];   \
-  }
-#define OP(n) L_##n:
-    PRE_CHECK_FIRST;
-    goto* kLabels[RDI(pc)];
-#include "i8080_ops.inc"
-#undef OP
-#undef NEXT
-  }
-#else
-    // The portable build: one 256-way switch.
-#define OP(n) case n:
-#define NEXT break
-  while (left > 0) {
-    PRE_CHECK_FIRST;
-    switch (RDI(pc)) {
-#include "i8080_ops.inc"
-    }
-    POST_CHECK;
-  }
-  goto done;
-#undef OP
-#undef NEXT
-#endif
-#undef LEAVE_MODE
-
-mode_changed:
-  end = RunEnd::kModeChanged;
-  goto done;
-stopped:
-  end = RunEnd::kStopped;
-done:
-  m.A = a;
-  m.B = b;
-  m.C = c;
-  m.D = d;
-  m.E = e;
-  m.H = h;
-  m.L = l;
-  m.F = f;
-  m.PC = static_cast<int32_t>(pc);
-  m.SP = sp;
-  m.rmem_addr = bus.ra;
-  m.rmem_value = bus.rv;
-  m.wmem_addr = bus.wa;
-  m.wmem_value = bus.wv;
-  left_io = left;
-  fi_io = fi;
-  return end;
-}
+// The normal run in video mode splits its bodies by PC (see DISPATCH); every other run has one
+// copy. The split is chosen by the preprocessor, since labels whose address is taken are kept
+// even where no test can reach them.
+#define ZEMTAR_RUN_NAME run_mode
+#define ZEMTAR_RUN_SPLIT 0
+#include "i8080_run.inc"
+#undef ZEMTAR_RUN_NAME
+#undef ZEMTAR_RUN_SPLIT
+#define ZEMTAR_RUN_NAME run_mode_split
+#define ZEMTAR_RUN_SPLIT 1
+#include "i8080_run.inc"
+#undef ZEMTAR_RUN_NAME
+#undef ZEMTAR_RUN_SPLIT
 
 // One call of the interpreter: returns the T-states spent. A budget of 0 or less runs nothing.
 // The masks are working copies too, in the per-mode runs; no run changes them.
@@ -498,8 +418,13 @@ uint32_t run_cpu(Machine& m, int32_t budget, DebugRun* dr) {
   int32_t fi = -1;
   if (budget > 0) {
     for (;;) {
-      const RunEnd end = m.all_ram_mode() ? run_mode<true, kDebug>(m, left, fi, dr)
-                                          : run_mode<false, kDebug>(m, left, fi, dr);
+      RunEnd end;
+      if (m.all_ram_mode())
+        end = run_mode<true, kDebug>(m, left, fi, dr);
+      else if constexpr (kDebug == kNoChecks)
+        end = run_mode_split<false, kDebug>(m, left, fi, dr);
+      else
+        end = run_mode<false, kDebug>(m, left, fi, dr);
       if (end != RunEnd::kModeChanged) break;
     }
   }
