@@ -119,7 +119,8 @@ void run_event(Emulator& emu, uint8_t op, uint8_t arg, int index) {
       if ((op & 3) == 1) {
         what = "key_down";
         emu.key_down(vk);
-        budget = m.cycles_per_frame;
+        // A real pause: a press while paused only holds the key.
+        budget = m.paused ? -1 : m.cycles_per_frame;
       } else {
         what = "key_up";
         emu.key_up(vk);
@@ -192,10 +193,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // What no run, key or tick may touch.
   static const std::set<std::string> runs_change = [] {
     std::set<std::string> s = MachineImage::operand_cells();
-    for (const char* n :
-         {"A", "B", "C", "D", "E", "H", "L", "F", "PC", "SP", "ram", "vram", "ports", "key_matrix",
-          "screen_cache", "screen_bitmap", "total_cycles", "paused", "cycles_per_frame"})
-      s.insert(n);
+    static const char* const names[] = {"A",
+                                        "B",
+                                        "C",
+                                        "D",
+                                        "E",
+                                        "H",
+                                        "L",
+                                        "F",
+                                        "PC",
+                                        "SP",
+                                        "ram",
+                                        "vram",
+                                        "ports",
+                                        "key_matrix",
+                                        "screen_cache",
+                                        "screen_bitmap",
+                                        "last_draw_changed",
+                                        "drawn_rows",
+                                        "total_cycles",
+                                        "keyboard_reads",
+                                        "paused",
+                                        "cycles_per_frame"};
+    for (const char* n : names) s.insert(n);
     return s;
   }();
   const auto diff = w.start.differences(m, runs_change);

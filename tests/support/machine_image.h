@@ -173,6 +173,8 @@ class MachineImage {
             ZEMTAR_FIELD(color_table),
             ZEMTAR_FIELD(screen_cache),
             ZEMTAR_FIELD(screen_bitmap),
+            ZEMTAR_FIELD(last_draw_changed),
+            ZEMTAR_FIELD(drawn_rows),
             ZEMTAR_FIELD(file_buffer),
             ZEMTAR_FIELD(loaded_size),
             ZEMTAR_FIELD(warm_sp),
@@ -184,7 +186,8 @@ class MachineImage {
             ZEMTAR_FIELD(cycles_per_frame),
             ZEMTAR_FIELD(first_activation),
             ZEMTAR_FIELD(bios_path),
-            ZEMTAR_FIELD(total_cycles)};
+            ZEMTAR_FIELD(total_cycles),
+            ZEMTAR_FIELD(keyboard_reads)};
 #undef ZEMTAR_FIELD
   }
 

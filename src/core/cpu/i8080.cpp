@@ -82,8 +82,9 @@ ZEMTAR_INLINE uint32_t fetch(Bus& bus, uint32_t address) {
   return v;
 }
 
-// A fetch at an address already known to be 0x8000 to 0xFFFF: ram, in both modes.
-ZEMTAR_INLINE uint32_t fetch_high(Bus& bus, uint32_t a) {
+// A fetch at an address already known to be 0x8000 to 0xFFFF: ram, in both modes. Only the
+// threaded build's split video run uses it.
+[[maybe_unused]] ZEMTAR_INLINE uint32_t fetch_high(Bus& bus, uint32_t a) {
   const uint32_t v = bus.ram[a];
   bus.ra = static_cast<int32_t>(a);
   bus.rv = static_cast<int32_t>(v);
