@@ -1,6 +1,8 @@
 // The main window: its design, the menu, the open dialog, drops, Pause, Exit and errors.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -234,7 +236,14 @@ class WindowTest : public QObject {
       edit->setFocus();
       QTest::keyClicks(edit, folder + "/" + typed);
       typed_in = true;
+      // The completer's list fills from a model loaded in another thread; on a busy machine it
+      // can open late and take the Return meant for the dialog.
+      if (QCompleter* c = edit->completer(); c && c->popup()) c->popup()->hide();
       QTest::keyClick(edit, Qt::Key_Return);
+    });
+    // A dialog that did not take the Return fails the row instead of hanging the run.
+    QTimer::singleShot(10000, form.form.get(), [&] {
+      if (form->OpenDialogLvt && form->OpenDialogLvt->isVisible()) form->OpenDialogLvt->reject();
     });
     form->N2->trigger();
     QVERIFY(typed_in);
