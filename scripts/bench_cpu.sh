@@ -58,15 +58,15 @@ args_for() {
     idle) echo "--rom $3/bios.dat --load $work/idle_$2.snap --frames $frames" ;;
   esac
 }
-# seconds BIN ARGS...: wall time of one run.
+# seconds BIN ARGS...: processor time (user + system) of one run; on a shared machine it moves
+# less than the wall clock, which also counts the time the run waited for a processor.
 seconds() {
   local b=$1
   shift
-  local s e
-  s=$(date +%s%N)
-  ${PIN:+taskset -c "$PIN"} "$b/zemtar-headless" "$@" >/dev/null
-  e=$(date +%s%N)
-  echo $((e - s))
+  local TIMEFORMAT='%3U %3S'
+  local t
+  t=$({ time ${PIN:+taskset -c "$PIN"} "$b/zemtar-headless" "$@" >/dev/null; } 2>&1)
+  awk -v t="$t" 'BEGIN { split(t, p, " "); print p[1] + p[2] }'
 }
 # stats FILE: min and median of the numbers in FILE.
 stats() {
