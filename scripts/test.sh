@@ -71,9 +71,12 @@ cmake --build --preset "$asan" -j "$jobs"
 
 section "ASan+UBSan: tests"
 # Any report fails the test that made it: UBSan is built not to recover, ASan stops itself.
+# 8080EXM (label exm) runs in the release tests only: its 2.9 billion one-instruction calls take
+# five minutes under the sanitizers, and the shorter exercisers and the processor fuzzer run
+# the same instruction bodies there.
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_ctest ctest --preset "$asan" -j "$jobs"
+  run_ctest ctest --preset "$asan" -j "$jobs" -LE exm
 
 section "Web: build and browser tests"
 # The page in Debian's chromium, headless, beside the release build's zemtar-headless; the
