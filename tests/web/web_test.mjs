@@ -381,6 +381,39 @@ async function rom_test(browser, origin) {
   await page.close();
 }
 
+// The processor tests for CP/M, run by the core in the browser through the benchmark's module,
+// print what the expected files say (the program's output, without the totals line).
+async function exerciser_test(browser, origin) {
+  const dir = path.join(root_shared(), 'cpu_tests');
+  if (!fs.existsSync(dir)) {
+    console.log(`skip the processor tests in the browser: ${dir} is missing (shared test data)`);
+    return;
+  }
+  const { page } = await h.open_page(browser, origin, `${origin}/bench/`, { wait_ready: false });
+  await page.evaluate(async () => {
+    const { default: create } = await import('/bench/zemtar-exm.js');
+    window.__exm = await create();
+  });
+  for (const name of ['TST8080', '8080PRE', 'CPUTEST']) {
+    const program = fs.readFileSync(path.join(dir, `${name}.COM`)).toString('base64');
+    const expected_file = fs.readFileSync(path.join(dir, 'expected', `${name}.txt`), 'latin1');
+    const expected = expected_file.slice(0, expected_file.lastIndexOf('\n*** totals:'));
+    const printed = await page.evaluate((data) => {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const m = window.__exm;
+      const p = m._malloc(bytes.length);
+      m.HEAPU8.set(bytes, p);
+      m._zemtar_exm(p, bytes.length, 4e9);
+      m._free(p);
+      const q = m._zemtar_exm_output();
+      return String.fromCharCode(...m.HEAPU8.subarray(q, q + m._zemtar_exm_output_size()));
+    }, program);
+    check(printed === expected, `${name} in the browser prints the expected output` +
+      (printed === expected ? '' : `; it printed ${JSON.stringify(printed.slice(0, 300))}`));
+  }
+  await page.close();
+}
+
 function median(xs) {
   const s = [...xs].sort((a, b) => a - b);
   return s[Math.floor(s.length / 2)];
@@ -469,6 +502,7 @@ try {
     await shortcuts_test(browser, server.origin);
     await clock_test(browser, server.origin);
     await rom_test(browser, server.origin);
+    await exerciser_test(browser, server.origin);
   }
   if (process.env.ZEMTAR_WEB_MEASURE !== '0') await measures(browser, server.origin);
 } finally {

@@ -62,11 +62,22 @@ struct DebugRun {
 };
 
 // ---- The memory map, one mode known at compile time. The cells are locals of the run. ----
+#if defined(ZEMTAR_CELLS_IN_MEMORY)
+// Where the engine has few registers for one big loop (WebAssembly), the cells, which the run
+// writes often and never reads, go straight to the machine: a store each, instead of a
+// register the other working copies need.
+struct Bus {
+  uint8_t* ram;
+  uint8_t* vram;
+  int32_t &ra, &rv, &wa, &wv;
+};
+#else
 struct Bus {
   uint8_t* ram;
   uint8_t* vram;
   int32_t ra, rv, wa, wv;
 };
+#endif
 
 // An instruction-stream read: opcode or operand byte (never a watched read).
 template <bool kAllRam>
