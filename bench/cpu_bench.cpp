@@ -14,6 +14,7 @@
 #include "core/emulator.h"
 #include "core/layout.h"
 #include "core/machine.h"
+#include "exm/exm_run.h"
 
 namespace {
 
@@ -47,40 +48,15 @@ std::vector<uint8_t> exm_program(benchmark::State& state) {
                               std::istreambuf_iterator<char>());
 }
 
-// 8080EXM in frame-sized runs. The BDOS entry jumps to a loop at 0xBF00 and the end to a loop
-// at 0x0000; between runs the harness answers a call found waiting in the loop. The few
-// T-states spent waiting are counted with the rest.
+// 8080EXM whole, as zemtar_exm and the browser's benchmark run it (bench/exm/exm_run.cpp).
 void BM_Exm8080(benchmark::State& state) {
   const std::vector<uint8_t> program = exm_program(state);
   if (program.empty()) return;
   uint64_t tstates = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    auto m = bare_machine();
-    put(*m, 0x0100, program);
-    put(*m, 0x0000, {0xC3, 0x00, 0x00});
-    put(*m, 0x0005, {0xC3, 0x00, 0xBF});
-    put(*m, 0xBF00, {0xC3, 0x00, 0xBF});
-    m->SP = 0xBEFE;
-    m->PC = 0x0100;
-    std::string output;
-    state.ResumeTiming();
-    for (;;) {
-      const int pc = m->PC & 0xFFFF;
-      if (pc == 0x0000) break;
-      if (pc == 0x0005 || pc == 0xBF00) {
-        if (m->C == 2) output += static_cast<char>(m->E);
-        if (m->C == 9)
-          for (int a = m->D * 256 + m->E; m->ram[a & 0xFFFF] != '$'; ++a)
-            output += static_cast<char>(m->ram[a & 0xFFFF]);
-        m->PC = m->ram[m->SP] + m->ram[(m->SP + 1) & 0xFFFF] * 256;
-        m->SP = (m->SP + 2) & 0xFFFF;
-        continue;
-      }
-      m->i8080_do_opcodes(56448);
-    }
-    tstates += m->total_cycles;
-    if (output.find("Tests complete") == std::string::npos) {
+    const zemtar::ExmRun run = zemtar::run_exm(program.data(), program.size(), 0);
+    tstates += run.tstates;
+    if (!run.finished || run.output.find("Tests complete") == std::string::npos) {
       state.SkipWithError("8080EXM did not complete");
       return;
     }

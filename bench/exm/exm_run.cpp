@@ -13,6 +13,8 @@ ExmRun run_exm(const uint8_t* program, size_t size, uint64_t max_tstates) {
     for (uint8_t b : bytes) m->ram[address++ & 0xFFFF] = b;
   };
   for (size_t i = 0; i < size && 0x0100 + i < 0x10000; ++i) m->ram[0x0100 + i] = program[i];
+  // The BDOS entry jumps to a loop at 0xBF00 and the end to a loop at 0x0000; between runs the
+  // harness answers a call found waiting in the loop. The few T-states spent waiting count.
   put(0x0000, {0xC3, 0x00, 0x00});
   put(0x0005, {0xC3, 0x00, 0xBF});
   put(0xBF00, {0xC3, 0x00, 0xBF});

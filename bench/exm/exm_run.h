@@ -1,5 +1,5 @@
-// 8080EXM as a speed workload, the same code natively and in the browser: the program at
-// 0x0100, the BDOS entry and the end trapped between frame-sized runs (see cpu_bench.cpp).
+// 8080EXM as a speed workload, the same code natively, in zemtar_bench and in the browser: the
+// program at 0x0100, the BDOS entry and the end trapped between frame-sized runs.
 #pragma once
 
 #include <cstdint>
