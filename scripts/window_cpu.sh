@@ -54,12 +54,18 @@ xpid=$XVFB_PID
 export DISPLAY=$XVFB_DISPLAY
 QT_QPA_PLATFORM=xcb "$bin/zemtar" >"$out/window.log" 2>&1 &
 zpid=$!
-win=""
-for _ in $(seq 50); do
-  win=$(xdotool search --name '^Zemtar$' 2>/dev/null | head -n 1 || true)
-  [ -n "$win" ] && break
-  sleep 0.2
-done
+# window_named TITLE TRIES: the id of the first window whose title matches, waiting up to
+# TRIES times 0.2 s; empty when none came.
+window_named() {
+  local id=""
+  for _ in $(seq "$2"); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    sleep 0.2
+  done
+  echo "$id"
+}
+win=$(window_named '^Zemtar$' 50)
 [ -n "$win" ] || { echo "window_cpu: the window did not appear" >&2; exit 1; }
 # No window manager here: the machine starts on the first showing; focus it as a user would.
 xdotool windowfocus --sync "$win" 2>/dev/null || true
@@ -107,12 +113,7 @@ report still "$still_window" "$still_headless" 0.5
 xdotool mousemove --window "$win" 14 9 click 1
 sleep 0.5
 xdotool key Down Return
-dialog=""
-for _ in $(seq 25); do
-  dialog=$(xdotool search --name 'ПК-ЛЬВОВ' 2>/dev/null | head -n 1 || true)
-  [ -n "$dialog" ] && break
-  sleep 0.2
-done
+dialog=$(window_named 'ПК-ЛЬВОВ' 25)
 [ -n "$dialog" ] || { echo "window_cpu: the open dialog did not appear" >&2; exit 1; }
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 sleep 0.5
