@@ -32,6 +32,11 @@ class DebuggerTest : public QObject {
   Q_OBJECT
 
  private:
+  // At C000: video mode, STA of FFh into the first screen cell at C006, then a loop at C009.
+  static QByteArray video_write_loop() {
+    return QByteArray("\x3E\xFD\xD3\xC2\x3E\xFF\x32\x00\x40\xC3\x09\xC0", 12);
+  }
+
   std::unique_ptr<Seams> seams;
 
   static DebuggerWindow* open(TMainForm& form) {
@@ -213,9 +218,7 @@ class DebuggerTest : public QObject {
   }
 
   void a_stop_shows_the_picture_as_it_is_at_that_instruction() {
-    // Video mode, one byte into the first screen cell, then a loop where the breakpoint is.
-    const QByteArray code("\x3E\xFD\xD3\xC2\x3E\xFF\x32\x00\x40\xC3\x09\xC0", 12);
-    StartedForm form(rom_image(code));
+    StartedForm form(rom_image(video_write_loop()));
     QVERIFY(form.started);
     DebuggerWindow* d = open(*form);
     QVERIFY(d);
@@ -228,8 +231,7 @@ class DebuggerTest : public QObject {
   }
 
   void a_write_watch_typed_as_a_range_stops_after_the_write() {
-    const QByteArray code("\x3E\xFD\xD3\xC2\x3E\xFF\x32\x00\x40\xC3\x09\xC0", 12);
-    StartedForm form(rom_image(code));
+    StartedForm form(rom_image(video_write_loop()));
     QVERIFY(form.started);
     DebuggerWindow* d = open(*form);
     QVERIFY(d);
