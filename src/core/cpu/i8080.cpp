@@ -79,6 +79,34 @@ struct Bus {
 };
 #endif
 
+#if !defined(ZEMTAR_THREADED_DISPATCH)
+// A half of a register pair kept in one local (0 to 0xFFFF). The switch build is the one for
+// engines with few registers for one big loop (WebAssembly), where three live pairs run faster
+// than six live bytes. Every value assigned to a half is a byte, as with separate registers.
+struct PairHigh {
+  int32_t& pair;
+  ZEMTAR_INLINE operator int32_t() const { return pair >> 8; }
+  ZEMTAR_INLINE const PairHigh& operator=(int32_t v) const {
+    pair = (pair & 0xFF) | (v << 8);
+    return *this;
+  }
+  ZEMTAR_INLINE const PairHigh& operator=(const PairHigh& o) const {
+    return *this = static_cast<int32_t>(o);
+  }
+};
+struct PairLow {
+  int32_t& pair;
+  ZEMTAR_INLINE operator int32_t() const { return pair & 0xFF; }
+  ZEMTAR_INLINE const PairLow& operator=(int32_t v) const {
+    pair = (pair & 0xFF00) | v;
+    return *this;
+  }
+  ZEMTAR_INLINE const PairLow& operator=(const PairLow& o) const {
+    return *this = static_cast<int32_t>(o);
+  }
+};
+#endif
+
 // An instruction-stream read: opcode or operand byte (never a watched read).
 template <bool kAllRam>
 ZEMTAR_INLINE uint32_t fetch(Bus& bus, uint32_t address) {
