@@ -3,10 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalSpy>
@@ -230,17 +233,43 @@ class WindowTest : public QObject {
       return QString();
     };
     bool typed_in = false;
-    QTimer::singleShot(100, form.form.get(), [&] {
-      auto* edit = form->OpenDialogLvt->findChild<QLineEdit*>("fileNameEdit");
-      if (!edit) return form->OpenDialogLvt->reject();
-      edit->setFocus();
-      QTest::keyClicks(edit, folder + "/" + typed);
-      typed_in = true;
-      // The completer's list fills from a model loaded in another thread; on a busy machine it
-      // can open late and take the Return meant for the dialog.
+    // The dialog lists folders and fills its completer from a model loaded in another thread;
+    // whatever arrives after a name is typed can select another file, replace the name or
+    // open the completer's list over the dialog. So the user goes to the folder, waits for it
+    // to be listed, types the name and presses Return once the Open button takes it.
+    bool listed = false;
+    QTimer typist;
+    typist.setInterval(20);
+    QObject::connect(&typist, &QTimer::timeout, form.form.get(), [&] {
+      QFileDialog* d = form->OpenDialogLvt;
+      if (!d || !d->isVisible()) return;
+      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+      auto* box = d->findChild<QDialogButtonBox*>("buttonBox");
+      auto* model = d->findChild<QFileSystemModel*>();
+      QPushButton* open = box ? box->button(QDialogButtonBox::Open) : nullptr;
+      if (!edit || !open || !model) {
+        typist.stop();
+        return d->reject();
+      }
+      if (d->directory().absolutePath() != folder) {
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, d,
+                         [&](const QString& path) { listed = listed || path == folder; });
+        d->setDirectory(folder);
+        return;
+      }
+      if (!listed) return;
+      if (!typed_in) {
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        typed_in = true;
+        return;
+      }
+      if (!open->isEnabled()) return;
+      typist.stop();
       if (QCompleter* c = edit->completer(); c && c->popup()) c->popup()->hide();
       QTest::keyClick(edit, Qt::Key_Return);
     });
+    typist.start();
     // A dialog that did not take the Return fails the row instead of hanging the run.
     QTimer::singleShot(10000, form.form.get(), [&] {
       if (form->OpenDialogLvt && form->OpenDialogLvt->isVisible()) form->OpenDialogLvt->reject();
