@@ -381,6 +381,31 @@ async function rom_test(browser, origin) {
   await page.close();
 }
 
+// The benchmark's module (the core with the 8080EXM harness) in a page of its own. run(program,
+// max) runs a program (base64) there for at most max T-states (0: to its end) and gives its
+// T-states, the seconds of the call and what it printed.
+async function exm_page(browser, origin) {
+  const { page } = await h.open_page(browser, origin, `${origin}/bench/`, { wait_ready: false });
+  await page.evaluate(async () => {
+    const { default: create } = await import('/bench/zemtar-exm.js');
+    const m = await create();
+    window.__run_exm = (data, max) => {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const p = m._malloc(bytes.length);
+      m.HEAPU8.set(bytes, p);
+      const start = performance.now();
+      const tstates = m._zemtar_exm(p, bytes.length, Number(max));
+      const seconds = (performance.now() - start) / 1000;
+      m._free(p);
+      const q = m._zemtar_exm_output();
+      const output = String.fromCharCode(...m.HEAPU8.subarray(q, q + m._zemtar_exm_output_size()));
+      return { tstates, seconds, rate: tstates / seconds, output };
+    };
+  });
+  const run = (program, max) => page.evaluate((data, x) => window.__run_exm(data, x), program, max);
+  return { page, run };
+}
+
 // The processor tests for CP/M, run by the core in the browser through the benchmark's module,
 // print what the expected files say (the program's output, without the totals line).
 async function exerciser_test(browser, origin) {
@@ -389,25 +414,12 @@ async function exerciser_test(browser, origin) {
     console.log(`skip the processor tests in the browser: ${dir} is missing (shared test data)`);
     return;
   }
-  const { page } = await h.open_page(browser, origin, `${origin}/bench/`, { wait_ready: false });
-  await page.evaluate(async () => {
-    const { default: create } = await import('/bench/zemtar-exm.js');
-    window.__exm = await create();
-  });
+  const { page, run } = await exm_page(browser, origin);
   for (const name of ['TST8080', '8080PRE', 'CPUTEST']) {
     const program = fs.readFileSync(path.join(dir, `${name}.COM`)).toString('base64');
     const expected_file = fs.readFileSync(path.join(dir, 'expected', `${name}.txt`), 'latin1');
     const expected = expected_file.slice(0, expected_file.lastIndexOf('\n*** totals:'));
-    const printed = await page.evaluate((data) => {
-      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-      const m = window.__exm;
-      const p = m._malloc(bytes.length);
-      m.HEAPU8.set(bytes, p);
-      m._zemtar_exm(p, bytes.length, 4e9);
-      m._free(p);
-      const q = m._zemtar_exm_output();
-      return String.fromCharCode(...m.HEAPU8.subarray(q, q + m._zemtar_exm_output_size()));
-    }, program);
+    const printed = (await run(program, 4e9)).output;
     check(printed === expected, `${name} in the browser prints the expected output` +
       (printed === expected ? '' : `; it printed ${JSON.stringify(printed.slice(0, 300))}`));
   }
@@ -456,22 +468,8 @@ async function measures(browser, origin) {
   }
   const tstates = process.env.ZEMTAR_WEB_BENCH_TSTATES ?? '2000000000';
   const program = fs.readFileSync(program_path).toString('base64');
-  const { page } = await h.open_page(browser, origin, `${origin}/bench/`, { wait_ready: false });
-  await page.evaluate(async () => {
-    const { default: create } = await import('/bench/zemtar-exm.js');
-    window.__exm = await create();
-  });
-  const run_web = (max) => page.evaluate((data, max) => {
-      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-      const m = window.__exm;
-      const p = m._malloc(bytes.length);
-      m.HEAPU8.set(bytes, p);
-      const start = performance.now();
-      const ran = m._zemtar_exm(p, bytes.length, Number(max));
-      const seconds = (performance.now() - start) / 1000;
-      m._free(p);
-      return { tstates: ran, seconds, rate: ran / seconds };
-    }, program, max);
+  const { page, run } = await exm_page(browser, origin);
+  const run_web = (max) => run(program, max);
   // A short run first, so that the browser has compiled the module's code fully.
   await run_web('200000000');
   const ratios = [];
