@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "byte_file.h"
-#include "file_write.h"
 #include "io_error.h"
+#include "services/file_write.h"
 
 namespace zemtar {
 

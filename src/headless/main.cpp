@@ -13,8 +13,8 @@
 #include "core/cpu/disasm.h"
 #include "core/emulator.h"
 #include "core/io_error.h"
-#include "core/text_typer.h"
-#include "core/video/png.h"
+#include "core/services/png.h"
+#include "core/services/text_typer.h"
 
 namespace {
 

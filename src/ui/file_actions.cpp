@@ -13,9 +13,9 @@
 #include <QUrl>
 #include <vector>
 
-#include "core/file_write.h"
 #include "core/io_error.h"
-#include "core/video/png.h"
+#include "core/services/file_write.h"
+#include "core/services/png.h"
 #include "main_form.h"
 
 namespace zemtar {

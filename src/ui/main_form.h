@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/emulator.h"
-#include "core/text_typer.h"
+#include "core/services/text_typer.h"
 #include "picture_layout.h"
 #include "recent_files.h"
 

@@ -12,8 +12,8 @@
 
 #include "core/emulator.h"
 #include "core/io_error.h"
-#include "core/keys/physical_keys.h"
-#include "core/video/png.h"
+#include "core/services/physical_keys.h"
+#include "core/services/png.h"
 
 namespace zemtar {
 

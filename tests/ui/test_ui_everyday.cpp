@@ -17,7 +17,7 @@
 #include <QUrl>
 #include <csignal>
 
-#include "core/video/png.h"
+#include "core/services/png.h"
 #include "ui/command_line.h"
 #include "ui_fixture.h"
 

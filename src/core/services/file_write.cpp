@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "io_error.h"
+#include "../io_error.h"
 
 namespace zemtar {
 

@@ -1,6 +1,6 @@
 #include "text_typer.h"
 
-#include "emulator.h"
+#include "../emulator.h"
 
 namespace zemtar {
 
