@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <cstring>
 
@@ -38,17 +39,21 @@ CommandLine parse_command_line(const QStringList& args) {
       c.action = info_action(arg);
       return c;
     } else if (arg == QLatin1String("--rom")) {
-      if (i + 1 >= args.size()) return usage_error(QStringLiteral("--rom needs a file"));
+      if (i + 1 >= args.size())
+        return usage_error(QCoreApplication::translate("CommandLine", "--rom needs a file"));
       c.rom = args[++i];
     } else if (arg.startsWith(QLatin1String("--rom="))) {
       c.rom = arg.mid(6);
-      if (c.rom.isEmpty()) return usage_error(QStringLiteral("--rom needs a file"));
+      if (c.rom.isEmpty())
+        return usage_error(QCoreApplication::translate("CommandLine", "--rom needs a file"));
     } else {
-      return usage_error(QStringLiteral("unknown option '%1'").arg(arg));
+      return usage_error(
+          QCoreApplication::translate("CommandLine", "unknown option '%1'").arg(arg));
     }
   }
   // One machine takes one file; which of two was meant is not ours to guess.
-  if (files.size() > 1) return usage_error(QStringLiteral("one FILE at most"));
+  if (files.size() > 1)
+    return usage_error(QCoreApplication::translate("CommandLine", "one FILE at most"));
   if (!c.rom.isEmpty()) c.rom = QFileInfo(c.rom).absoluteFilePath();
   if (!files.isEmpty() && !files.front().isEmpty())
     c.file = QFileInfo(files.front()).absoluteFilePath();
@@ -65,7 +70,8 @@ CommandLine::Action early_action(int argc, char** argv) {
 }
 
 QString usage_text() {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+      "CommandLine",
       "usage: zemtar [--rom FILE] [FILE]\n"
       "Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is\n"
       "loaded once the machine has started, as if dropped on the window.\n"

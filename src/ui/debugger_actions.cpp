@@ -9,7 +9,7 @@
 namespace zemtar {
 
 void TMainForm::add_debugger_action(QMenu* menu) {
-  Debugger1 = new QAction(QStringLiteral("Debugger…"), this);
+  Debugger1 = new QAction(tr("Debugger…"), this);
   Debugger1->setObjectName(QStringLiteral("Debugger1"));
   menu->addAction(Debugger1);
   connect(Debugger1, &QAction::triggered, this, [this] { guarded([this] { Debugger1Click(); }); });

@@ -207,10 +207,9 @@ void DisassemblyView::contextMenuEvent(QContextMenuEvent* e) {
   const uint16_t address = lines_[static_cast<size_t>(i)].address;
   set_current(address);
   QMenu menu(this);
-  QAction* run = menu.addAction(QStringLiteral("Run to here"));
-  QAction* bp =
-      menu.addAction(has_breakpoint && has_breakpoint(address) ? QStringLiteral("Clear breakpoint")
-                                                               : QStringLiteral("Set breakpoint"));
+  QAction* run = menu.addAction(tr("Run to here"));
+  QAction* bp = menu.addAction(has_breakpoint && has_breakpoint(address) ? tr("Clear breakpoint")
+                                                                         : tr("Set breakpoint"));
   QAction* chosen = menu.exec(e->globalPos());
   if (chosen == run) emit run_to_requested(address);
   if (chosen == bp) emit margin_clicked(address);
@@ -248,7 +247,7 @@ void DisassemblyView::resizeEvent(QResizeEvent* e) {
 DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
     : QWidget(parent, Qt::Window), emulator_(emulator) {
   setObjectName(QStringLiteral("DebuggerWindow"));
-  setWindowTitle(QStringLiteral("Zemtar Debugger"));
+  setWindowTitle(tr("Zemtar Debugger"));
   setAttribute(Qt::WA_DeleteOnClose, false);
 
   make_actions();
@@ -257,7 +256,7 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   for (QAction* a : {break_, continue_, step_, step_over_, step_out_}) bar->addAction(a);
   bar->addSeparator();
-  QAction* load = bar->addAction(QStringLiteral("Load symbols…"));
+  QAction* load = bar->addAction(tr("Load symbols…"));
   connect(load, &QAction::triggered, this, [this] { load_symbols(); });
 
   disassembly_ = new DisassemblyView(emulator_, this);
@@ -268,7 +267,7 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
           [this](uint16_t a) { run_to(a); });
   goto_ = new QLineEdit(this);
   goto_->setObjectName(QStringLiteral("GotoAddress"));
-  goto_->setPlaceholderText(QStringLiteral("Address, label or PC"));
+  goto_->setPlaceholderText(tr("Address, label or PC"));
   connect(goto_, &QLineEdit::returnPressed, this, [this] {
     const std::string text = goto_->text().trimmed().toStdString();
     if (text == "PC" || text == "pc") return disassembly_->follow(emulator_.registers().pc);
@@ -281,7 +280,7 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
   auto* code_layout = new QVBoxLayout(code);
   code_layout->setContentsMargins(0, 0, 0, 0);
   auto* goto_row = new QHBoxLayout;
-  goto_row->addWidget(new QLabel(QStringLiteral("Go to:"), this));
+  goto_row->addWidget(new QLabel(tr("Go to:"), this));
   goto_row->addWidget(goto_);
   code_layout->addLayout(goto_row);
   code_layout->addWidget(disassembly_, 1);
@@ -345,22 +344,20 @@ void DebuggerWindow::make_actions() {
     addAction(a);
     return a;
   };
-  break_ = make("Break", QStringLiteral("Break"),
+  break_ = make("Break", tr("Break"),
                 {QKeySequence(Qt::Key_Pause), QKeySequence(Qt::CTRL | Qt::Key_Pause)},
                 [this] { break_now(); });
-  continue_ = make("Continue", QStringLiteral("Continue"), {QKeySequence(Qt::Key_F5)},
-                   [this] { continue_run(); });
-  step_ = make("Step", QStringLiteral("Step"), {QKeySequence(Qt::Key_F11)}, [this] { step(); });
-  step_over_ = make("StepOver", QStringLiteral("Step over"), {QKeySequence(Qt::Key_F10)},
-                    [this] { step_over(); });
-  step_out_ = make("StepOut", QStringLiteral("Step out"), {QKeySequence(Qt::SHIFT | Qt::Key_F11)},
+  continue_ =
+      make("Continue", tr("Continue"), {QKeySequence(Qt::Key_F5)}, [this] { continue_run(); });
+  step_ = make("Step", tr("Step"), {QKeySequence(Qt::Key_F11)}, [this] { step(); });
+  step_over_ =
+      make("StepOver", tr("Step over"), {QKeySequence(Qt::Key_F10)}, [this] { step_over(); });
+  step_out_ = make("StepOut", tr("Step out"), {QKeySequence(Qt::SHIFT | Qt::Key_F11)},
                    [this] { step_out(); });
-  toggle_ =
-      make("ToggleBreakpoint", QStringLiteral("Toggle breakpoint"), {QKeySequence(Qt::Key_F9)},
-           [this] { toggle_breakpoint(disassembly_->current()); });
-  run_to_cursor_ =
-      make("RunToCursor", QStringLiteral("Run to here"), {QKeySequence(Qt::CTRL | Qt::Key_F10)},
-           [this] { run_to(disassembly_->current()); });
+  toggle_ = make("ToggleBreakpoint", tr("Toggle breakpoint"), {QKeySequence(Qt::Key_F9)},
+                 [this] { toggle_breakpoint(disassembly_->current()); });
+  run_to_cursor_ = make("RunToCursor", tr("Run to here"), {QKeySequence(Qt::CTRL | Qt::Key_F10)},
+                        [this] { run_to(disassembly_->current()); });
   for (QAction* a : {break_, continue_, step_, step_over_, step_out_}) {
     if (!a->shortcut().isEmpty())
       a->setToolTip(a->text() + " (" + a->shortcut().toString(QKeySequence::NativeText) + ')');
@@ -368,7 +365,7 @@ void DebuggerWindow::make_actions() {
 }
 
 QWidget* DebuggerWindow::make_registers() {
-  auto* box = new QGroupBox(QStringLiteral("Registers"), this);
+  auto* box = new QGroupBox(tr("Registers"), this);
   auto* grid = new QGridLayout(box);
   const QFont mono = fixed_font();
   for (int i = 0; i < 10; ++i) {
@@ -433,9 +430,9 @@ QWidget* DebuggerWindow::make_registers() {
     latches->addWidget(new QLabel(hex(n, 2), this), i / 4, (i % 4) * 2);
     latches->addWidget(field, i / 4, (i % 4) * 2 + 1);
   }
-  grid->addWidget(new QLabel(QStringLiteral("Latches"), this), 6, 0, 1, 4);
+  grid->addWidget(new QLabel(tr("Latches"), this), 6, 0, 1, 4);
   grid->addLayout(latches, 7, 0, 1, 4);
-  all_ram_ = new QCheckBox(QStringLiteral("All-RAM mode (latch C2 bit 1)"), this);
+  all_ram_ = new QCheckBox(tr("All-RAM mode (latch C2 bit 1)"), this);
   all_ram_->setObjectName(QStringLiteral("AllRamMode"));
   connect(all_ram_, &QCheckBox::clicked, this, [this](bool on) {
     if (!stopped()) return refresh();
@@ -455,7 +452,7 @@ QWidget* DebuggerWindow::make_side_lists() {
   auto* layout = new QHBoxLayout(w);
   layout->setContentsMargins(0, 0, 0, 0);
 
-  auto* stack_box = new QGroupBox(QStringLiteral("Stack"), this);
+  auto* stack_box = new QGroupBox(tr("Stack"), this);
   auto* sl = new QVBoxLayout(stack_box);
   stack_ = new QListWidget(this);
   stack_->setObjectName(QStringLiteral("Stack"));
@@ -463,7 +460,7 @@ QWidget* DebuggerWindow::make_side_lists() {
   sl->addWidget(stack_);
   layout->addWidget(stack_box);
 
-  auto* bp_box = new QGroupBox(QStringLiteral("Breakpoints and watches"), this);
+  auto* bp_box = new QGroupBox(tr("Breakpoints and watches"), this);
   auto* bl = new QVBoxLayout(bp_box);
   breakpoints_ = new QListWidget(this);
   breakpoints_->setObjectName(QStringLiteral("Breakpoints"));
@@ -471,21 +468,21 @@ QWidget* DebuggerWindow::make_side_lists() {
   bl->addWidget(breakpoints_);
   breakpoint_field_ = new QLineEdit(this);
   breakpoint_field_->setObjectName(QStringLiteral("BreakpointAddress"));
-  breakpoint_field_->setPlaceholderText(QStringLiteral("Address, label or range (4000-40FF)"));
+  breakpoint_field_->setPlaceholderText(tr("Address, label or range (4000-40FF)"));
   connect(breakpoint_field_, &QLineEdit::returnPressed, this,
           [this] { add_breakpoint_from_field(); });
   bl->addWidget(breakpoint_field_);
   auto* buttons = new QGridLayout;
-  auto* add = new QPushButton(QStringLiteral("Break at"), this);
+  auto* add = new QPushButton(tr("Break at"), this);
   add->setObjectName(QStringLiteral("AddBreakpoint"));
   connect(add, &QPushButton::clicked, this, [this] { add_breakpoint_from_field(); });
-  auto* writes = new QPushButton(QStringLiteral("Watch writes"), this);
+  auto* writes = new QPushButton(tr("Watch writes"), this);
   writes->setObjectName(QStringLiteral("AddWriteWatch"));
   connect(writes, &QPushButton::clicked, this, [this] { add_watch_from_field(WatchKind::kWrite); });
-  auto* reads = new QPushButton(QStringLiteral("Watch reads"), this);
+  auto* reads = new QPushButton(tr("Watch reads"), this);
   reads->setObjectName(QStringLiteral("AddReadWatch"));
   connect(reads, &QPushButton::clicked, this, [this] { add_watch_from_field(WatchKind::kRead); });
-  auto* remove = new QPushButton(QStringLiteral("Remove"), this);
+  auto* remove = new QPushButton(tr("Remove"), this);
   remove->setObjectName(QStringLiteral("RemoveBreakpoint"));
   connect(remove, &QPushButton::clicked, this, [this] { remove_selected_breakpoint(); });
   buttons->addWidget(add, 0, 0);
@@ -498,17 +495,16 @@ QWidget* DebuggerWindow::make_side_lists() {
 }
 
 QWidget* DebuggerWindow::make_memory() {
-  auto* box = new QGroupBox(QStringLiteral("Memory"), this);
+  auto* box = new QGroupBox(tr("Memory"), this);
   auto* layout = new QVBoxLayout(box);
   auto* row = new QHBoxLayout;
   memory_address_ = new QLineEdit(this);
   memory_address_->setObjectName(QStringLiteral("MemoryAddress"));
-  memory_address_->setPlaceholderText(QStringLiteral("Address or label"));
+  memory_address_->setPlaceholderText(tr("Address or label"));
   memory_source_ = new QComboBox(this);
   memory_source_->setObjectName(QStringLiteral("MemorySource"));
-  memory_source_->addItems({QStringLiteral("As the processor sees it"), QStringLiteral("RAM"),
-                            QStringLiteral("Video RAM")});
-  row->addWidget(new QLabel(QStringLiteral("Address:"), this));
+  memory_source_->addItems({tr("As the processor sees it"), tr("RAM"), tr("Video RAM")});
+  row->addWidget(new QLabel(tr("Address:"), this));
   row->addWidget(memory_address_);
   row->addWidget(memory_source_);
   row->addStretch(1);
@@ -612,12 +608,12 @@ void DebuggerWindow::show_breakpoints() {
   QStringList texts;
   QList<QVariant> data;
   for (uint16_t a : breakpoints()) {
-    texts << QStringLiteral("break  ") + hex_name(a);
+    texts << tr("break  ") + hex_name(a);
     data << QVariant(QList<QVariant>{0, a, a});
   }
   for (const Watch& w : emulator_.debugger().watches()) {
     const bool write = w.kind == WatchKind::kWrite;
-    texts << (write ? QStringLiteral("write  ") : QStringLiteral("read   ")) + hex_name(w.first) +
+    texts << (write ? tr("write  ") : tr("read   ")) + hex_name(w.first) +
                  (w.last != w.first ? QStringLiteral("-") + hex(w.last, 4) : QString());
     data << QVariant(QList<QVariant>{write ? 1 : 2, w.first, w.last});
   }
@@ -633,16 +629,16 @@ void DebuggerWindow::show_breakpoints() {
 
 QString DebuggerWindow::stop_text() const {
   const Stop& s = emulator_.debugger().last_stop();
-  QString text = QStringLiteral("Stopped at ") + hex_name(emulator_.registers().pc);
+  QString text = tr("Stopped at ") + hex_name(emulator_.registers().pc);
   if (s.reason == StopReason::kNone) return text;
   text += QStringLiteral(": ") + QString::fromLatin1(stop_reason_name(s.reason));
   switch (s.reason) {
     case StopReason::kWatchRead:
     case StopReason::kWatchWrite:
-      text += QStringLiteral(" at %1 (%2)").arg(hex_name(s.address), hex(s.value, 2));
+      text += tr(" at %1 (%2)").arg(hex_name(s.address), hex(s.value, 2));
       break;
     case StopReason::kPortIn:
-    case StopReason::kPortOut: text += QStringLiteral(" port %1").arg(hex(s.address, 2)); break;
+    case StopReason::kPortOut: text += tr(" port %1").arg(hex(s.address, 2)); break;
     default: break;
   }
   return text;
@@ -710,13 +706,10 @@ void DebuggerWindow::refresh() {
   if (!(focus && focus != memory_ && memory_->isAncestorOf(focus))) show_memory();
 
   show_breakpoints();
-  state_->setText(is_stopped           ? stop_text()
-                  : emulator_.paused() ? QStringLiteral("Paused")
-                                       : QStringLiteral("Running"));
-  counts_->setText(QStringLiteral("Frames: %1   T-states: %2")
-                       .arg(emulator_.frames_run())
-                       .arg(emulator_.total_cycles()));
-  symbols_label_->setText(QStringLiteral("%1 symbols  ").arg(emulator_.symbols().size()));
+  state_->setText(is_stopped ? stop_text() : emulator_.paused() ? tr("Paused") : tr("Running"));
+  counts_->setText(
+      tr("Frames: %1   T-states: %2").arg(emulator_.frames_run()).arg(emulator_.total_cycles()));
+  symbols_label_->setText(tr("%1 symbols  ").arg(emulator_.symbols().size()));
   was_stopped_ = is_stopped;
 }
 
@@ -765,9 +758,8 @@ void DebuggerWindow::remove_selected_breakpoint() {
 }
 
 void DebuggerWindow::load_symbols() {
-  const QString name =
-      QFileDialog::getOpenFileName(this, QStringLiteral("Load symbols"), QString(),
-                                   QStringLiteral("Symbols (*.sym *.lst);;All files (*)"));
+  const QString name = QFileDialog::getOpenFileName(this, tr("Load symbols"), QString(),
+                                                    tr("Symbols (*.sym *.lst);;All files (*)"));
   if (name.isEmpty()) return;
   const auto load = [&] { emulator_.load_symbols(QFile::encodeName(name).toStdString()); };
   if (guard) {

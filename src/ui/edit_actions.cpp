@@ -12,11 +12,11 @@
 namespace zemtar {
 
 void TMainForm::create_edit_menu() {
-  Edit1 = new QMenu(QStringLiteral("Edit"), MainMenu1);
+  Edit1 = new QMenu(tr("Edit"), MainMenu1);
   Edit1->setObjectName(QStringLiteral("Edit1"));
-  PasteText1 = new QAction(QStringLiteral("Paste text"), this);
+  PasteText1 = new QAction(tr("Paste text"), this);
   PasteText1->setObjectName(QStringLiteral("PasteText1"));
-  StopTyping1 = new QAction(QStringLiteral("Stop typing"), this);
+  StopTyping1 = new QAction(tr("Stop typing"), this);
   StopTyping1->setObjectName(QStringLiteral("StopTyping1"));
   StopTyping1->setEnabled(false);
   Edit1->addAction(PasteText1);
@@ -31,8 +31,8 @@ void TMainForm::create_edit_menu() {
 void TMainForm::PasteText1Click() {
   const QString text = QGuiApplication::clipboard()->text();
   if (text.isEmpty()) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Zemtar"),
-                    QStringLiteral("The clipboard holds no text."), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Information, tr("Zemtar"), tr("The clipboard holds no text."),
+                    QMessageBox::Ok, this);
     message_box_runner(box);
     return;
   }
@@ -54,12 +54,13 @@ void TMainForm::typing_may_have_ended(bool was_typing) {
   if (skipped == 0) return;
   // Once the tick is over: a box shown from inside it would hold the frame timer.
   QTimer::singleShot(0, this, [this, skipped] {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Zemtar"),
-                    skipped == 1 ? QStringLiteral("1 character of the text has no key on this "
-                                                  "machine and was skipped.")
-                                 : QStringLiteral("%1 characters of the text have no key on this "
-                                                  "machine and were skipped.")
-                                       .arg(skipped),
+    QMessageBox box(QMessageBox::Information, tr("Zemtar"),
+                    // %n picks the plural form a language needs (Ukrainian and Russian have three).
+                    skipped == 1 ? tr("1 character of the text has no key on this machine and was "
+                                      "skipped.")
+                                 : tr("%n characters of the text have no key on this machine and "
+                                      "were skipped.",
+                                      nullptr, static_cast<int>(skipped)),
                     QMessageBox::Ok, this);
     message_box_runner(box);
   });

@@ -40,15 +40,14 @@ std::function<QString(QFileDialog&)> TMainForm::save_dialog_runner = [](QFileDia
 };
 
 void TMainForm::create_file_items() {
-  RecentFiles1 = new QMenu(QStringLiteral("Recent files"), N1);
+  RecentFiles1 = new QMenu(tr("Recent files"), N1);
   RecentFiles1->setObjectName(QStringLiteral("RecentFiles1"));
-  ClearList1 = new_action(this, "ClearList1", QStringLiteral("Clear list"));
-  SaveSnapshot1 = new_action(this, "SaveSnapshot1", QStringLiteral("Save snapshot…"));
-  QuickSave1 = new_action(this, "QuickSave1", QStringLiteral("Quick save"));
-  QuickLoad1 = new_action(this, "QuickLoad1", QStringLiteral("Quick load"));
-  SaveScreenshot1 = new_action(this, "SaveScreenshot1", QStringLiteral("Save screenshot…"));
-  SaveScreenshotZoom1 =
-      new_action(this, "SaveScreenshotZoom1", QStringLiteral("Save screenshot at zoom…"));
+  ClearList1 = new_action(this, "ClearList1", tr("Clear list"));
+  SaveSnapshot1 = new_action(this, "SaveSnapshot1", tr("Save snapshot…"));
+  QuickSave1 = new_action(this, "QuickSave1", tr("Quick save"));
+  QuickLoad1 = new_action(this, "QuickLoad1", tr("Quick load"));
+  SaveScreenshot1 = new_action(this, "SaveScreenshot1", tr("Save screenshot…"));
+  SaveScreenshotZoom1 = new_action(this, "SaveScreenshotZoom1", tr("Save screenshot at zoom…"));
 
   // Between Open and Reset CPU: what is opened, what is saved.
   N1->insertMenu(ResetCPU1, RecentFiles1);
@@ -145,7 +144,7 @@ void TMainForm::SaveSnapshot1Click() {
   const QString base = last_loaded_.isEmpty() ? QStringLiteral("zemtar")
                                               : QFileInfo(last_loaded_).completeBaseName();
   const QString name = ask_save_name(QStringLiteral("Save snapshot"), QStringLiteral("sav"),
-                                     QStringLiteral("Snapshots (*.sav)"), base + ".sav");
+                                     tr("Snapshots (*.sav)"), base + ".sav");
   if (name.isEmpty()) return;
   // Between two ticks, and touching nothing of the machine: no frame is lost, no key let go.
   emulator_.save_snapshot(to_file_name(name), SnapshotTarget::kNamedByUser);
@@ -170,10 +169,9 @@ void TMainForm::QuickSave1Click() {
 void TMainForm::QuickLoad1Click() {
   const QString path = quick_save_path();
   if (!QFileInfo::exists(path)) {
-    QMessageBox box(
-        QMessageBox::Information, QStringLiteral("Zemtar"),
-        QStringLiteral("No quick save for this program yet.\n") + QDir::toNativeSeparators(path),
-        QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Information, tr("Zemtar"),
+                    tr("No quick save for this program yet.\n") + QDir::toNativeSeparators(path),
+                    QMessageBox::Ok, this);
     message_box_runner(box);
     return;
   }
@@ -195,7 +193,7 @@ void TMainForm::SaveScreenshot1Click(bool at_zoom) {
   const QString base = last_loaded_.isEmpty() ? QStringLiteral("zemtar")
                                               : QFileInfo(last_loaded_).completeBaseName();
   const QString name = ask_save_name(QStringLiteral("Save screenshot"), QStringLiteral("png"),
-                                     QStringLiteral("PNG images (*.png)"), base + ".png");
+                                     tr("PNG images (*.png)"), base + ".png");
   if (name.isEmpty()) return;
   write_file_atomically(to_file_name(name), encode_png(pixels.data(), ScreenBitmap::kWidth * k,
                                                        ScreenBitmap::kHeight * k));

@@ -25,15 +25,14 @@ int64_t now_ns() {
 }  // namespace
 
 void TMainForm::create_machine_menu() {
-  Machine1 = new QMenu(QStringLiteral("Machine"), MainMenu1);
+  Machine1 = new QMenu(tr("Machine"), MainMenu1);
   Machine1->setObjectName(QStringLiteral("Machine1"));
-  Speed1 = new QMenu(QStringLiteral("Speed"), Machine1);
+  Speed1 = new QMenu(tr("Speed"), Machine1);
   Speed1->setObjectName(QStringLiteral("Speed1"));
   SpeedGroup = new QActionGroup(this);
   SpeedGroup->setExclusive(true);
   for (const int percent : kSpeeds) {
-    QAction* a = Speed1->addAction(percent ? QStringLiteral("%1%").arg(percent)
-                                           : QStringLiteral("Unlimited"));
+    QAction* a = Speed1->addAction(percent ? QStringLiteral("%1%").arg(percent) : tr("Unlimited"));
     a->setObjectName(percent ? QStringLiteral("Speed%1").arg(percent)
                              : QStringLiteral("SpeedUnlimited"));
     a->setCheckable(true);

@@ -100,7 +100,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
   N4 = new QAction(QString::fromUtf8("Выход"), this);
   N4->setObjectName(QStringLiteral("N4"));
 
-  ResetCPU1 = new QAction(QStringLiteral("Reset CPU"), this);
+  ResetCPU1 = new QAction(tr("Reset CPU"), this);
   ResetCPU1->setObjectName(QStringLiteral("ResetCPU1"));
   N11 = new QAction(QString::fromUtf8("Пауза"), this);
   N11->setObjectName(QStringLiteral("N11"));
@@ -123,7 +123,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
   connect(N11, &QAction::triggered, this, [this] { guarded([this] { N11Click(); }); });
   connect(N4, &QAction::triggered, this, [this] { guarded([this] { N4Click(); }); });
 
-  setWindowTitle(QStringLiteral("Zemtar"));
+  setWindowTitle(tr("Zemtar"));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, pal.color(QPalette::Button));
   setPalette(pal);
@@ -150,7 +150,7 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::show_error(const QString& message) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Zemtar"), message, QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Critical, tr("Zemtar"), message, QMessageBox::Ok, this);
   message_box_runner(box);
 }
 
@@ -350,12 +350,12 @@ void TMainForm::ResetCPU1Click() {
 }
 
 void TMainForm::English1Click() {
-  setWindowTitle(QStringLiteral("Zemtar"));
-  N1->setTitle(QStringLiteral("File"));
-  N2->setText(QStringLiteral("Open"));
-  ResetCPU1->setText(QStringLiteral("Reset CPU"));
-  N11->setText(QStringLiteral("Pause"));
-  N4->setText(QStringLiteral("Exit"));
+  setWindowTitle(tr("Zemtar"));
+  N1->setTitle(tr("File"));
+  N2->setText(tr("Open"));
+  ResetCPU1->setText(tr("Reset CPU"));
+  N11->setText(tr("Pause"));
+  N4->setText(tr("Exit"));
 }
 
 void TMainForm::N2Click() {

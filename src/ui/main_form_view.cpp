@@ -34,10 +34,10 @@ QAction* checkable(const QString& name, const QString& text, QObject* parent) {
 }  // namespace
 
 void TMainForm::create_view_menu() {
-  ViewMenu = new QMenu(QStringLiteral("View"), MainMenu1);
+  ViewMenu = new QMenu(tr("View"), MainMenu1);
   ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
 
-  ZoomMenu = ViewMenu->addMenu(QStringLiteral("Zoom"));
+  ZoomMenu = ViewMenu->addMenu(tr("Zoom"));
   ZoomMenu->setObjectName(QStringLiteral("ZoomMenu"));
   ZoomGroup = new QActionGroup(this);
   for (int k = 1; k <= 4; ++k) {
@@ -49,23 +49,22 @@ void TMainForm::create_view_menu() {
     connect(a, &QAction::triggered, this, [this, k] { choose_zoom(k); });
   }
 
-  FillWindow = checkable(QStringLiteral("FillWindow"), QStringLiteral("Fill window"), this);
+  FillWindow = checkable(QStringLiteral("FillWindow"), tr("Fill window"), this);
   ViewMenu->addAction(FillWindow);
   connect(FillWindow, &QAction::triggered, this, [this](bool on) { choose_fill(on); });
 
-  AspectMenu = ViewMenu->addMenu(QStringLiteral("Aspect"));
+  AspectMenu = ViewMenu->addMenu(tr("Aspect"));
   AspectMenu->setObjectName(QStringLiteral("AspectMenu"));
   AspectGroup = new QActionGroup(this);
-  AspectSquare =
-      checkable(QStringLiteral("AspectSquare"), QStringLiteral("Square pixels"), AspectGroup);
-  AspectTv = checkable(QStringLiteral("AspectTv"), QStringLiteral("TV (4:3)"), AspectGroup);
+  AspectSquare = checkable(QStringLiteral("AspectSquare"), tr("Square pixels"), AspectGroup);
+  AspectTv = checkable(QStringLiteral("AspectTv"), tr("TV (4:3)"), AspectGroup);
   AspectMenu->addAction(AspectSquare);
   AspectMenu->addAction(AspectTv);
   connect(AspectSquare, &QAction::triggered, this, [this] { choose_aspect(Aspect::kSquare); });
   connect(AspectTv, &QAction::triggered, this, [this] { choose_aspect(Aspect::kTv); });
 
   ViewMenu->addSeparator();
-  FullScreen = checkable(QStringLiteral("FullScreen"), QStringLiteral("Full screen"), this);
+  FullScreen = checkable(QStringLiteral("FullScreen"), tr("Full screen"), this);
   ViewMenu->addAction(FullScreen);
   connect(FullScreen, &QAction::triggered, this, [this](bool on) { choose_full_screen(on); });
 

@@ -17,7 +17,7 @@ LvtOpenDialog::LvtOpenDialog(QWidget* parent, const QString& directory)
   setObjectName(QStringLiteral("OpenDialogLvt"));
   // Choosing a file is all it is for: no New Folder, Rename or Delete.
   setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
-  setNameFilter(QStringLiteral("*.lv*;*.sav (*.lv* *.sav)"));
+  setNameFilter(tr("*.lv*;*.sav (*.lv* *.sav)"));
   setDefaultSuffix(kDefaultSuffix);
   // The file-name completer reopens its list when the folder has finished loading, which
   // behind a fast typist is after the dialog has closed; the stray list would then take
