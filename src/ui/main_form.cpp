@@ -73,6 +73,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
   Settings::keep_no_toolkit_state();
   settings_ = std::make_unique<Settings>();
 
+  pacer_.set_typist(&typist_);
   TimerMain = new QTimer(this);
   TimerMain->setObjectName(QStringLiteral("TimerMain"));
   // 50 ticks a second is the rate the frame budget is computed for; QTimer never queues

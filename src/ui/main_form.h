@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/emulator.h"
+#include "core/services/frame_pacer.h"
 #include "core/services/text_typer.h"
 #include "picture_layout.h"
 #include "recent_files.h"
@@ -105,7 +106,7 @@ class TMainForm : public QMainWindow, public Frontend {
   void StopTyping1Click();
   // Percent of real time; 0 is Unlimited.
   void set_speed(int percent);
-  int speed() const { return speed_; }
+  int speed() const { return pacer_.speed(); }
   // Where Quick save puts the current program's snapshot.
   QString quick_save_path() const;
   // The last file loaded from outside (not a quick load); names the quick save.
@@ -113,8 +114,7 @@ class TMainForm : public QMainWindow, public Frontend {
   const TextTyper& typist() const { return typist_; }
   RecentFiles& recent_files() { return recent_; }
   // Frames run since the start, drawn or not; instrumentation for tests and measures.
-  uint64_t frames_run() const { return frames_run_; }
-  static constexpr int kSpeeds[] = {50, 100, 200, 400, 0};
+  uint64_t frames_run() const { return emulator_.frames_run(); }
 
   QMenu* RecentFiles1 = nullptr;
   QAction* ClearList1 = nullptr;
@@ -225,10 +225,7 @@ class TMainForm : public QMainWindow, public Frontend {
   QString pending_file_;
   QString last_folder_;
   TextTyper typist_;
-  int speed_ = 100;
-  uint64_t frames_run_ = 0;
-  // Unlimited speed: when the last picture was shown (steady clock, ns).
-  int64_t last_picture_ns_ = 0;
+  FramePacer pacer_;
   bool shown_once_ = false;
 
   int zoom_ = 1;

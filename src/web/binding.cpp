@@ -12,8 +12,10 @@
 
 #include "core/emulator.h"
 #include "core/io_error.h"
+#include "core/services/frame_pacer.h"
 #include "core/services/physical_keys.h"
 #include "core/services/png.h"
+#include "core/services/text_typer.h"
 
 namespace zemtar {
 
@@ -41,6 +43,8 @@ class WebFrontend final : public Frontend {
 struct Session {
   WebFrontend frontend;
   Emulator emulator{&frontend};
+  TextTyper typist;
+  FramePacer pacer;
   // The name a ROM error shows: the user's own file, or the built-in one.
   std::string rom_name = "bios.dat";
   std::string error;
@@ -92,6 +96,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_start() {
   if (!session) {
     session = new Session;
     session->frontend.emulator = &session->emulator;
+    session->pacer.set_typist(&session->typist);
     ::mkdir("/firmware", 0755);
     ::mkdir("/user", 0755);
     write_whole_file(kBuiltInRomPath, kBuiltInRom, kBuiltInRomSize);
@@ -104,8 +109,38 @@ EMSCRIPTEN_KEEPALIVE const char* zemtar_error() {
   return session->error.c_str();
 }
 
+// Exactly n frames, the typist before each: the clock stepped by hand.
 EMSCRIPTEN_KEEPALIVE void zemtar_run_frames(int n) {
-  for (int i = 0; i < n; ++i) session->emulator.run_frame();
+  session->pacer.run(session->emulator, n);
+}
+
+// An animation frame, elapsed_ms after the last one: the frames the speed owes; returns how many
+// ran.
+EMSCRIPTEN_KEEPALIVE int zemtar_advance(double elapsed_ms, double refresh_ms) {
+  return session->pacer
+      .advance(session->emulator, static_cast<int64_t>(elapsed_ms * 1e6),
+               static_cast<int64_t>(refresh_ms * 1e6))
+      .frames;
+}
+
+// Percent of the real machine's speed, 0 for Unlimited. 0, or 1 for a speed there is not.
+EMSCRIPTEN_KEEPALIVE int zemtar_set_speed(int percent) {
+  return session->pacer.set_speed(percent) ? 0 : 1;
+}
+
+// Types UTF-8 text on the machine's keys, replacing what is still being typed; returns how many
+// characters no key produces (they are left out).
+EMSCRIPTEN_KEEPALIVE int zemtar_type(const char* text) {
+  session->typist.start(session->emulator, text);
+  return static_cast<int>(session->typist.skipped());
+}
+
+EMSCRIPTEN_KEEPALIVE int zemtar_typing() {
+  return session->typist.active();
+}
+
+EMSCRIPTEN_KEEPALIVE void zemtar_stop_typing() {
+  session->typist.stop(session->emulator);
 }
 
 // Whether a draw painted anything since the last call.

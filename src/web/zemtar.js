@@ -1,8 +1,6 @@
 // The page: the machine's module, its screen on a canvas, the keyboard by place, files.
 import createZemtarCore from './zemtar-core.js';
 
-const TICK_MS = 20;        // 50 frame ticks a second of wall time
-const MAX_CATCH_UP = 4;    // frames run at most after the tab was hidden or the page stalled
 const ROM_KEY = 'zemtar.rom';
 const SIZE = 256;
 
@@ -62,10 +60,14 @@ function present() {
 }
 
 let frames_run = 0;
-function run_frames(n) {
-  if (n > 0) core._zemtar_run_frames(n);
+function after_frames(n) {
   frames_run += n;
   present();
+  sync_typing();
+}
+function run_frames(n) {
+  if (n > 0) core._zemtar_run_frames(n);
+  after_frames(n);
 }
 
 // Integer zoom that fits the window, in device pixels so that a high-density screen stays crisp;
@@ -227,6 +229,42 @@ $('shot').addEventListener('click', () => {
   canvas.focus();
 });
 
+// ---- Typing text, speed ----
+function sync_typing() {
+  $('stop-typing').hidden = !core._zemtar_typing();
+}
+function type_text(text) {
+  with_name(text, (t) => core._zemtar_type(t));
+  sync_typing();
+  canvas.focus();
+}
+$('paste').addEventListener('click', () => {
+  $('paste-box').hidden = false;
+  $('paste-text').focus();
+});
+$('paste-type').addEventListener('click', () => {
+  $('paste-box').hidden = true;
+  type_text($('paste-text').value);
+});
+$('paste-cancel').addEventListener('click', () => {
+  $('paste-box').hidden = true;
+  canvas.focus();
+});
+$('stop-typing').addEventListener('click', () => {
+  core._zemtar_stop_typing();
+  sync_typing();
+  canvas.focus();
+});
+// Ctrl+V on the screen types the clipboard's text, as Edit › Paste text does on the desktop.
+canvas.addEventListener('paste', (e) => {
+  e.preventDefault();
+  type_text(e.clipboardData.getData('text/plain'));
+});
+$('speed').addEventListener('change', () => {
+  core._zemtar_set_speed(Number($('speed').value));
+  canvas.focus();
+});
+
 // ---- The ROM image: the built-in firmware, or the user's own, kept only when asked ----
 function to_base64(bytes) {
   let s = '';
@@ -291,21 +329,18 @@ if (kept && typeof kept.name === 'string' && typeof kept.data === 'string') {
 fit();
 canvas.focus();
 
-// The clock: requestAnimationFrame at whatever rate the display runs, 50 ticks a second of
-// wall time taken from an accumulator; drawn only when a tick changed the picture.
+// The clock: requestAnimationFrame at whatever rate the display runs; the core's pacer turns
+// the time since the last one into frames at the chosen speed. The canvas is renewed only when
+// a draw changed the picture.
 let last = null;
-let owed = 0;
+let refresh = 1000 / 60;
 function frame(now) {
-  if (last !== null) owed += now - last;
-  last = now;
-  let n = Math.floor(owed / TICK_MS);
-  if (n > MAX_CATCH_UP) {
-    n = MAX_CATCH_UP;
-    owed = 0;
-  } else {
-    owed -= n * TICK_MS;
+  if (last !== null) {
+    // A display refresh, as well as the clock can tell; a long gap is no refresh.
+    if (now - last < 100) refresh = 0.9 * refresh + 0.1 * (now - last);
+    after_frames(core._zemtar_advance(now - last, refresh));
   }
-  run_frames(n);
+  last = now;
   requestAnimationFrame(frame);
 }
 if (!manual) requestAnimationFrame(frame);
@@ -322,5 +357,6 @@ window.zemtar = {
   snapshot_bytes: () => Array.from(snapshot_bytes()),
   screenshot_bytes: () => Array.from(screenshot_bytes()),
   paused: () => core._zemtar_paused() !== 0,
+  typing: () => core._zemtar_typing() !== 0,
 };
 document.documentElement.dataset.ready = 'true';

@@ -322,6 +322,78 @@ async function clock_test(browser, origin) {
   }
 }
 
+// Speed: frames a second of 60 Hz animation frames runs at each speed of the page's menu.
+async function speed_test(browser, origin) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const queue = [];
+    let now = 0;
+    window.requestAnimationFrame = (cb) => queue.push(cb);
+    window.__advance = (ms, times) => {
+      for (let i = 0; i < times; ++i) {
+        now += ms;
+        for (const cb of queue.splice(0)) cb(now);
+      }
+    };
+  });
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  for (const [speed, low, high] of [['50', 24, 25], ['200', 98, 100], ['400', 196, 200], ['0', 401, Infinity], ['100', 49, 50]]) {
+    await page.select('#speed', speed);
+    const frames = await page.evaluate(() => {
+      window.__advance(1000 / 60, 1);
+      const before = window.zemtar.frames_run();
+      window.__advance(1000 / 60, 60);
+      return window.zemtar.frames_run() - before;
+    });
+    check(frames >= low && frames <= high, `speed ${speed === '0' ? 'Unlimited' : speed + '%'}: ${frames} frames in a second`);
+  }
+  await page.close();
+}
+
+// Paste text: typed on the machine's keys, the picture as zemtar-headless --type draws it; Ctrl+V
+// on the screen types the clipboard; Stop typing shows only while typing.
+async function paste_test(browser, origin) {
+  const text = 'HELP\n';
+  for (const how of ['dialog', 'clipboard']) {
+    const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`);
+    await page.evaluate(() => window.zemtar.run_frames(100));
+    const stop_hidden = () => page.$eval('#stop-typing', (e) => e.hidden);
+    if (how === 'dialog') {
+      await page.click('#paste');
+      await page.type('#paste-text', 'HELP');
+      await page.keyboard.press('Enter');
+      await page.click('#paste-type');
+    } else {
+      await page.evaluate((t) => {
+        const dt = new DataTransfer();
+        dt.setData('text/plain', t);
+        document.getElementById('screen').dispatchEvent(
+          new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+      }, text);
+    }
+    check(await page.evaluate(() => window.zemtar.typing()) && !(await stop_hidden()),
+      `paste (${how}): typing, with Stop typing shown`);
+    const typed = await page.evaluate(() => {
+      let n = 0;
+      while (window.zemtar.typing() && n < 5000) {
+        window.zemtar.run_frames(1);
+        ++n;
+      }
+      window.zemtar.run_frames(20);
+      return n;
+    });
+    check(await stop_hidden(), `paste (${how}): Stop typing hidden once typed`);
+    const shot = path.join(work, `paste-${how}.png`);
+    // The typist's last frame ends the text before it runs: headless runs it with the 20 after.
+    h.headless(['--frames', '100', '--type', text, '--frames', '21', '--screenshot', shot]);
+    const diff = h.first_difference(await h.canvas_rgba(page), h.png_rgba(shot).rgba);
+    check(diff === null, `paste (${how}): ${typed} frames of typing, canvas equals zemtar-headless --type${diff ? ` (${diff})` : ''}`);
+    check(problems.length === 0, `paste (${how}): no console error ${problems.join('; ')}`);
+    await page.close();
+  }
+}
+
 // A user's own ROM image: used at once, kept across a reload only when the box is ticked, and
 // a bad one reported like the desktop does.
 async function rom_test(browser, origin) {
@@ -499,6 +571,8 @@ try {
     await downloads_test(browser, server.origin);
     await shortcuts_test(browser, server.origin);
     await clock_test(browser, server.origin);
+    await speed_test(browser, server.origin);
+    await paste_test(browser, server.origin);
     await rom_test(browser, server.origin);
     await exerciser_test(browser, server.origin);
   }

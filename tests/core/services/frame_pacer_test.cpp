@@ -1,0 +1,221 @@
+// The frame clock: frames run and pictures drawn for each speed and clock, catch-up after a
+// gap, the typist before every frame, and the debugger's stop.
+#include "core/services/frame_pacer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/emulator.h"
+#include "core/services/text_typer.h"
+#include "support/images.h"
+#include "support/temp_dir.h"
+
+namespace zemtar {
+namespace {
+
+using testing::Bytes;
+
+constexpr int64_t kMs = 1'000'000;
+
+struct Started {
+  explicit Started(const Bytes& rom = testing::video_loop_rom()) {
+    emu.set_rom_path(dir.write("bios.dat", rom));
+    emu.start();
+  }
+  testing::TempDir dir;
+  NullFrontend frontend;
+  Emulator emu{&frontend};
+};
+
+// A clock that moves on by one millisecond each time it is read: a frame takes about that.
+struct SteppingClock {
+  int64_t now = 0;
+  FramePacer::Clock clock() {
+    return [this] { return now += kMs; };
+  }
+};
+
+struct Row {
+  const char* name;
+  int speed;
+  bool steady;                  // tick() per entry; else advance(elapsed ms)
+  std::vector<int> elapsed_ms;  // one call each
+  uint64_t frames;
+  int draws;
+};
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << r.name;
+}
+
+class PacerTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(PacerTable, RunsTheFramesAndDrawsOfItsSpeed) {
+  const Row& row = GetParam();
+  Started s;
+  FramePacer pacer;
+  ASSERT_TRUE(pacer.set_speed(row.speed));
+  const uint64_t frames = s.emu.frames_run();
+  const int pictures = s.frontend.presented;
+  uint64_t reported = 0;
+  int drew = 0;
+  for (const int ms : row.elapsed_ms) {
+    const FramePacer::Result r = row.steady ? pacer.tick(s.emu) : pacer.advance(s.emu, ms * kMs);
+    reported += r.frames;
+    drew += r.drew;
+  }
+  EXPECT_EQ(s.emu.frames_run() - frames, row.frames);
+  EXPECT_EQ(reported, row.frames);
+  EXPECT_EQ(s.frontend.presented - pictures, row.draws);
+  EXPECT_EQ(drew, row.draws);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, PacerTable,
+    ::testing::Values(
+        // A steady timer: every tick is one tick's worth, the last frame drawn.
+        Row{"Timer50", 50, true, {40, 40}, 2, 2}, Row{"Timer100", 100, true, {20, 20, 20}, 3, 3},
+        Row{"Timer200", 200, true, {20}, 2, 1}, Row{"Timer400", 400, true, {20, 20}, 8, 2},
+        // A free-running clock: wall time owes ticks; what is left over carries to the next call.
+        Row{"HalfATickRunsNothing", 100, false, {10}, 0, 0},
+        Row{"TwoHalvesRunOne", 100, false, {10, 10}, 1, 1},
+        Row{"RefreshRateClock", 100, false, {17, 17, 17, 17, 17, 17}, 5, 5},
+        Row{"SlowFrameRunsTwoDrawsOne", 100, false, {50}, 2, 1},
+        Row{"LeftOverCarries", 100, false, {50, 10}, 3, 2},
+        Row{"Advance200", 200, false, {20, 20}, 4, 2},
+        Row{"Advance400", 400, false, {30}, 4, 1},
+        Row{"Advance50", 50, false, {20, 20, 30}, 1, 1},
+        // After a gap: at most four ticks, and the rest is forgotten.
+        Row{"GapCatchesUpFourTicks", 100, false, {1000}, 4, 1},
+        Row{"GapForgetsTheRest", 100, false, {1000, 10}, 4, 1},
+        Row{"GapAt400", 400, false, {1000}, 16, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FramePacer, RefusesASpeedItDoesNotHave) {
+  FramePacer pacer;
+  EXPECT_FALSE(pacer.set_speed(300));
+  EXPECT_EQ(pacer.speed(), 100);
+}
+
+TEST(FramePacer, TimerIntervalFollowsTheSpeedAndThePause) {
+  Started s;
+  FramePacer pacer;
+  const struct {
+    int speed, running, paused;
+  } rows[] = {{50, 40, 40}, {100, 20, 20}, {200, 20, 20}, {400, 20, 20}, {0, 0, 20}};
+  for (const auto& row : rows) {
+    pacer.set_speed(row.speed);
+    s.emu.set_paused(false);
+    EXPECT_EQ(pacer.interval_ms(s.emu), row.running) << row.speed;
+    s.emu.set_paused(true);
+    EXPECT_EQ(pacer.interval_ms(s.emu), row.paused) << row.speed;
+  }
+}
+
+TEST(FramePacer, PausedMachineRunsAndDrawsNothingAtAnySpeed) {
+  Started s;
+  FramePacer pacer;
+  s.emu.set_paused(true);
+  for (const int speed : FramePacer::kSpeeds) {
+    pacer.set_speed(speed);
+    const uint64_t cycles = s.emu.total_cycles();
+    const FramePacer::Result a = pacer.tick(s.emu);
+    const FramePacer::Result b = pacer.advance(s.emu, 100 * kMs);
+    EXPECT_EQ(a.frames + b.frames, 0) << speed;
+    EXPECT_EQ(s.emu.total_cycles(), cycles) << speed;
+  }
+}
+
+TEST(FramePacer, UnlimitedRunsForItsShareOfARefreshAndDrawsOnceARefresh) {
+  Started s;
+  SteppingClock clock;
+  FramePacer pacer(clock.clock());
+  pacer.set_speed(FramePacer::kUnlimited);
+  // A steady timer ticking back to back: a quarter of a 16 ms refresh of frames a tick.
+  int draws = 0, frames = 0;
+  const int64_t start = clock.now;
+  const int pictures = s.frontend.presented;
+  for (int i = 0; i < 40; ++i) {
+    const FramePacer::Result r = pacer.tick(s.emu, 16 * kMs);
+    EXPECT_GE(r.frames, 3);
+    frames += r.frames;
+    draws += r.drew;
+  }
+  const int64_t refreshes = (clock.now - start) / (16 * kMs);
+  EXPECT_LE(draws, refreshes + 1);
+  EXPECT_GE(draws, refreshes / 2);
+  EXPECT_EQ(s.frontend.presented - pictures, draws);
+  EXPECT_GT(frames, 4 * draws);
+  // Animation frames, one a refresh: half a refresh of frames each, each drawn.
+  const FramePacer::Result r = pacer.advance(s.emu, 16 * kMs, 16 * kMs);
+  EXPECT_GE(r.frames, 6);
+  EXPECT_TRUE(r.drew);
+}
+
+TEST(FramePacer, DebuggerStopEndsTheTickAndHoldsTheMachine) {
+  Started s;
+  FramePacer pacer;
+  pacer.set_speed(400);
+  s.emu.debugger().set_breakpoint(0xC00E);  // the loop's CALL
+  const FramePacer::Result r = pacer.tick(s.emu);
+  EXPECT_EQ(r.stop, StopReason::kBreakpoint);
+  EXPECT_GE(r.frames, 1);
+  EXPECT_LE(r.frames, 4);
+  EXPECT_FALSE(r.drew);
+  ASSERT_TRUE(s.emu.frame_interrupted());
+  // Standing at the stop: no tick and no time owed moves it, and none is saved up.
+  const uint64_t cycles = s.emu.total_cycles();
+  EXPECT_EQ(pacer.tick(s.emu).frames, 0);
+  EXPECT_EQ(pacer.advance(s.emu, 1000 * kMs).frames, 0);
+  EXPECT_EQ(s.emu.total_cycles(), cycles);
+  s.emu.debugger().clear_breakpoints();
+  s.emu.continue_frame();
+  EXPECT_EQ(pacer.advance(s.emu, 10 * kMs).frames, 0);
+}
+
+// The typist's pace is the program's keyboard reads, in frames, whatever the speed: frames
+// that run in one tick each get their own turn.
+TEST(FramePacer, TypistGoesBeforeEveryFrameAtItsPace) {
+  struct {
+    const char* name;
+    Bytes rom;
+    int speed;
+  } rows[] = {{"reads keys, 100 %", testing::video_loop_rom(), 100},
+              {"reads keys, 400 %", testing::video_loop_rom(), 400},
+              {"reads nothing, 100 %", testing::rom_image({}), 100},
+              {"reads nothing, 400 %", testing::rom_image({}), 400}};
+  uint64_t frames_for[2] = {};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const bool reads = row.rom == testing::video_loop_rom();
+    Started s(row.rom);
+    TextTyper typist;
+    FramePacer pacer;
+    pacer.set_typist(&typist);
+    pacer.set_speed(row.speed);
+    typist.start(s.emu, "AB");
+    const uint64_t start = s.emu.frames_run();
+    int ticks = 0;
+    while (typist.active() && ticks < 1000) {
+      pacer.tick(s.emu);
+      ++ticks;
+    }
+    ASSERT_FALSE(typist.active());
+    const uint64_t frames = s.emu.frames_run() - start;
+    // Held two frames, up one, per key, when the program scans the keys; a program that reads
+    // none is waited for kMaxWaitFrames each time.
+    if (reads)
+      EXPECT_LT(frames, 20u);
+    else
+      EXPECT_GE(frames, 4u * TextTyper::kMaxWaitFrames);
+    if (row.speed == 100)
+      frames_for[reads] = frames;
+    else
+      EXPECT_NEAR(double(frames), double(frames_for[reads]), 4.0) << "the pace moved with the speed";
+    EXPECT_EQ(uint64_t(ticks), (frames + row.speed / 100 - 1) / (row.speed / 100));
+  }
+}
+
+}  // namespace
+}  // namespace zemtar
