@@ -21,38 +21,9 @@ namespace {
 using zemtar::Emulator;
 using zemtar::IoError;
 
-const char kUsage[] =
-    "usage: zemtar-headless [--rom FILE] [COMMAND...]\n"
-    "Commands run in the order given:\n"
-    "  --frames N          run N frame ticks\n"
-    "  --reset             Reset CPU\n"
-    "  --pause             toggle pause\n"
-    "  --load FILE         load a tape image or snapshot\n"
-    "  --key-down VK       press a key (Windows virtual-key code, decimal or 0x-hex)\n"
-    "  --key-up VK         release a key\n"
-    "  --screenshot FILE   write the screen as a 256x256 PNG\n"
-    "  --dump-state FILE   write the registers and latches as JSON ('-': stdout)\n"
-    "  --dump-ram FILE     write the 65536 bytes of main memory\n"
-    "  --dump-vram FILE    write the 16384 bytes of video memory\n"
-    "  --save-snapshot FILE  write the current state as an 82205-byte snapshot\n"
-    "  --type TEXT         type TEXT on the machine's keys (a newline is Enter), running\n"
-    "                      the frames that takes\n"
-    "  --symbols FILE      add the labels of a \"LABEL = ADDR\" file or an asm80 listing\n"
-    "  --disasm ADDR COUNT print COUNT instructions from ADDR as the processor sees them\n"
-    "                      (ADDR PC: where the machine stands)\n"
-    "  --break ADDR        arm a breakpoint: the --frames or --step that follows stops\n"
-    "                      before the instruction at ADDR, and the next commands run there\n"
-    "  --watch-write ADDR[-ADDR]  arm a write watch: stops after the writing instruction\n"
-    "  --step N            run exactly N instructions from where the machine stands\n"
-    "  --trace FILE        write a line for every instruction the following commands run:\n"
-    "                      T-states, PC, bytes, mnemonic, A, flags (SZAPC, - when clear),\n"
-    "                      BC, DE, HL, SP ('-': stdout)\n"
-    "Addresses are hex (8000, 8000h, 0x8000) or labels (the ROM's come from bios.sym\n"
-    "beside bios.dat), optionally with +HEX or -HEX.\n"
-    "Exit status: 0 when all ran; 3 when the last --frames or --step stopped at a\n"
-    "breakpoint or watch instead of running out; 1 on an error; 2 on a bad command line.\n";
-
 enum class Op {
+  kHelp,
+  kRom,
   kFrames,
   kReset,
   kPause,
@@ -72,6 +43,104 @@ enum class Op {
   kStep,
   kTrace
 };
+
+// What follows an option on the command line.
+enum class Value {
+  kNone,
+  kNumber,        // decimal or 0x-hex, up to Option::max
+  kFile,          // a path ('-' where the help says so)
+  kText,          // any text
+  kAddress,       // a hex address or a label
+  kRange,         // ADDR or ADDR-ADDR
+  kAddressCount,  // an address, then a count up to Option::max
+};
+
+// Every option, in the order --help lists them. A startup option takes effect before the machine
+// starts, wherever it stands; the commands run in the order given. A help text's further lines
+// follow a '\n'.
+struct Option {
+  const char* name;
+  const char* alias;  // another spelling, or nullptr
+  const char* shown;  // the value as the help names it
+  Value value;
+  long max;
+  Op op;
+  bool startup;
+  const char* help;  // nullptr: not listed among the commands
+};
+
+constexpr Option kOptions[] = {
+    {"--help", "-h", "", Value::kNone, 0, Op::kHelp, true, nullptr},
+    {"--rom", nullptr, "FILE", Value::kFile, 0, Op::kRom, true, nullptr},
+    {"--frames", nullptr, "N", Value::kNumber, 1000000000L, Op::kFrames, false,
+     "run N frame ticks"},
+    {"--reset", nullptr, "", Value::kNone, 0, Op::kReset, false, "Reset CPU"},
+    {"--pause", nullptr, "", Value::kNone, 0, Op::kPause, false, "toggle pause"},
+    {"--load", nullptr, "FILE", Value::kFile, 0, Op::kLoad, false, "load a tape image or snapshot"},
+    {"--key-down", nullptr, "VK", Value::kNumber, 0xFFFF, Op::kKeyDown, false,
+     "press a key (Windows virtual-key code, decimal or 0x-hex)"},
+    {"--key-up", nullptr, "VK", Value::kNumber, 0xFFFF, Op::kKeyUp, false, "release a key"},
+    {"--screenshot", nullptr, "FILE", Value::kFile, 0, Op::kScreenshot, false,
+     "write the screen as a 256x256 PNG"},
+    {"--dump-state", nullptr, "FILE", Value::kFile, 0, Op::kDumpState, false,
+     "write the registers and latches as JSON ('-': stdout)"},
+    {"--dump-ram", nullptr, "FILE", Value::kFile, 0, Op::kDumpRam, false,
+     "write the 65536 bytes of main memory"},
+    {"--dump-vram", nullptr, "FILE", Value::kFile, 0, Op::kDumpVram, false,
+     "write the 16384 bytes of video memory"},
+    {"--save-snapshot", nullptr, "FILE", Value::kFile, 0, Op::kSaveSnapshot, false,
+     "write the current state as an 82205-byte snapshot"},
+    {"--type", nullptr, "TEXT", Value::kText, 0, Op::kType, false,
+     "type TEXT on the machine's keys (a newline is Enter), running\nthe frames that takes"},
+    {"--symbols", nullptr, "FILE", Value::kFile, 0, Op::kSymbols, false,
+     "add the labels of a \"LABEL = ADDR\" file or an asm80 listing"},
+    {"--disasm", nullptr, "ADDR COUNT", Value::kAddressCount, 1000000, Op::kDisasm, false,
+     "print COUNT instructions from ADDR as the processor sees them\n(ADDR PC: where the "
+     "machine stands)"},
+    {"--break", nullptr, "ADDR", Value::kAddress, 0, Op::kBreak, false,
+     "arm a breakpoint: the --frames or --step that follows stops\nbefore the instruction at "
+     "ADDR, and the next commands run there"},
+    {"--watch-write", nullptr, "ADDR[-ADDR]", Value::kRange, 0, Op::kWatchWrite, false,
+     "arm a write watch: stops after the writing instruction"},
+    {"--step", nullptr, "N", Value::kNumber, 1000000000L, Op::kStep, false,
+     "run exactly N instructions from where the machine stands"},
+    {"--trace", nullptr, "FILE", Value::kFile, 0, Op::kTrace, false,
+     "write a line for every instruction the following commands run:\nT-states, PC, bytes, "
+     "mnemonic, A, flags (SZAPC, - when clear),\nBC, DE, HL, SP ('-': stdout)"},
+};
+
+const char kUsageEnd[] =
+    "Addresses are hex (8000, 8000h, 0x8000) or labels (the ROM's come from bios.sym\n"
+    "beside bios.dat), optionally with +HEX or -HEX.\n"
+    "Exit status: 0 when all ran; 3 when the last --frames or --step stopped at a\n"
+    "breakpoint or watch instead of running out; 1 on an error; 2 on a bad command line.\n";
+
+// The help, written from the table: the startup options on the usage line, then each command
+// with its text in a column from the 23rd character.
+std::string usage() {
+  constexpr size_t kColumn = 22;
+  std::string out = "usage: zemtar-headless";
+  for (const Option& o : kOptions)
+    if (o.startup && o.op != Op::kHelp) out += std::string(" [") + o.name + " " + o.shown + "]";
+  out += " [COMMAND...]\nCommands run in the order given:\n";
+  for (const Option& o : kOptions) {
+    if (!o.help) continue;
+    std::string line = std::string("  ") + o.name + (*o.shown ? " " : "") + o.shown;
+    line += line.size() < kColumn ? std::string(kColumn - line.size(), ' ') : "  ";
+    for (const char* h = o.help; *h; ++h) {
+      line += *h;
+      if (*h == '\n') line += std::string(kColumn, ' ');
+    }
+    out += line + "\n";
+  }
+  return out + kUsageEnd;
+}
+
+const Option* find_option(const std::string& arg) {
+  for (const Option& o : kOptions)
+    if (arg == o.name || (o.alias && arg == o.alias)) return &o;
+  return nullptr;
+}
 
 struct Command {
   Op op;
@@ -100,6 +169,13 @@ bool plausible_address(const std::string& s) {
   if (zemtar::parse_address(s, nullptr)) return true;
   const std::string base = s.substr(0, s.find_first_of("+-"));
   return zemtar::SymbolTable::valid_name(base);
+}
+
+// "ADDR" or "ADDR-ADDR" as its first and last address; a leading '-' is no separator.
+std::pair<std::string, std::string> range_parts(const std::string& text) {
+  const size_t dash = text.find('-', 1);
+  if (dash == std::string::npos) return {text, text};
+  return {text.substr(0, dash), text.substr(dash + 1)};
 }
 
 // "8000  3E 3F     MVI A,3FH": the address, the bytes in a column of their own, the text.
@@ -238,7 +314,7 @@ class TraceWriter final : public zemtar::TraceSink {
 };
 
 int usage_error(const std::string& why) {
-  std::fprintf(stderr, "zemtar-headless: %s\n%s", why.c_str(), kUsage);
+  std::fprintf(stderr, "zemtar-headless: %s\n%s", why.c_str(), usage().c_str());
   return 2;
 }
 
@@ -295,74 +371,54 @@ int main(int argc, char** argv) {
   std::string rom;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
+    const Option* o = find_option(arg);
+    if (!o) return usage_error("unknown argument '" + arg + "'");
+    Command c{o->op, {}};
+    auto next = [&](std::string& out) {
       if (i + 1 >= argc) return false;
       out = argv[++i];
       return true;
     };
-    std::string v;
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--rom") {
-      if (!value(rom)) return usage_error("--rom needs a file");
-    } else if (arg == "--reset") {
-      commands.push_back({Op::kReset, {}});
-    } else if (arg == "--pause") {
-      commands.push_back({Op::kPause, {}});
-    } else if (arg == "--frames" || arg == "--key-down" || arg == "--key-up") {
-      long n = 0;
-      const long max = arg == "--frames" ? 1000000000L : 0xFFFF;
-      if (!value(v) || !parse_number(v, max, n)) return usage_error("bad number for " + arg);
-      const Op op = arg == "--frames"     ? Op::kFrames
-                    : arg == "--key-down" ? Op::kKeyDown
-                                          : Op::kKeyUp;
-      commands.push_back({op, v, n});
-    } else if (arg == "--type") {
-      if (!value(v)) return usage_error("--type needs a text");
-      commands.push_back({Op::kType, v});
-    } else if (arg == "--load" || arg == "--screenshot" || arg == "--dump-state" ||
-               arg == "--dump-ram" || arg == "--dump-vram" || arg == "--save-snapshot") {
-      if (!value(v)) return usage_error(arg + " needs a file");
-      const Op op = arg == "--load"         ? Op::kLoad
-                    : arg == "--screenshot" ? Op::kScreenshot
-                    : arg == "--dump-state" ? Op::kDumpState
-                    : arg == "--dump-ram"   ? Op::kDumpRam
-                    : arg == "--dump-vram"  ? Op::kDumpVram
-                                            : Op::kSaveSnapshot;
-      commands.push_back({op, v});
-    } else if (arg == "--break") {
-      if (!value(v) || !plausible_address(v)) return usage_error("bad address for " + arg);
-      commands.push_back({Op::kBreak, v});
-    } else if (arg == "--watch-write") {
-      if (!value(v)) return usage_error("bad address for " + arg);
-      const size_t dash = v.find('-', 1);
-      const std::string first = v.substr(0, dash);
-      const std::string last = dash == std::string::npos ? first : v.substr(dash + 1);
-      if (!plausible_address(first) || !plausible_address(last))
-        return usage_error("bad address for " + arg);
-      commands.push_back({Op::kWatchWrite, v});
-    } else if (arg == "--step") {
-      long n = 0;
-      if (!value(v) || !parse_number(v, 1000000000L, n))
-        return usage_error("bad number for " + arg);
-      commands.push_back({Op::kStep, v, n});
-    } else if (arg == "--trace") {
-      if (!value(v)) return usage_error(arg + " needs a file");
-      commands.push_back({Op::kTrace, v});
-    } else if (arg == "--symbols") {
-      if (!value(v)) return usage_error(arg + " needs a file");
-      commands.push_back({Op::kSymbols, v});
-    } else if (arg == "--disasm") {
-      std::string count;
-      long n = 0;
-      if (!value(v) || !plausible_address(v)) return usage_error("bad address for " + arg);
-      if (!value(count) || !parse_number(count, 1000000, n))
-        return usage_error("bad count for " + arg);
-      commands.push_back({Op::kDisasm, v, n});
-    } else {
-      return usage_error("unknown argument '" + arg + "'");
+    switch (o->value) {
+      case Value::kNone: break;
+      case Value::kNumber:
+        if (!next(c.text) || !parse_number(c.text, o->max, c.number))
+          return usage_error("bad number for " + arg);
+        break;
+      case Value::kFile:
+        if (!next(c.text)) return usage_error(arg + " needs a file");
+        break;
+      case Value::kText:
+        if (!next(c.text)) return usage_error(arg + " needs a text");
+        break;
+      case Value::kAddress:
+        if (!next(c.text) || !plausible_address(c.text))
+          return usage_error("bad address for " + arg);
+        break;
+      case Value::kRange: {
+        if (!next(c.text)) return usage_error("bad address for " + arg);
+        const auto [first, last] = range_parts(c.text);
+        if (!plausible_address(first) || !plausible_address(last))
+          return usage_error("bad address for " + arg);
+        break;
+      }
+      case Value::kAddressCount: {
+        std::string count;
+        if (!next(c.text) || !plausible_address(c.text))
+          return usage_error("bad address for " + arg);
+        if (!next(count) || !parse_number(count, o->max, c.number))
+          return usage_error("bad count for " + arg);
+        break;
+      }
     }
+    if (c.op == Op::kHelp) {
+      std::fputs(usage().c_str(), stdout);
+      return 0;
+    }
+    if (c.op == Op::kRom)
+      rom = c.text;
+    else
+      commands.push_back(c);
   }
 
   zemtar::NullFrontend frontend;
@@ -424,9 +480,10 @@ int main(int argc, char** argv) {
           if (const auto a = address_of(c.text)) emu.debugger().set_breakpoint(*a);
           break;
         case Op::kWatchWrite: {
-          const size_t dash = c.text.find('-', 1);
-          const auto first = address_of(c.text.substr(0, dash));
-          const auto last = dash == std::string::npos ? first : address_of(c.text.substr(dash + 1));
+          const auto [first_text, last_text] = range_parts(c.text);
+          const auto first = address_of(first_text);
+          const bool single = c.text.find('-', 1) == std::string::npos;
+          const auto last = single ? first : address_of(last_text);
           if (first && last) emu.debugger().add_watch(zemtar::WatchKind::kWrite, *first, *last);
           break;
         }
@@ -443,6 +500,8 @@ int main(int argc, char** argv) {
           emu.debugger().set_trace(trace.get());
           break;
         }
+        case Op::kHelp:
+        case Op::kRom: break;  // taken while reading the command line
         case Op::kReset: emu.reset(); break;
         case Op::kPause: emu.toggle_pause(); break;
         case Op::kLoad: emu.load_file(c.text); break;
