@@ -192,7 +192,8 @@ bool Emulator::load_rom_symbols() {
   try {
     symbols_.load_file(path);
   } catch (const IoError& e) {
-    if (e.code() == io_code::kFileNotFound) return false;
+    // Optional: absent, or in a folder that is absent, it is simply not there.
+    if (e.code() == io_code::kFileNotFound || e.code() == io_code::kInvalidFilename) return false;
     throw;
   }
   return true;

@@ -3,6 +3,7 @@
 // assembled ROM holds, so the tests check what the machine shows, not the ROM's code.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +18,7 @@
 
 #include "core/layout.h"
 #include "support/headless.h"
+#include "support/palette_model.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -203,11 +205,12 @@ class Session {
     return o;
   }
 
- private:
   Session& arg(const std::string& a) {
     args_ += " " + a;
     return *this;
   }
+
+ private:
   std::string args_;
 };
 
@@ -271,6 +274,36 @@ TEST(Firmware, BootShowsTheBannerAndAPrompt) {
   EXPECT_EQ(o.port(layout::kLatchPalette), 0x55);
   EXPECT_EQ(o.port(layout::kLatchMemory) & layout::kMemoryAllRamBit, 0)
       << "the video window is open";
+}
+
+// The banner's screenshot is a compressed PNG (it was 197 KB stored) and shows the video bytes
+// in the palette: the system's zlib reads it back.
+TEST(Firmware, BannerScreenshotIsASmallPngOfThePicture) {
+  zemtar::testing::TempDir dir;
+  const Outcome o = Session().arg("--screenshot '" + dir.file("s.png") + "'").run();
+  const std::vector<uint8_t> png = read_bytes(dir.file("s.png"));
+  EXPECT_LT(png.size(), 16u * 1024);
+  ASSERT_GT(png.size(), 41u);
+  // Signature, IHDR (25 bytes with its length and CRC), then the one IDAT.
+  const size_t idat = 8 + 25;
+  ASSERT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
+  const size_t len =
+      size_t(png[idat]) << 24 | png[idat + 1] << 16 | png[idat + 2] << 8 | png[idat + 3];
+  ASSERT_LE(idat + 12 + len, png.size());
+  std::vector<uint8_t> raw(256 * (1 + 256 * 3) + 1);
+  uLongf n = raw.size();
+  ASSERT_EQ(uncompress(raw.data(), &n, &png[idat + 8], len), Z_OK);
+  ASSERT_EQ(n, 256u * (1 + 256 * 3));
+  const auto palette = static_cast<uint8_t>(o.port(layout::kLatchPalette));
+  int wrong = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const uint8_t* p = &raw[size_t(y) * (1 + 256 * 3) + 1 + 3 * size_t(x)];
+      const uint32_t got = p[0] | p[1] << 8 | uint32_t(p[2]) << 16;
+      if (got != zemtar::testing::model_color(palette, pixel(o.vram, x, y)) && ++wrong <= 3)
+        ADD_FAILURE() << "pixel " << x << "," << y;
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 // The title in exact video bytes: ink colour 3 on paper colour 0, each pixel rendered here

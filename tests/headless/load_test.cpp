@@ -122,4 +122,20 @@ TEST(HeadlessLoad, SnapshotThatCannotBeWrittenIsReportedWithItsPath) {
   EXPECT_EQ(r.out, "Zemtar: Invalid filename: " + sav + ".\n");
 }
 
+// The ROM image is reported once; its symbol file is optional and never reported, whether the
+// file or its whole folder is missing.
+TEST(HeadlessLoad, MissingRomIsReportedWithoutItsSymbolFile) {
+  zemtar::testing::TempDir dir;
+  const struct {
+    std::string rom;
+    const char* message;
+  } rows[] = {{dir.file("bios.dat"), "File not found"},
+              {dir.file("absent/bios.dat"), "Invalid filename"}};
+  for (const auto& row : rows) {
+    const Result r = run("--rom '" + row.rom + "' --frames 1");
+    EXPECT_EQ(r.status, 1) << row.rom;
+    EXPECT_EQ(r.out, "Zemtar: " + std::string(row.message) + ": " + row.rom + ".\n");
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -27,7 +28,7 @@ uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 
-// Reads the 8-bit RGB PNG that the runner writes: stored deflate blocks, no filters.
+// Reads the 8-bit RGB PNG that the runner writes, with zlib: no filters.
 // Gives the pixels as 0x00BBGGRR, or an empty vector with the reason in `why`.
 std::vector<uint32_t> read_png(const std::string& path, std::string& why) {
   auto fail = [&why](const char* reason) {
@@ -54,18 +55,10 @@ std::vector<uint32_t> read_png(const std::string& path, std::string& why) {
     at += 12 + len;
   }
   if (width != 256 || height != 256) return fail("size");
-  std::vector<uint8_t> raw;
-  for (size_t at = 2;;) {  // after the zlib header
-    if (at + 5 > z.size()) return fail("truncated deflate");
-    const uint8_t header = z[at];
-    if ((header >> 1) != 0) return fail("not a stored block");
-    const size_t n = z[at + 1] | z[at + 2] << 8;
-    if ((n ^ (z[at + 3] | z[at + 4] << 8)) != 0xFFFF || at + 5 + n > z.size())
-      return fail("bad stored block");
-    raw.insert(raw.end(), z.begin() + long(at) + 5, z.begin() + long(at + 5 + n));
-    at += 5 + n;
-    if (header & 1) break;
-  }
+  std::vector<uint8_t> raw(256 * (1 + 256 * 3) + 1);
+  uLongf n = raw.size();
+  if (uncompress(raw.data(), &n, z.data(), z.size()) != Z_OK) return fail("bad zlib stream");
+  raw.resize(n);
   if (raw.size() != 256 * (1 + 256 * 3)) return fail("pixel data size");
   std::vector<uint32_t> pixels;
   for (size_t y = 0; y < 256; ++y) {

@@ -45,6 +45,9 @@ void Machine::check_image(std::span<const uint8_t> bytes) {
     // whatever an earlier load left in the buffer.
     if (end < start) throw IoError(io_code::kTapeBlockReversed);
     if (kTapeData + (end - start + 1u) > bytes.size()) throw IoError(io_code::kTapeIncomplete);
+  } else if (bytes.size() < kTapeBody + 1) {
+    // Shorter than its header and the last byte: as cut short as a 0xD0 tape without its block.
+    throw IoError(io_code::kTapeIncomplete);
   } else if (bytes.size() - 1 > 0xFFFF) {
     // loaded_size would keep only the low 16 bits of the count.
     throw IoError(io_code::kFileTooLarge);

@@ -164,10 +164,6 @@ TEST_P(TapeOtherTest, LoadsAtTheBasicStartWord) {
   EXPECT_EQ(frontend.focused, 1);
 }
 
-Bytes short_other_tape() {
-  return {'L', 'V', 'O', 'V', '/', '2', '.', '0', '/', 0x00, 9, 9};
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, TapeOtherTest,
     ::testing::Values(
@@ -194,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   {{0x0000, 3}, {0x0001, 4}},
                   0x0002},
-        // n = 12: nothing loaded; the end word lies below the load address.
-        OtherCase{"ShorterThanHeader", short_other_tape(), 0x1234, false, true, {}, 0x122F}),
+        // n = 17, the shortest: the header and the last byte, nothing loaded.
+        OtherCase{"HeaderAndLastByteOnly", tape_other(0x00, {}), 0x1234, false, true, {}, 0x1234}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // 65536 bytes, the longest tape of another type: loaded_size holds n - 1 = 65535 whole, and
@@ -284,6 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OtherTapeOver64KiB", "long.lvt", sized("LVOV/2.0/", 65537, 0x01), true,
                   io_code::kFileTooLarge, "File too large"},
         ErrorCase{"TapeHeaderCutShort", "cut.lvt", sized("LVOV/2.0/", kTapeData - 1), true,
+                  io_code::kTapeIncomplete, "Tape image is incomplete"},
+        // Without addresses: shorter than the header and the last byte, as cut short.
+        ErrorCase{"OtherTapeOfTypeByteOnly", "t10.lvt", sized("LVOV/2.0/", kTapeType + 1, 0x00),
+                  true, io_code::kTapeIncomplete, "Tape image is incomplete"},
+        ErrorCase{"OtherTapeOneByteShort", "t16.lvt", sized("LVOV/2.0/", kTapeBody, 0x00), true,
                   io_code::kTapeIncomplete, "Tape image is incomplete"},
         ErrorCase{"TapeBlockWrapsPastFFFF", "wrap.lvt", tape_d0(0xFFFF, 0x0001, 0xFFFF, {1, 2, 3}),
                   true, io_code::kTapeBlockReversed, "Tape block ends before it starts"},
