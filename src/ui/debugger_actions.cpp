@@ -8,14 +8,7 @@
 
 namespace zemtar {
 
-void TMainForm::add_debugger_action(QMenu* menu) {
-  Debugger1 = new QAction(tr("Debugger…"), this);
-  Debugger1->setObjectName(QStringLiteral("Debugger1"));
-  menu->addAction(Debugger1);
-  connect(Debugger1, &QAction::triggered, this, [this] { guarded([this] { Debugger1Click(); }); });
-}
-
-void TMainForm::Debugger1Click() {
+void TMainForm::open_debugger() {
   if (!debugger_) {
     // The ROM's labels (bios.sym beside bios.dat), once; a missing file is no error.
     if (emulator_.symbols().empty()) emulator_.load_rom_symbols();
@@ -46,7 +39,7 @@ void TMainForm::Debugger1Click() {
 
 void TMainForm::debugger_stopped() {
   // A breakpoint hit with the debugger closed opens it: the machine would look hung otherwise.
-  if (!debugger_ || !debugger_->isVisible()) Debugger1Click();
+  if (!debugger_ || !debugger_->isVisible()) open_debugger();
   debugger_->machine_stopped();
 }
 

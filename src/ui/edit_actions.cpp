@@ -11,24 +11,7 @@
 
 namespace zemtar {
 
-void TMainForm::create_edit_menu() {
-  Edit1 = new QMenu(tr("Edit"), MainMenu1);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  PasteText1 = new QAction(tr("Paste text"), this);
-  PasteText1->setObjectName(QStringLiteral("PasteText1"));
-  StopTyping1 = new QAction(tr("Stop typing"), this);
-  StopTyping1->setObjectName(QStringLiteral("StopTyping1"));
-  StopTyping1->setEnabled(false);
-  Edit1->addAction(PasteText1);
-  Edit1->addAction(StopTyping1);
-  MainMenu1->addMenu(Edit1);
-  connect(PasteText1, &QAction::triggered, this,
-          [this] { guarded([this] { PasteText1Click(); }); });
-  connect(StopTyping1, &QAction::triggered, this,
-          [this] { guarded([this] { StopTyping1Click(); }); });
-}
-
-void TMainForm::PasteText1Click() {
+void TMainForm::paste_text() {
   const QString text = QGuiApplication::clipboard()->text();
   if (text.isEmpty()) {
     QMessageBox box(QMessageBox::Information, tr("Zemtar"), tr("The clipboard holds no text."),
@@ -42,7 +25,7 @@ void TMainForm::PasteText1Click() {
   typing_may_have_ended(true);
 }
 
-void TMainForm::StopTyping1Click() {
+void TMainForm::stop_typing() {
   typist_.stop(emulator_);
   StopTyping1->setEnabled(false);
 }

@@ -7,10 +7,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QUrl>
 #include <vector>
 
 #include "core/io_error.h"
@@ -26,12 +24,6 @@ std::string to_file_name(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
-QAction* new_action(QObject* parent, const char* name, const QString& text) {
-  auto* a = new QAction(text, parent);
-  a->setObjectName(QLatin1String(name));
-  return a;
-}
-
 }  // namespace
 
 std::function<QString(QFileDialog&)> TMainForm::save_dialog_runner = [](QFileDialog& dialog) {
@@ -39,45 +31,13 @@ std::function<QString(QFileDialog&)> TMainForm::save_dialog_runner = [](QFileDia
   return dialog.selectedFiles().front();
 };
 
-void TMainForm::create_file_items() {
-  RecentFiles1 = new QMenu(tr("Recent files"), N1);
-  RecentFiles1->setObjectName(QStringLiteral("RecentFiles1"));
-  ClearList1 = new_action(this, "ClearList1", tr("Clear list"));
-  SaveSnapshot1 = new_action(this, "SaveSnapshot1", tr("Save snapshot…"));
-  QuickSave1 = new_action(this, "QuickSave1", tr("Quick save"));
-  QuickLoad1 = new_action(this, "QuickLoad1", tr("Quick load"));
-  SaveScreenshot1 = new_action(this, "SaveScreenshot1", tr("Save screenshot…"));
-  SaveScreenshotZoom1 = new_action(this, "SaveScreenshotZoom1", tr("Save screenshot at zoom…"));
-
-  // Between Open and Reset CPU: what is opened, what is saved.
-  N1->insertMenu(ResetCPU1, RecentFiles1);
-  N1->insertSeparator(ResetCPU1);
-  N1->insertActions(ResetCPU1, {SaveSnapshot1, QuickSave1, QuickLoad1});
-  N1->insertSeparator(ResetCPU1);
-  N1->insertActions(ResetCPU1, {SaveScreenshot1, SaveScreenshotZoom1});
-  N1->insertSeparator(ResetCPU1);
-
-  connect(RecentFiles1, &QMenu::aboutToShow, this, [this] { rebuild_recent_menu(); });
-  connect(ClearList1, &QAction::triggered, this,
-          [this] { guarded([this] { ClearList1Click(); }); });
-  connect(SaveSnapshot1, &QAction::triggered, this,
-          [this] { guarded([this] { SaveSnapshot1Click(); }); });
-  connect(QuickSave1, &QAction::triggered, this,
-          [this] { guarded([this] { QuickSave1Click(); }); });
-  connect(QuickLoad1, &QAction::triggered, this,
-          [this] { guarded([this] { QuickLoad1Click(); }); });
-  connect(SaveScreenshot1, &QAction::triggered, this,
-          [this] { guarded([this] { SaveScreenshot1Click(false); }); });
-  connect(SaveScreenshotZoom1, &QAction::triggered, this,
-          [this] { guarded([this] { SaveScreenshot1Click(true); }); });
-
+void TMainForm::create_save_dialog() {
   SaveDialog = new QFileDialog(this);
   SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
   // Like the open dialog: Qt's own, so that the frame timer keeps ticking behind it.
   SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
   SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog->setFileMode(QFileDialog::AnyFile);
-  rebuild_recent_menu();
 }
 
 void TMainForm::rebuild_recent_menu() {
@@ -87,7 +47,8 @@ void TMainForm::rebuild_recent_menu() {
     QString text = QDir::toNativeSeparators(path);
     text.replace(QLatin1Char('&'), QLatin1String("&&"));
     QAction* a = RecentFiles1->addAction(text);
-    connect(a, &QAction::triggered, this, [this, path] { guarded([&] { open_recent(path); }); });
+    connect(a, &QAction::triggered, this,
+            [this, path] { guarded([&] { load_user_file(path, LoadHow::kRecent); }); });
   }
   RecentFiles1->addSeparator();
   RecentFiles1->addAction(ClearList1);
@@ -101,25 +62,35 @@ void TMainForm::note_file(const QString& path, bool loaded) {
 
 void TMainForm::open_after_start(const QString& path) {
   if (!emulator_.first_activation_pending() && TimerMain->isActive()) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    WMDropFiles(data);
+    guarded([&] { load_user_file(path, LoadHow::kCommandLine); });
     return;
   }
   pending_file_ = path;
 }
 
-void TMainForm::open_recent(const QString& path) {
-  if (!QFileInfo::exists(path)) {
+void TMainForm::load_user_file(const QString& path, LoadHow how) {
+  struct Rule {
+    bool noted;    // in Recent files, and the name the quick save takes
+    bool caption;  // the window's caption names the file
+  };
+  static constexpr Rule kRules[] = {
+      /* kOpen */ {true, false},       /* kDrop */ {true, true},
+      /* kRecent */ {true, false},     /* kQuickLoad */ {false, false},
+      /* kCommandLine */ {true, true},
+  };
+  const Rule rule = kRules[static_cast<int>(how)];
+  if (how == LoadHow::kRecent && !QFileInfo::exists(path)) {
     recent_.remove(path);
     rebuild_recent_menu();
     throw IoError(io_code::kFileNotFound).with_path(to_file_name(path));
   }
   emulator_.load_file(to_file_name(path));
-  note_file(path, true);
+  if (rule.noted) note_file(path, true);
+  // The caption names the file the machine took: a refused one leaves it as it was.
+  if (rule.caption) setWindowTitle(path);
 }
 
-void TMainForm::ClearList1Click() {
+void TMainForm::clear_recent_files() {
   recent_.clear();
   rebuild_recent_menu();
 }
@@ -140,7 +111,7 @@ QString TMainForm::ask_save_name(const QString& title, const QString& suffix, co
   return name;
 }
 
-void TMainForm::SaveSnapshot1Click() {
+void TMainForm::save_snapshot() {
   const QString base = last_loaded_.isEmpty() ? QStringLiteral("zemtar")
                                               : QFileInfo(last_loaded_).completeBaseName();
   const QString name = ask_save_name(QStringLiteral("Save snapshot"), QStringLiteral("sav"),
@@ -159,14 +130,14 @@ QString TMainForm::quick_save_path() const {
          base + QStringLiteral(".sav");
 }
 
-void TMainForm::QuickSave1Click() {
+void TMainForm::quick_save() {
   const QString path = quick_save_path();
   QDir().mkpath(QFileInfo(path).absolutePath());
   // A name we made up: it may replace an earlier quick save, never anything else.
   emulator_.save_snapshot(to_file_name(path), SnapshotTarget::kOnlyReplaceSnapshot);
 }
 
-void TMainForm::QuickLoad1Click() {
+void TMainForm::quick_load() {
   const QString path = quick_save_path();
   if (!QFileInfo::exists(path)) {
     QMessageBox box(QMessageBox::Information, tr("Zemtar"),
@@ -175,10 +146,10 @@ void TMainForm::QuickLoad1Click() {
     message_box_runner(box);
     return;
   }
-  emulator_.load_file(to_file_name(path));
+  load_user_file(path, LoadHow::kQuickLoad);
 }
 
-void TMainForm::SaveScreenshot1Click(bool at_zoom) {
+void TMainForm::save_screenshot(bool at_zoom) {
   const ScreenBitmap* bitmap = emulator_.screen();
   if (!bitmap) return;
   // The whole multiple of 256 the drawing area holds.

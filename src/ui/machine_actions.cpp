@@ -10,27 +10,6 @@
 
 namespace zemtar {
 
-void TMainForm::create_machine_menu() {
-  Machine1 = new QMenu(tr("Machine"), MainMenu1);
-  Machine1->setObjectName(QStringLiteral("Machine1"));
-  Speed1 = new QMenu(tr("Speed"), Machine1);
-  Speed1->setObjectName(QStringLiteral("Speed1"));
-  SpeedGroup = new QActionGroup(this);
-  SpeedGroup->setExclusive(true);
-  for (const int percent : FramePacer::kSpeeds) {
-    QAction* a = Speed1->addAction(percent ? QStringLiteral("%1%").arg(percent) : tr("Unlimited"));
-    a->setObjectName(percent ? QStringLiteral("Speed%1").arg(percent)
-                             : QStringLiteral("SpeedUnlimited"));
-    a->setCheckable(true);
-    a->setChecked(percent == pacer_.speed());
-    a->setData(percent);
-    SpeedGroup->addAction(a);
-    connect(a, &QAction::triggered, this, [this, percent] { set_speed(percent); });
-  }
-  Machine1->addMenu(Speed1);
-  MainMenu1->addMenu(Machine1);
-}
-
 void TMainForm::set_speed(int percent) {
   if (!pacer_.set_speed(percent)) return;
   for (QAction* a : SpeedGroup->actions())

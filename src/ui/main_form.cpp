@@ -49,10 +49,6 @@ QString first_local_file(const QMimeData& data) {
   return QDir::toNativeSeparators(urls.front().toLocalFile());
 }
 
-std::string to_file_name(const QString& path) {
-  return QFile::encodeName(path).toStdString();
-}
-
 QString executable_folder() {
   return QFile::decodeName(QByteArray::fromStdString(executable_dir()));
 }
@@ -90,39 +86,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
   menu_style->setParent(MainMenu1);
   MainMenu1->setStyle(menu_style);
 
-  // Designed captions; English1Click replaces them during creation.
-  N1 = new QMenu(QString::fromUtf8("Файл"), MainMenu1);
-  N1->setObjectName(QStringLiteral("N1"));
-  N2 = new QAction(QString::fromUtf8("Открыть"), this);
-  N2->setObjectName(QStringLiteral("N2"));
-  N3 = new QAction(this);
-  N3->setObjectName(QStringLiteral("N3"));
-  N3->setSeparator(true);
-  N4 = new QAction(QString::fromUtf8("Выход"), this);
-  N4->setObjectName(QStringLiteral("N4"));
-
-  ResetCPU1 = new QAction(tr("Reset CPU"), this);
-  ResetCPU1->setObjectName(QStringLiteral("ResetCPU1"));
-  N11 = new QAction(QString::fromUtf8("Пауза"), this);
-  N11->setObjectName(QStringLiteral("N11"));
-  N11->setCheckable(true);
-
-  N1->addAction(N2);
-  N1->addAction(ResetCPU1);
-  N1->addAction(N11);
-  N1->addAction(N3);
-  N1->addAction(N4);
-  MainMenu1->addMenu(N1);
-  create_file_items();
-  create_edit_menu();
-  create_view_menu();
-  create_machine_menu();
-  add_debugger_action(Machine1);
-
-  connect(N2, &QAction::triggered, this, [this] { guarded([this] { N2Click(); }); });
-  connect(ResetCPU1, &QAction::triggered, this, [this] { guarded([this] { ResetCPU1Click(); }); });
-  connect(N11, &QAction::triggered, this, [this] { guarded([this] { N11Click(); }); });
-  connect(N4, &QAction::triggered, this, [this] { guarded([this] { N4Click(); }); });
+  create_menus();
+  create_pointer_timer();
+  create_save_dialog();
 
   setWindowTitle(tr("Zemtar"));
   QPalette pal = palette();
@@ -352,11 +318,7 @@ void TMainForm::ResetCPU1Click() {
 
 void TMainForm::English1Click() {
   setWindowTitle(tr("Zemtar"));
-  N1->setTitle(tr("File"));
-  N2->setText(tr("Open"));
-  ResetCPU1->setText(tr("Reset CPU"));
-  N11->setText(tr("Pause"));
-  N4->setText(tr("Exit"));
+  retranslate();
 }
 
 void TMainForm::N2Click() {
@@ -365,8 +327,7 @@ void TMainForm::N2Click() {
   OpenDialogLvt->prepare(folder);
   const QString name = open_dialog_runner(*OpenDialogLvt);
   if (name.isEmpty()) return;
-  emulator_.load_file(to_file_name(name));
-  note_file(name, true);
+  load_user_file(name, LoadHow::kOpen);
 }
 
 void TMainForm::N11Click() {
@@ -410,14 +371,7 @@ void TMainForm::dropEvent(QDropEvent* e) {
 void TMainForm::WMDropFiles(const QMimeData& data) {
   const QString path = first_local_file(data);
   if (path.isEmpty()) return;
-  bool loaded = false;
-  guarded([&] {
-    emulator_.load_file(to_file_name(path));
-    loaded = true;
-    note_file(path, true);
-  });
-  // The caption names the file the machine took: a refused one leaves it as it was.
-  if (loaded) setWindowTitle(path);
+  guarded([&] { load_user_file(path, LoadHow::kDrop); });
 }
 
 void TMainForm::FormKeyDown(const QKeyEvent& event) {

@@ -3,11 +3,13 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "core/emulator.h"
 #include "core/services/frame_pacer.h"
@@ -77,6 +79,16 @@ class TMainForm : public QMainWindow, public Frontend {
   bool fill() const { return fill_; }
   Settings& settings() { return *settings_; }
 
+  // How a file the user chose came to be loaded; see load_user_file.
+  enum class LoadHow { kOpen, kDrop, kRecent, kQuickLoad, kCommandLine };
+  // Loads a tape or a snapshot the user chose, one way for every way of choosing: the file is
+  // noted in Recent files unless it is a quick load, and a drop or the command line names it
+  // in the caption. A recent file that is gone leaves the list. IoError when refused, and the
+  // machine, the list and the caption are then as they were.
+  void load_user_file(const QString& path, LoadHow how);
+  // Sets every menu text again from its source, in the language now installed.
+  void retranslate();
+
   // Handlers, under their design names.
   void FormCreate();
   void FormActivate();
@@ -95,15 +107,14 @@ class TMainForm : public QMainWindow, public Frontend {
   // ---- Everyday use: file_actions.cpp, edit_actions.cpp, machine_actions.cpp ----
   // A file named on the command line: loaded as if dropped, once the machine has started.
   void open_after_start(const QString& path);
-  void SaveSnapshot1Click();
-  void QuickSave1Click();
-  void QuickLoad1Click();
+  void save_snapshot();
+  void quick_save();
+  void quick_load();
   // at_zoom: the picture as large as the window shows it, each pixel a square.
-  void SaveScreenshot1Click(bool at_zoom);
-  void open_recent(const QString& path);
-  void ClearList1Click();
-  void PasteText1Click();
-  void StopTyping1Click();
+  void save_screenshot(bool at_zoom);
+  void clear_recent_files();
+  void paste_text();
+  void stop_typing();
   // Percent of real time; 0 is Unlimited.
   void set_speed(int percent);
   int speed() const { return pacer_.speed(); }
@@ -131,9 +142,8 @@ class TMainForm : public QMainWindow, public Frontend {
   QActionGroup* SpeedGroup = nullptr;
   QFileDialog* SaveDialog = nullptr;
   // ---- Machine › Debugger… (debugger_actions.cpp) ----
-  // Adds Debugger… to a menu; the window opens beside this one on first use.
-  void add_debugger_action(QMenu* menu);
-  void Debugger1Click();
+  // The window opens beside this one on first use.
+  void open_debugger();
   // nullptr until Debugger… has been chosen.
   DebuggerWindow* debugger_window() const { return debugger_; }
   QAction* Debugger1 = nullptr;
@@ -177,10 +187,22 @@ class TMainForm : public QMainWindow, public Frontend {
   void release_held_keys();
   void centre_on_screen();
   void sync_pause_mark();
-  // Everyday use: the menus' items and the tick at the chosen speed.
-  void create_file_items();
-  void create_edit_menu();
-  void create_machine_menu();
+  // The menus (menus.cpp): every item's object, text and guarded handler.
+  enum class ItemKind { kPlain, kCheck };
+  void create_menus();
+  // A menu in a menu bar or a menu; text nullptr: set by the caller, not translated.
+  QMenu* add_menu(QWidget* parent, const char* name, const char* text);
+  // An item at the end of menu (nullptr: placed by the caller), in group when one is given.
+  QAction* add_item(QMenu* menu, const char* name, const char* text, std::function<void()> handler,
+                    ItemKind kind = ItemKind::kPlain, QActionGroup* group = nullptr);
+  struct MenuText {
+    QPointer<QObject> target;
+    const char* source;
+  };
+  std::vector<MenuText> menu_texts_;
+
+  // Everyday use: the tick at the chosen speed.
+  void create_save_dialog();
   void rebuild_recent_menu();
   void note_file(const QString& path, bool loaded);
   QString ask_save_name(const QString& title, const QString& suffix, const QString& filter,
@@ -188,8 +210,8 @@ class TMainForm : public QMainWindow, public Frontend {
   void run_tick();
   void typing_may_have_ended(bool was_typing);
 
-  // The View menu and what it sets.
-  void create_view_menu();
+  // The View menu's settings, and the pointer hidden in full screen.
+  void create_pointer_timer();
   void apply_saved_view();
   void choose_zoom(int zoom);
   void choose_aspect(Aspect aspect);

@@ -24,53 +24,9 @@ const QString kPositionKey = QStringLiteral("window/position");
 const QString kSquareName = QStringLiteral("square");
 const QString kTvName = QStringLiteral("tv");
 
-QAction* checkable(const QString& name, const QString& text, QObject* parent) {
-  auto* a = new QAction(text, parent);
-  a->setObjectName(name);
-  a->setCheckable(true);
-  return a;
-}
-
 }  // namespace
 
-void TMainForm::create_view_menu() {
-  ViewMenu = new QMenu(tr("View"), MainMenu1);
-  ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
-
-  ZoomMenu = ViewMenu->addMenu(tr("Zoom"));
-  ZoomMenu->setObjectName(QStringLiteral("ZoomMenu"));
-  ZoomGroup = new QActionGroup(this);
-  for (int k = 1; k <= 4; ++k) {
-    QAction* a =
-        checkable(QStringLiteral("Zoom%1").arg(k), QString::fromUtf8("\u00D7%1").arg(k), ZoomGroup);
-    Zoom[k - 1] = a;
-    ZoomMenu->addAction(a);
-    // Chosen again, the zoom sizes the window again after a resize by hand.
-    connect(a, &QAction::triggered, this, [this, k] { choose_zoom(k); });
-  }
-
-  FillWindow = checkable(QStringLiteral("FillWindow"), tr("Fill window"), this);
-  ViewMenu->addAction(FillWindow);
-  connect(FillWindow, &QAction::triggered, this, [this](bool on) { choose_fill(on); });
-
-  AspectMenu = ViewMenu->addMenu(tr("Aspect"));
-  AspectMenu->setObjectName(QStringLiteral("AspectMenu"));
-  AspectGroup = new QActionGroup(this);
-  AspectSquare = checkable(QStringLiteral("AspectSquare"), tr("Square pixels"), AspectGroup);
-  AspectTv = checkable(QStringLiteral("AspectTv"), tr("TV (4:3)"), AspectGroup);
-  AspectMenu->addAction(AspectSquare);
-  AspectMenu->addAction(AspectTv);
-  connect(AspectSquare, &QAction::triggered, this, [this] { choose_aspect(Aspect::kSquare); });
-  connect(AspectTv, &QAction::triggered, this, [this] { choose_aspect(Aspect::kTv); });
-
-  ViewMenu->addSeparator();
-  FullScreen = checkable(QStringLiteral("FullScreen"), tr("Full screen"), this);
-  ViewMenu->addAction(FullScreen);
-  connect(FullScreen, &QAction::triggered, this, [this](bool on) { choose_full_screen(on); });
-
-  // After File.
-  MainMenu1->addMenu(ViewMenu);
-
+void TMainForm::create_pointer_timer() {
   PointerTimer = new QTimer(this);
   PointerTimer->setObjectName(QStringLiteral("PointerTimer"));
   PointerTimer->setSingleShot(true);
