@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14)
+          libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14
+          util-linux)  # setpriv: the write tests' read-only folder, as nobody
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 # The browser build and its tests (ZEMTAR_SETUP_WEB=0 leaves them out).
 if [ "${ZEMTAR_SETUP_WEB:-1}" != 0 ]; then

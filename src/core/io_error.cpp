@@ -31,6 +31,7 @@ std::string IoError::message_for(int code) {
     case io_code::kReadOnlyFileSystem: return "Read-only file system";
     case io_code::kNotASnapshotTarget: return "Not a snapshot, so not replaced";
     case io_code::kBadSymbolLine: return "Bad symbol line";
+    case io_code::kNotAFolder: return "Not a folder";
     default: {
       char text[32];
       std::snprintf(text, sizeof text, "I/O error %d",

@@ -53,6 +53,7 @@ constexpr int kSymlinkLoop = 1007;
 constexpr int kReadOnlyFileSystem = 1008;
 constexpr int kNotASnapshotTarget = 1009;
 constexpr int kBadSymbolLine = 1010;
+constexpr int kNotAFolder = 1011;
 // A system error without a message of its own: its number is shown as it is, and kept apart
 // from the table's codes, which reuse small numbers.
 constexpr int kSystemBase = 0x10000;

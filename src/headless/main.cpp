@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,13 +14,25 @@
 #include "core/cpu/disasm.h"
 #include "core/emulator.h"
 #include "core/io_error.h"
+#include "core/services/file_write.h"
 #include "core/services/png.h"
 #include "core/services/text_typer.h"
 
 namespace {
 
+using zemtar::AtomicFile;
 using zemtar::Emulator;
 using zemtar::IoError;
+
+IoError stdout_error(int err) {
+  return IoError(IoError::code_from_errno(err, "")).with_path("standard output");
+}
+
+// "-" stays a stream; a write that fails there is an error like any other.
+void write_stdout(const void* data, size_t n) {
+  if (std::fwrite(data, 1, n, stdout) != n) throw stdout_error(errno);
+  if (std::fflush(stdout) != 0) throw stdout_error(errno);
+}
 
 enum class Op {
   kHelp,
@@ -200,9 +213,12 @@ std::string disasm_lines(const Emulator& emu, uint16_t address, long count) {
 
 // One line per instruction, formatted by hand into a buffer of our own: a trace runs to
 // millions of lines a second, so the T-state count is kept as decimal digits and counted up.
+// A trace to a file takes the file's place when it ends; until then the old file stays.
 class TraceWriter final : public zemtar::TraceSink {
  public:
-  TraceWriter(const Emulator& emu, FILE* out) : emu_(emu), out_(out) {
+  // file null: standard output.
+  TraceWriter(const Emulator& emu, std::unique_ptr<AtomicFile> file)
+      : emu_(emu), file_(std::move(file)) {
     for (int i = 0; i < 256; ++i) {
       static constexpr char kHex[] = "0123456789ABCDEF";
       hex_[i][0] = kHex[i >> 4];
@@ -210,14 +226,23 @@ class TraceWriter final : public zemtar::TraceSink {
     }
     buffer_.resize(kBufferSize);
   }
-  ~TraceWriter() override { close(); }
-  bool close() {
-    if (!out_) return true;
+  // Ends the trace; raises the first error its writes met.
+  void close() {
+    if (closed_) return;
+    closed_ = true;
     flush();
-    const bool ok = std::fflush(out_) == 0 && !std::ferror(out_) && !failed_;
-    const bool closed = out_ == stdout || std::fclose(out_) == 0;
-    out_ = nullptr;
-    return ok && closed;
+    if (!error_) {
+      try {
+        if (file_)
+          file_->commit();
+        else if (std::fflush(stdout) != 0)
+          throw stdout_error(errno);
+      } catch (const IoError& e) {
+        error_ = e;
+      }
+    }
+    file_.reset();
+    if (error_) throw *error_;
   }
 
   void instruction(const zemtar::TraceRecord& r) override {
@@ -297,20 +322,31 @@ class TraceWriter final : public zemtar::TraceSink {
     count_ = t;
     have_count_ = true;
   }
+  // Called from inside the run, so errors are kept for close() rather than raised.
   void flush() {
-    if (used_ && std::fwrite(buffer_.data(), 1, used_, out_) != used_) failed_ = true;
+    if (used_ && !error_) {
+      try {
+        if (file_)
+          file_->write(buffer_.data(), used_);
+        else if (std::fwrite(buffer_.data(), 1, used_, stdout) != used_)
+          throw stdout_error(errno);
+      } catch (const IoError& e) {
+        error_ = e;
+      }
+    }
     used_ = 0;
   }
 
   const Emulator& emu_;
-  FILE* out_;
+  std::unique_ptr<AtomicFile> file_;
   char hex_[256][2];
   std::vector<char> buffer_;
   size_t used_ = 0;
   char digits_[20];
   uint64_t count_ = 0;
   bool have_count_ = false;
-  bool failed_ = false;
+  bool closed_ = false;
+  std::optional<IoError> error_;
 };
 
 int usage_error(const std::string& why) {
@@ -318,12 +354,11 @@ int usage_error(const std::string& why) {
   return 2;
 }
 
-bool write_file(const std::string& path, const void* data, size_t n) {
-  FILE* f = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(data, 1, n, f) == n;
-  if (f == stdout) return std::fflush(f) == 0 && ok;
-  return std::fclose(f) == 0 && ok;
+void write_file(const std::string& path, const void* data, size_t n) {
+  if (path == "-")
+    write_stdout(data, n);
+  else
+    zemtar::write_file_atomically(path, {static_cast<const uint8_t*>(data), n});
 }
 
 std::string state_json(const Emulator& emu) {
@@ -367,6 +402,8 @@ std::string state_json(const Emulator& emu) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit fails the write with "File too large" instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<Command> commands;
   std::string rom;
   for (int i = 1; i < argc; ++i) {
@@ -386,7 +423,8 @@ int main(int argc, char** argv) {
           return usage_error("bad number for " + arg);
         break;
       case Value::kFile:
-        if (!next(c.text)) return usage_error(arg + " needs a file");
+        // An empty name names no file.
+        if (!next(c.text) || c.text.empty()) return usage_error(arg + " needs a file");
         break;
       case Value::kText:
         if (!next(c.text)) return usage_error(arg + " needs a text");
@@ -412,7 +450,10 @@ int main(int argc, char** argv) {
       }
     }
     if (c.op == Op::kHelp) {
-      std::fputs(usage().c_str(), stdout);
+      if (std::fputs(usage().c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "Zemtar: %s.\n", stdout_error(errno).message_with_path().c_str());
+        return 1;
+      }
       return 0;
     }
     if (c.op == Op::kRom)
@@ -488,15 +529,17 @@ int main(int argc, char** argv) {
           break;
         }
         case Op::kTrace: {
-          if (trace && !trace->close()) report("cannot write the trace");
           emu.debugger().set_trace(nullptr);
-          trace.reset();
-          FILE* f = c.text == "-" ? stdout : std::fopen(c.text.c_str(), "wb");
-          if (!f) {
-            report("cannot write " + c.text);
-            break;
+          if (trace) {
+            auto ended = std::move(trace);
+            try {
+              ended->close();
+            } catch (const IoError& e) {
+              report(e.message_with_path());
+            }
           }
-          trace = std::make_unique<TraceWriter>(emu, f);
+          auto file = c.text == "-" ? nullptr : std::make_unique<AtomicFile>(c.text);
+          trace = std::make_unique<TraceWriter>(emu, std::move(file));
           emu.debugger().set_trace(trace.get());
           break;
         }
@@ -508,23 +551,16 @@ int main(int argc, char** argv) {
         case Op::kKeyDown: emu.key_down(static_cast<uint16_t>(c.number)); break;
         case Op::kKeyUp: emu.key_up(static_cast<uint16_t>(c.number)); break;
         case Op::kScreenshot:
-          if (!zemtar::write_png(c.text, emu.screen()->pixels, zemtar::ScreenBitmap::kWidth,
-                                 zemtar::ScreenBitmap::kHeight))
-            report("cannot write " + c.text);
+          zemtar::write_png(c.text, emu.screen()->pixels, zemtar::ScreenBitmap::kWidth,
+                            zemtar::ScreenBitmap::kHeight);
           break;
         case Op::kDumpState: {
           const std::string s = state_json(emu);
-          if (!write_file(c.text, s.data(), s.size())) report("cannot write " + c.text);
+          write_file(c.text, s.data(), s.size());
           break;
         }
-        case Op::kDumpRam:
-          if (!write_file(c.text, emu.ram().data(), emu.ram().size()))
-            report("cannot write " + c.text);
-          break;
-        case Op::kDumpVram:
-          if (!write_file(c.text, emu.vram().data(), emu.vram().size()))
-            report("cannot write " + c.text);
-          break;
+        case Op::kDumpRam: write_file(c.text, emu.ram().data(), emu.ram().size()); break;
+        case Op::kDumpVram: write_file(c.text, emu.vram().data(), emu.vram().size()); break;
         case Op::kSaveSnapshot: emu.save_snapshot(c.text); break;
         case Op::kType: {
           zemtar::TextTyper typist;
@@ -547,8 +583,7 @@ int main(int argc, char** argv) {
             break;
           }
           const std::string s = disasm_lines(emu, *address, c.number);
-          std::fwrite(s.data(), 1, s.size(), stdout);
-          std::fflush(stdout);
+          write_stdout(s.data(), s.size());
           break;
         }
       }
@@ -558,7 +593,11 @@ int main(int argc, char** argv) {
   }
   if (trace) {
     emu.debugger().set_trace(nullptr);
-    if (!trace->close()) report("cannot write the trace");
+    try {
+      trace->close();
+    } catch (const IoError& e) {
+      report(e.message_with_path());
+    }
   }
   if (status == 0 && stopped_at_condition) status = 3;
   return status;

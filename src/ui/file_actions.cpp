@@ -132,7 +132,7 @@ QString TMainForm::quick_save_path() const {
 
 void TMainForm::quick_save() {
   const QString path = quick_save_path();
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  create_folders(to_file_name(QFileInfo(path).absolutePath()));
   // A name we made up: it may replace an earlier quick save, never anything else.
   emulator_.save_snapshot(to_file_name(path), SnapshotTarget::kOnlyReplaceSnapshot);
 }

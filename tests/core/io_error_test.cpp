@@ -28,6 +28,7 @@ TEST(IoErrorMessages, FollowTheCode) {
                {1000, "File too large"},
                {1001, "Not a regular file"},
                {io_code::kNotAnImage, "Not a tape image or snapshot"},
+               {io_code::kNotAFolder, "Not a folder"},
                {1234, "I/O error 1234"}};
   for (const auto& c : cases) EXPECT_EQ(IoError(c.code).what(), std::string(c.message)) << c.code;
 }

@@ -44,7 +44,10 @@ TEST(Headless, UsageErrorsStopBeforeAnythingRuns) {
   const std::string out = dir.file("state.json");
   for (const std::string bad :
        {"--frames", "--frames -1", "--frames 12x", "--key-down 0x10000", "--key-up 0x",
-        "--frames ' 3'", "--key-down '0x 5'", "--frames +2", "--what", "--type"}) {
+        "--frames ' 3'", "--key-down '0x 5'", "--frames +2", "--what", "--type",
+        // An empty name names no file: not the default ROM, not a message about nothing.
+        "--rom ''", "--load ''", "--screenshot ''", "--trace ''", "--symbols ''",
+        "--save-snapshot ''"}) {
     const Result r = run("--dump-state '" + out + "' " + bad);
     EXPECT_EQ(r.status, 2) << bad << ": " << r.out;
     EXPECT_FALSE(std::filesystem::exists(out)) << bad;

@@ -325,6 +325,15 @@ class EverydayTest : public QObject {
     fresh->QuickSave1->trigger();
     QCOMPARE(box_texts(*seams), "Not a snapshot, so not replaced.\n" + data + "/default.sav");
     QCOMPARE(read_all(data + "/default.sav"), QByteArray("notes"));
+    seams->boxes.clear();
+
+    // A data folder that cannot be made says why.
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    const QString in_the_way = write_file(fresh.dir.filePath("data"), QByteArray("x"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(in_the_way));
+    fresh->QuickSave1->trigger();
+    qputenv("XDG_DATA_HOME", home);
+    QCOMPARE(box_texts(*seams), "Not a folder.\n" + in_the_way + "/Zemtar");
   }
 
   // A save that fails leaves the old file as it was and names the file in the box.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "deflate.h"
+#include "file_write.h"
 
 namespace zemtar {
 
@@ -68,12 +69,8 @@ std::vector<uint8_t> encode_png(const uint32_t* pixels, int width, int height) {
   return out;
 }
 
-bool write_png(const std::string& path, const uint32_t* pixels, int width, int height) {
-  const std::vector<uint8_t> out = encode_png(pixels, width, height);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fclose(f) == 0 && ok;
+void write_png(const std::string& path, const uint32_t* pixels, int width, int height) {
+  write_file_atomically(path, encode_png(pixels, width, height));
 }
 
 }  // namespace zemtar

@@ -1,0 +1,156 @@
+// The kinds of place a writer may be asked to write to, made in a folder and checked afterwards:
+// one table of them serves every family of writers.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace zemtar::testing {
+
+enum class WriteTarget {
+  kRegular,
+  kLinkToFile,
+  kDanglingLink,
+  kFifo,
+  kDevice,  // made only as root
+  kSocket,
+  kFolder,
+  kReadOnlyFolder,  // written as nobody when the test runs as root
+  kSizeLimit,       // written under a file-size limit of a few hundred bytes
+};
+
+struct WriteTargetCase {
+  WriteTarget kind;
+  const char* name;
+  const char* message;  // the refusal, or nullptr when the file is written
+};
+
+inline const WriteTargetCase kWriteTargets[] = {
+    {WriteTarget::kRegular, "regular file", nullptr},
+    {WriteTarget::kLinkToFile, "link to a file", nullptr},
+    // A dangling link gets the file it points to, as a shell's > does.
+    {WriteTarget::kDanglingLink, "dangling link", nullptr},
+    {WriteTarget::kFifo, "FIFO", "Not a regular file"},
+    {WriteTarget::kDevice, "device node", "Not a regular file"},
+    {WriteTarget::kSocket, "socket", "Not a regular file"},
+    {WriteTarget::kFolder, "folder", "Not a regular file"},
+    {WriteTarget::kReadOnlyFolder, "read-only folder", "File access denied"},
+    {WriteTarget::kSizeLimit, "file-size limit", "File too large"},
+};
+
+inline constexpr uid_t kNobody = 65534;
+inline const char kOldContent[] = "the old file\n";
+
+inline std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::vector<std::string> names_in_folder(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Makes the target of kind in dir (which must be empty) and returns the path to write.
+// Returns "" when the kind cannot be made here (a device node when not root).
+inline std::string prepare_write_target(const std::filesystem::path& dir, WriteTarget kind) {
+  namespace fs = std::filesystem;
+  const fs::path out = dir / "out";
+  auto old_file = [](const fs::path& p) { std::ofstream(p, std::ios::binary) << kOldContent; };
+  switch (kind) {
+    case WriteTarget::kRegular:
+    case WriteTarget::kSizeLimit: old_file(out); break;
+    case WriteTarget::kLinkToFile: old_file(dir / "real"); [[fallthrough]];
+    case WriteTarget::kDanglingLink: fs::create_symlink("real", out); break;
+    case WriteTarget::kFifo:
+      if (::mkfifo(out.c_str(), 0644) != 0) return "";
+      break;
+    case WriteTarget::kDevice:
+      if (::geteuid() != 0 || ::mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return "";
+      break;
+    case WriteTarget::kSocket: {
+      const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      if (out.string().size() >= sizeof a.sun_path) return "";
+      std::copy_n(out.c_str(), out.string().size(), a.sun_path);
+      const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      ::close(s);
+      if (!bound) return "";
+      break;
+    }
+    case WriteTarget::kFolder: fs::create_directory(out); break;
+    case WriteTarget::kReadOnlyFolder: {
+      const fs::path ro = dir / "ro";
+      fs::create_directory(ro);
+      old_file(ro / "out");
+      // Open to nobody on the way in, closed to writing at the end.
+      fs::permissions(dir, fs::perms::owner_all | fs::perms::others_exec);
+      for (fs::path p = dir.parent_path(); p != p.root_path(); p = p.parent_path())
+        if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none) return "";
+      fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+      return (ro / "out").string();
+    }
+  }
+  return out.string();
+}
+
+// Checks dir after a write of `written` to the target of kind: the new bytes where a write is
+// made, the old target untouched where it is refused, and nothing else in the folder.
+inline void expect_write_target_after(const std::filesystem::path& dir, WriteTarget kind,
+                                      const std::vector<uint8_t>& written) {
+  namespace fs = std::filesystem;
+  const fs::path out = dir / "out";
+  const std::vector<uint8_t> old(kOldContent, kOldContent + sizeof kOldContent - 1);
+  using Names = std::vector<std::string>;
+  switch (kind) {
+    case WriteTarget::kRegular:
+      EXPECT_EQ(file_bytes(out), written);
+      EXPECT_EQ(names_in_folder(dir), Names{"out"});
+      break;
+    case WriteTarget::kLinkToFile:
+    case WriteTarget::kDanglingLink:
+      EXPECT_TRUE(fs::is_symlink(out)) << "the link was replaced";
+      EXPECT_EQ(fs::read_symlink(out), "real");
+      EXPECT_EQ(file_bytes(dir / "real"), written);
+      EXPECT_EQ(names_in_folder(dir), (Names{"out", "real"}));
+      break;
+    case WriteTarget::kFifo: EXPECT_TRUE(fs::is_fifo(fs::symlink_status(out))); break;
+    case WriteTarget::kDevice: EXPECT_TRUE(fs::is_character_file(fs::symlink_status(out))); break;
+    case WriteTarget::kSocket: EXPECT_TRUE(fs::is_socket(fs::symlink_status(out))); break;
+    case WriteTarget::kFolder:
+      EXPECT_TRUE(fs::is_directory(fs::symlink_status(out)));
+      EXPECT_TRUE(fs::is_empty(out));
+      break;
+    case WriteTarget::kReadOnlyFolder:
+      EXPECT_EQ(file_bytes(dir / "ro" / "out"), old);
+      EXPECT_EQ(names_in_folder(dir / "ro"), Names{"out"});
+      fs::permissions(dir / "ro", fs::perms::owner_all);
+      return;
+    case WriteTarget::kSizeLimit:
+      EXPECT_EQ(file_bytes(out), old);
+      EXPECT_EQ(names_in_folder(dir), Names{"out"});
+      return;
+  }
+  if (kind == WriteTarget::kFifo || kind == WriteTarget::kDevice || kind == WriteTarget::kSocket ||
+      kind == WriteTarget::kFolder) {
+    EXPECT_EQ(names_in_folder(dir), Names{"out"});
+  }
+}
+
+}  // namespace zemtar::testing
