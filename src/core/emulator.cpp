@@ -31,6 +31,7 @@ void Emulator::power_on() {
   }
   m_->first_activation = false;
   pending_ = false;
+  ++restarts_;
   m_->create_screen_bitmap();
   m_->ResetComp();
 }
@@ -129,6 +130,7 @@ ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string
     const ImageKind kind = m_->load_image(bytes, autostart);
     // A loaded image starts afresh: the rest of an interrupted run is dropped.
     pending_ = false;
+    ++restarts_;
     return kind;
   } catch (IoError& e) {
     if (e.path().empty()) e.with_path(display_name);

@@ -53,8 +53,12 @@ class Emulator {
   }
   void reset() {
     pending_ = false;
+    ++restarts_;
     m_->ResetComp();
   }
+  // How often the program has been started over: power_on, reset, and every load (a tape's
+  // warm start, a snapshot's state). Whoever waits for the program to be ready waits anew.
+  uint64_t restarts() const { return restarts_; }
   // Exit: the bitmap is released, and nothing draws or presents after that.
   void shut_down() { m_->release_screen_bitmap(); }
 
@@ -183,6 +187,7 @@ class Emulator {
   bool colors_ready_ = false;
   SymbolTable symbols_;
   uint64_t frames_run_ = 0;
+  uint64_t restarts_ = 0;
   Debugger debugger_;
   // An interrupted run: the budget it has left, and whether its end draws (a frame tick).
   bool pending_ = false;

@@ -147,6 +147,8 @@ struct Outcome {
 class Session {
  public:
   Session() { frames(12); }  // the ROM starts in the fourth frame; the banner is up by twelve
+  // Commands from the very start, with no frames run before them.
+  explicit Session(const std::string& first) { arg(first); }
 
   Session& frames(int n) { return arg("--frames " + std::to_string(n)); }
   Session& load(const std::string& file) { return arg("--load '" + kBin + "/" + file + "'"); }
@@ -393,6 +395,38 @@ TEST(Firmware, TypedTextReachesTheMonitor) {
       EXPECT_EQ(o.messages, "") << c.text;
     else
       EXPECT_NE(o.messages.find(c.skipped), std::string::npos) << o.messages;
+  }
+}
+
+// Whatever just started the program, the typist's first key waits for its input line: a key
+// pressed while the monitor starts is taken as one held since before, and lost.
+TEST(Firmware, TypedTextArrivesWholeAfterAnyStart) {
+  zemtar::testing::TempDir dir;
+  const std::string snap = "'" + dir.file("s.sav") + "'";
+  const std::string tape = "'" + kBin + "/hello.lvt'";
+  const struct {
+    const char* name;
+    std::string before;
+  } cases[] = {
+      {"at the start", ""},
+      {"three frames in", "--frames 3"},
+      {"after a reset", "--frames 12 --reset"},
+      {"after a tape load", "--frames 12 --load " + tape},
+      {"after a snapshot", "--frames 12 --save-snapshot " + snap + " --frames 5 --load " + snap},
+      {"after idling", "--frames 100"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Session(c.before).typed("HELP\n").frames(5).run();
+    const auto lines = o.text();
+    const auto at = std::find(lines.begin(), lines.end(), "> HELP");
+    if (lines.end() - at < 3) {
+      ADD_FAILURE() << c.name << ": no HELP listing\n" << show(lines);
+      continue;
+    }
+    EXPECT_EQ(at[1].rfind("HELP ", 0), 0u) << c.name << "\n" << show(lines);
+    EXPECT_EQ(at[2].rfind("D addr [n]", 0), 0u) << c.name << "\n" << show(lines);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "? Unknown command"), lines.end())
+        << c.name << "\n" << show(lines);
   }
 }
 

@@ -68,7 +68,8 @@ std::optional<KeyStroke> key_stroke_for(char32_t c) {
 
 void TextTyper::start(Emulator& emu, const std::string& text) {
   stop(emu);
-  reads_before_frame_ = emu.keyboard_reads();
+  wait_.arm(emu);
+  restarts_ = emu.restarts();
   const std::u32string chars = decode_utf8(text);
   for (size_t i = 0; i < chars.size(); ++i) {
     // A Windows line end is one Enter, not two.
@@ -86,6 +87,7 @@ void TextTyper::stop(Emulator& emu) {
   next_ = 0;
   skipped_ = 0;
   phase_ = Phase::kIdle;
+  wait_.disarm();
 }
 
 void TextTyper::set_keys(Emulator& emu, const KeyStroke& k, bool down) {
@@ -95,9 +97,19 @@ void TextTyper::set_keys(Emulator& emu, const KeyStroke& k, bool down) {
 
 void TextTyper::before_frame(Emulator& emu) {
   if (emu.paused() || !active()) return;
+  if (emu.restarts() != restarts_) {
+    restarts_ = emu.restarts();
+    // A key held through a start would count as one down before it began: up with it, and
+    // type it again once the program waits. A key already released was taken.
+    if (phase_ == Phase::kDown) set_keys(emu, strokes_[next_], false);
+    if (phase_ == Phase::kUp) ++next_;
+    phase_ = Phase::kIdle;
+    frames_ = 0;
+    wait_.arm(emu);
+    return;
+  }
+  wait_.reached(emu);
   const uint64_t reads = emu.keyboard_reads();
-  const uint64_t reads_last_frame = reads - reads_before_frame_;
-  reads_before_frame_ = reads;
   ++frames_;
   // Seen enough: the minimum time has passed, and the program has scanned the keyboard often
   // enough since (or has not scanned it for too long to wait any more).
@@ -113,18 +125,17 @@ void TextTyper::before_frame(Emulator& emu) {
     case Phase::kDown:
       if (!seen(kHoldFrames)) return;
       set_keys(emu, strokes_[next_], false);
+      if (strokes_[next_].vk == kVkEnter) wait_.arm(emu);
       move_to(Phase::kUp);
       return;
     case Phase::kUp:
-      if (!seen(kGapFrames)) return;
-      if (strokes_[next_].vk == kVkEnter && reads_last_frame < kMinReads &&
-          frames_ < kMaxEnterWaitFrames)
-        return;
+      // After Enter the text is not done until the program is back in its input loop.
+      if (!seen(kGapFrames) || wait_.armed()) return;
       ++next_;
       move_to(Phase::kIdle);
       [[fallthrough]];
     case Phase::kIdle:
-      if (next_ >= strokes_.size()) return;
+      if (next_ >= strokes_.size() || wait_.armed()) return;
       set_keys(emu, strokes_[next_], true);
       move_to(Phase::kDown);
       return;

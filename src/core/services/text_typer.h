@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "input_wait.h"
+
 namespace zemtar {
 
 class Emulator;
@@ -33,12 +35,12 @@ class TextTyper {
   // Reads of the keyboard ports a press or a release must have been seen by before the
   // typist moves on: some eight scans of both matrices. A program that reads nothing is
   // waited for this many frames at most.
-  static constexpr uint64_t kMinReads = 96;
+  static constexpr uint64_t kMinReads = InputWait::kMinReads;
   static constexpr int kMaxWaitFrames = 100;
-  // After Enter the program is busy with the line for a while, and may take a key pressed
-  // meanwhile as its own (the monitor's D stops at any key). The next key waits for a frame
-  // with kMinReads reads in it, which only a program waiting for input does, for up to 10 s.
-  static constexpr int kMaxEnterWaitFrames = 500;
+  // The first key, the key after Enter and the next key after the program starts over (a
+  // reset, a load) wait until the program waits for input (see InputWait): before that it may
+  // take a key as one held since before it began, or as its own (the monitor's D stops at any
+  // key).
 
   // Replaces whatever is still being typed. text is UTF-8; "\r\n" is one Enter.
   void start(Emulator& emu, const std::string& text);
@@ -66,7 +68,8 @@ class TextTyper {
   Phase phase_ = Phase::kIdle;
   int frames_ = 0;
   uint64_t reads_at_ = 0;
-  uint64_t reads_before_frame_ = 0;
+  InputWait wait_;
+  uint64_t restarts_ = 0;
 };
 
 }  // namespace zemtar
