@@ -61,11 +61,15 @@ void TMainForm::note_file(const QString& path, bool loaded) {
 }
 
 void TMainForm::open_after_start(const QString& path) {
-  if (!emulator_.first_activation_pending() && TimerMain->isActive()) {
+  start_load_.request(emulator_, path.toStdString());
+}
+
+void TMainForm::load_at_start_if_due() {
+  if (!start_load_.due(emulator_)) return;
+  // Once the tick is over, so that an error box does not hold the timer.
+  QTimer::singleShot(0, this, [this, path = QString::fromStdString(start_load_.name())] {
     guarded([&] { load_user_file(path, LoadHow::kCommandLine); });
-    return;
-  }
-  pending_file_ = path;
+  });
 }
 
 void TMainForm::load_user_file(const QString& path, LoadHow how) {
@@ -85,6 +89,8 @@ void TMainForm::load_user_file(const QString& path, LoadHow how) {
     throw IoError(io_code::kFileNotFound).with_path(to_file_name(path));
   }
   emulator_.load_file(to_file_name(path));
+  // What the user loaded before the file given at start stays.
+  start_load_.cancel();
   if (rule.noted) note_file(path, true);
   // The caption names the file the machine took: a refused one leaves it as it was.
   if (rule.caption) setWindowTitle(path);

@@ -28,6 +28,7 @@ void TMainForm::run_tick() {
     debugger_stopped();
     return;
   }
+  load_at_start_if_due();
   typing_may_have_ended(was_typing);
 }
 

@@ -299,12 +299,6 @@ void TMainForm::FirstPusk() {
   // Even when the ROM image is missing the timer starts, so that a later
   // Reset CPU with the file in place brings the machine to life.
   TimerMain->start();
-  if (!pending_file_.isEmpty()) {
-    // As if dropped once the machine is up; an error box then does not hold the start.
-    QTimer::singleShot(0, this, [this, path = std::exchange(pending_file_, QString())] {
-      open_after_start(path);
-    });
-  }
 }
 
 void TMainForm::TimerMainTimer() {

@@ -13,6 +13,7 @@
 
 #include "core/emulator.h"
 #include "core/services/frame_pacer.h"
+#include "core/services/load_at_start.h"
 #include "core/services/text_typer.h"
 #include "picture_layout.h"
 #include "recent_files.h"
@@ -105,8 +106,10 @@ class TMainForm : public QMainWindow, public Frontend {
   void FormKeyUp(const QKeyEvent& event);
 
   // ---- Everyday use: file_actions.cpp, edit_actions.cpp, machine_actions.cpp ----
-  // A file named on the command line: loaded as if dropped, once the machine has started.
+  // A file named on the command line: loaded as if dropped, once the program in the ROM has
+  // finished starting (LoadAtStart).
   void open_after_start(const QString& path);
+  void load_at_start_if_due();
   void save_snapshot();
   void quick_save();
   void quick_load();
@@ -123,6 +126,7 @@ class TMainForm : public QMainWindow, public Frontend {
   // The last file loaded from outside (not a quick load); names the quick save.
   const QString& last_loaded() const { return last_loaded_; }
   const TextTyper& typist() const { return typist_; }
+  const LoadAtStart& load_at_start() const { return start_load_; }
   RecentFiles& recent_files() { return recent_; }
   // Frames run since the start, drawn or not; instrumentation for tests and measures.
   uint64_t frames_run() const { return emulator_.frames_run(); }
@@ -244,7 +248,7 @@ class TMainForm : public QMainWindow, public Frontend {
 
   RecentFiles recent_;
   QString last_loaded_;
-  QString pending_file_;
+  LoadAtStart start_load_;
   QString last_folder_;
   TextTyper typist_;
   FramePacer pacer_;

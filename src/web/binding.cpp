@@ -8,14 +8,18 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/emulator.h"
 #include "core/io_error.h"
 #include "core/services/frame_pacer.h"
+#include "core/services/load_at_start.h"
 #include "core/services/physical_keys.h"
 #include "core/services/png.h"
 #include "core/services/text_typer.h"
+
+extern "C" int zemtar_check_size(double size, const char* name);
 
 namespace zemtar {
 
@@ -45,6 +49,8 @@ struct Session {
   Emulator emulator{&frontend};
   TextTyper typist;
   FramePacer pacer;
+  LoadAtStart start_load;
+  int start_load_result = 0;
   // The name a ROM error shows: the user's own file, or the built-in one.
   std::string rom_name = "bios.dat";
   std::string error;
@@ -83,6 +89,26 @@ int guarded_reset(bool power_on) {
   }
 }
 
+// A tape or a snapshot, as Open and a drop load it. 0, or 1 with the error kept.
+int load_bytes(const uint8_t* bytes, size_t size, const char* name) {
+  if (zemtar_check_size(static_cast<double>(size), name)) return 1;
+  try {
+    session->emulator.load_image(std::span<const uint8_t>(bytes, size), name);
+    return 0;
+  } catch (const IoError& e) {
+    report(e, name);
+    return 1;
+  }
+}
+
+// After frames: the file given with the page, once the program in the ROM has started.
+void load_at_start_if_due() {
+  if (!session->start_load.due(session->emulator)) return;
+  const std::vector<uint8_t> bytes = session->start_load.take_bytes();
+  session->start_load_result =
+      load_bytes(bytes.data(), bytes.size(), session->start_load.name().c_str()) ? 2 : 1;
+}
+
 }  // namespace
 }  // namespace zemtar
 
@@ -112,15 +138,18 @@ EMSCRIPTEN_KEEPALIVE const char* zemtar_error() {
 // Exactly n frames, the typist before each: the clock stepped by hand.
 EMSCRIPTEN_KEEPALIVE void zemtar_run_frames(int n) {
   session->pacer.run(session->emulator, n);
+  zemtar::load_at_start_if_due();
 }
 
 // An animation frame, elapsed_ms after the last one: the frames the speed owes; returns how many
 // ran.
 EMSCRIPTEN_KEEPALIVE int zemtar_advance(double elapsed_ms, double refresh_ms) {
-  return session->pacer
-      .advance(session->emulator, static_cast<int64_t>(elapsed_ms * 1e6),
-               static_cast<int64_t>(refresh_ms * 1e6))
-      .frames;
+  const int frames = session->pacer
+                         .advance(session->emulator, static_cast<int64_t>(elapsed_ms * 1e6),
+                                  static_cast<int64_t>(refresh_ms * 1e6))
+                         .frames;
+  zemtar::load_at_start_if_due();
+  return frames;
 }
 
 // Percent of the real machine's speed, 0 for Unlimited. 0, or 1 for a speed there is not.
@@ -206,15 +235,23 @@ EMSCRIPTEN_KEEPALIVE int zemtar_check_size(double size, const char* name) {
 
 // A tape or a snapshot, as Open and a drop load it. 0, or 1 with zemtar_error().
 EMSCRIPTEN_KEEPALIVE int zemtar_load(const uint8_t* bytes, int size, const char* name) {
-  using namespace zemtar;
-  if (zemtar_check_size(size, name)) return 1;
-  try {
-    session->emulator.load_image(std::span<const uint8_t>(bytes, static_cast<size_t>(size)), name);
-    return 0;
-  } catch (const IoError& e) {
-    report(e, name);
-    return 1;
-  }
+  // What the user loads stays: a file given with the page and not loaded yet is dropped.
+  session->start_load.cancel();
+  return zemtar::load_bytes(bytes, static_cast<size_t>(size), name);
+}
+
+// A file given with the page (its address): kept, and loaded once the program in the ROM has
+// finished starting, as the desktop's command line does. zemtar_take_start_load() tells when.
+EMSCRIPTEN_KEEPALIVE void zemtar_load_at_start(const uint8_t* bytes, int size, const char* name) {
+  session->start_load.request(session->emulator, name,
+                              std::vector<uint8_t>(bytes, bytes + size));
+  session->start_load_result = 0;
+}
+
+// 1 once the file given at start has been loaded, 2 once it was refused (with zemtar_error()),
+// 0 otherwise; each outcome is told once.
+EMSCRIPTEN_KEEPALIVE int zemtar_take_start_load() {
+  return std::exchange(session->start_load_result, 0);
 }
 
 // The user's own ROM image (nullptr: the built-in one again), then a reset that reads it.

@@ -62,8 +62,17 @@ function present() {
 let frames_run = 0;
 function after_frames(n) {
   frames_run += n;
+  // The file given with the page loads once the firmware has started; the core says when.
+  const started_load = core._zemtar_take_start_load();
+  if (started_load === 2) show_error();
+  else if (started_load === 1) canvas.focus();
   present();
   sync_typing();
+}
+// A file given with the page (its address, a player's script): kept by the core and loaded
+// once the program in the ROM has finished starting, as the desktop's command line does.
+function load_at_start(bytes, name) {
+  with_bytes(bytes, (p) => with_name(name, (n) => core._zemtar_load_at_start(p, bytes.length, n)));
 }
 function run_frames(n) {
   if (n > 0) core._zemtar_run_frames(n);
@@ -358,5 +367,6 @@ window.zemtar = {
   screenshot_bytes: () => Array.from(screenshot_bytes()),
   paused: () => core._zemtar_paused() !== 0,
   typing: () => core._zemtar_typing() !== 0,
+  load_at_start: (bytes, name) => load_at_start(Uint8Array.from(bytes), name),
 };
 document.documentElement.dataset.ready = 'true';

@@ -46,6 +46,29 @@ QByteArray snapshot_image(uint16_t pc, uint8_t marker) {
   return b;
 }
 
+// A ROM that reads the keyboard without end, so that a file given at start loads at once:
+// IN D1 / JMP C000h.
+QByteArray reading_rom() {
+  return rom_image(QByteArray("\xDB\xD1\xC3\x00\xC0", 5));
+}
+
+// The video memory zemtar-headless ends with on the built firmware after these commands.
+QByteArray headless_vram(const QStringList& commands) {
+  QTemporaryDir dir;
+  const QString out = dir.filePath("vram");
+  QProcess p;
+  p.start(QStringLiteral(ZEMTAR_BIN_DIR "/zemtar-headless"),
+          QStringList{"--rom", ZEMTAR_BIN_DIR "/bios.dat"} + commands +
+              QStringList{"--dump-vram", out});
+  p.waitForFinished(20000);
+  return read_all(out);
+}
+
+// One row of text (8 pixel rows of 64 bytes) of the firmware's screen.
+QByteArray text_row(const QByteArray& vram, int row) {
+  return vram.mid(row * 8 * 64, 8 * 64);
+}
+
 // A ROM that keeps changing its registers: INR A / INX B / JMP C000h.
 QByteArray counting_rom() {
   return rom_image(QByteArray("\x3C\x03\xC3\x00\xC0", 5));
@@ -132,7 +155,7 @@ class EverydayTest : public QObject {
       QCOMPARE(int(cl.action), int(CommandLine::Action::kRun));
       seams->boxes.clear();
       QTemporaryDir rom_dir;
-      const QString good_rom = write_file(rom_dir.filePath("bios.dat"), rom_image());
+      const QString good_rom = write_file(rom_dir.filePath("bios.dat"), reading_rom());
       TMainForm form;
       form.emulator().set_rom_path(
           QFile::encodeName(cl.rom.isEmpty() ? good_rom : cl.rom).toStdString());
@@ -140,6 +163,7 @@ class EverydayTest : public QObject {
       form.show();
       QVERIFY(QTest::qWaitForWindowExposed(&form));
       QTRY_VERIFY(form.TimerMain->isActive());
+      QTRY_VERIFY(!form.load_at_start().pending());
       QCoreApplication::processEvents();
       // The caption names a file only once the machine has taken it.
       QCOMPARE(form.windowTitle(), row.loaded == kNothing ? QStringLiteral("Zemtar") : cl.file);
@@ -150,6 +174,37 @@ class EverydayTest : public QObject {
       const uint64_t cycles = form.machine().total_cycles;
       QTRY_VERIFY(form.machine().total_cycles > cycles);
     }
+  }
+
+  // The firmware's start sets the words that say where a tape without addresses goes: the
+  // tape loads after it, so the monitor reports it and the bytes lie at 8000h.
+  void command_line_tape_loads_once_the_firmware_has_started() {
+    const QByteArray bios = read_all(QStringLiteral(ZEMTAR_BIN_DIR "/bios.dat"));
+    const QByteArray tape = read_all(QStringLiteral(ZEMTAR_BIN_DIR "/hello.lvt"));
+    if (bios.isEmpty() || tape.size() < 18) QSKIP("no firmware in the build");
+    QTemporaryDir dir;
+    const QString rom = write_file(dir.filePath("bios.dat"), bios);
+    const CommandLine cl = zemtar::parse_command_line(
+        {QStringLiteral("--rom"), rom, QStringLiteral(ZEMTAR_BIN_DIR "/hello.lvt")});
+    TMainForm form;
+    form.emulator().set_rom_path(QFile::encodeName(cl.rom).toStdString());
+    form.open_after_start(cl.file);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(form.windowTitle(), cl.file);
+    QVERIFY(seams->boxes.empty());
+    const QByteArray loaded_line =
+        text_row(headless_vram({"--frames", "12", "--load", ZEMTAR_BIN_DIR "/hello.lvt",
+                                "--frames", "10"}),
+                 3);
+    QCOMPARE(loaded_line.size(), 512);
+    QTRY_COMPARE(text_row(QByteArray(reinterpret_cast<const char*>(form.emulator().vram().data()),
+                                     16384),
+                          3),
+                 loaded_line);
+    // From offset 16, the file's last byte left out.
+    for (int i = 16; i + 1 < tape.size(); ++i)
+      QCOMPARE(form.machine().ram[0x8000 + i - 16], uint8_t(tape[i]));
   }
 
   // ---- Snapshots ----
@@ -495,6 +550,27 @@ class EverydayTest : public QObject {
     for (int i = 0; i < 16; ++i) QCOMPARE(form->machine().key_matrix[i], uint8_t(0));
     QTest::qWait(100);
     QVERIFY(seams->boxes.empty());
+  }
+
+  // Pasted right after a load, the text waits for the monitor's warm start: the first
+  // character is not taken as a key held since before it.
+  void text_pasted_right_after_a_load_arrives_whole() {
+    const QByteArray bios = read_all(QStringLiteral(ZEMTAR_BIN_DIR "/bios.dat"));
+    if (bios.isEmpty()) QSKIP("no firmware bios.dat in the build");
+    StartedForm form(bios);
+    QVERIFY(form.started);
+    QTRY_VERIFY(form->frames_run() > 12);
+    drop(*form, QStringLiteral(ZEMTAR_BIN_DIR "/hello.lvt"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("HELP\n"));
+    form->PasteText1->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->typist().active(), 10000);
+    // "Loaded ...", "> HELP" and the listing's first lines, as zemtar-headless types them once
+    // the monitor has long been waiting.
+    const QByteArray want = headless_vram({"--frames", "12", "--load", ZEMTAR_BIN_DIR "/hello.lvt",
+                                           "--frames", "50", "--type", "HELP\n", "--frames", "5"});
+    QCOMPARE(want.size(), 16384);
+    const QByteArray got(reinterpret_cast<const char*>(form->emulator().vram().data()), 16384);
+    for (int row = 3; row < 8; ++row) QCOMPARE(text_row(got, row), text_row(want, row));
   }
 
   // ---- Speed ----

@@ -394,6 +394,40 @@ async function paste_test(browser, origin) {
   }
 }
 
+// A file given with the page loads once the firmware has started: the firmware's start sets the
+// words that say where a tape without addresses goes, so the monitor reports the load and the
+// bytes lie at 8000h. A file the user opens before that stays.
+async function load_at_start_test(browser, origin) {
+  const tape = Array.from(fs.readFileSync(hello));
+  const body = tape.slice(16, tape.length - 1);
+  const ram_8000 = (snap) => snap.slice(0x11 + 0x8000, 0x11 + 0x8000 + body.length);
+  const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`);
+  await page.evaluate((t) => window.zemtar.load_at_start(t, 'hello.lvt'), tape);
+  await page.evaluate(() => window.zemtar.run_frames(2));
+  const early = ram_8000(await page.evaluate(() => window.zemtar.snapshot_bytes()));
+  check(early.some((b, i) => b !== body[i]), 'load at start: not loaded while the firmware starts');
+  await page.evaluate(() => window.zemtar.run_frames(60));
+  const late = ram_8000(await page.evaluate(() => window.zemtar.snapshot_bytes()));
+  check(late.every((b, i) => b === body[i]), 'load at start: the bytes at 8000h once it has started');
+  const shot = path.join(work, 'load-at-start.png');
+  h.headless(['--frames', '12', '--load', hello, '--frames', '20', '--screenshot', shot]);
+  // Text row 3, "Loaded ... bytes at 8000-...": 8 rows of 256 RGBA pixels.
+  const row = (rgba) => Array.from(rgba.slice(3 * 8 * 256 * 4, 4 * 8 * 256 * 4));
+  const same = JSON.stringify(row(await h.canvas_rgba(page))) === JSON.stringify(row(h.png_rgba(shot).rgba));
+  check(same, 'load at start: the monitor reports the load as zemtar-headless shows it');
+  check(problems.length === 0, `load at start: no console error ${problems.join('; ')}`);
+  await page.close();
+
+  const second = await h.open_page(browser, origin, `${origin}/?manual`);
+  await second.page.evaluate((t) => window.zemtar.load_at_start(t, 'hello.lvt'), tape);
+  await second.page.click('#demo');
+  await second.page.evaluate(() => window.zemtar.settled());
+  await second.page.evaluate(() => window.zemtar.run_frames(60));
+  const kept = ram_8000(await second.page.evaluate(() => window.zemtar.snapshot_bytes()));
+  check(kept.some((b, i) => b !== body[i]), 'load at start: a file the user opens first stays');
+  await second.page.close();
+}
+
 // A user's own ROM image: used at once, kept across a reload only when the box is ticked, and
 // a bad one reported like the desktop does.
 async function rom_test(browser, origin) {
@@ -573,6 +607,7 @@ try {
     await clock_test(browser, server.origin);
     await speed_test(browser, server.origin);
     await paste_test(browser, server.origin);
+    await load_at_start_test(browser, server.origin);
     await rom_test(browser, server.origin);
     await exerciser_test(browser, server.origin);
   }
