@@ -406,7 +406,10 @@ async function load_at_start_test(browser, origin) {
   await page.evaluate(() => window.zemtar.run_frames(2));
   const early = ram_8000(await page.evaluate(() => window.zemtar.snapshot_bytes()));
   check(early.some((b, i) => b !== body[i]), 'load at start: not loaded while the firmware starts');
-  await page.evaluate(() => window.zemtar.run_frames(60));
+  // A frame at a time, as the page's clock runs them.
+  await page.evaluate(() => {
+    for (let i = 0; i < 60; ++i) window.zemtar.run_frames(1);
+  });
   const late = ram_8000(await page.evaluate(() => window.zemtar.snapshot_bytes()));
   check(late.every((b, i) => b === body[i]), 'load at start: the bytes at 8000h once it has started');
   const shot = path.join(work, 'load-at-start.png');
