@@ -243,8 +243,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_load(const uint8_t* bytes, int size, const char*
 // A file given with the page (its address): kept, and loaded once the program in the ROM has
 // finished starting, as the desktop's command line does. zemtar_take_start_load() tells when.
 EMSCRIPTEN_KEEPALIVE void zemtar_load_at_start(const uint8_t* bytes, int size, const char* name) {
-  session->start_load.request(session->emulator, name,
-                              std::vector<uint8_t>(bytes, bytes + size));
+  session->start_load.request(session->emulator, name, std::vector<uint8_t>(bytes, bytes + size));
   session->start_load_result = 0;
 }
 

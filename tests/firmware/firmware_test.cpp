@@ -426,7 +426,8 @@ TEST(Firmware, TypedTextArrivesWholeAfterAnyStart) {
     EXPECT_EQ(at[1].rfind("HELP ", 0), 0u) << c.name << "\n" << show(lines);
     EXPECT_EQ(at[2].rfind("D addr [n]", 0), 0u) << c.name << "\n" << show(lines);
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "? Unknown command"), lines.end())
-        << c.name << "\n" << show(lines);
+        << c.name << "\n"
+        << show(lines);
   }
 }
 

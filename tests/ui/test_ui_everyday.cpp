@@ -193,15 +193,14 @@ class EverydayTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_COMPARE(form.windowTitle(), cl.file);
     QVERIFY(seams->boxes.empty());
-    const QByteArray loaded_line =
-        text_row(headless_vram({"--frames", "12", "--load", ZEMTAR_BIN_DIR "/hello.lvt",
-                                "--frames", "10"}),
-                 3);
+    const QByteArray loaded_line = text_row(
+        headless_vram({"--frames", "12", "--load", ZEMTAR_BIN_DIR "/hello.lvt", "--frames", "10"}),
+        3);
     QCOMPARE(loaded_line.size(), 512);
-    QTRY_COMPARE(text_row(QByteArray(reinterpret_cast<const char*>(form.emulator().vram().data()),
-                                     16384),
-                          3),
-                 loaded_line);
+    QTRY_COMPARE(
+        text_row(QByteArray(reinterpret_cast<const char*>(form.emulator().vram().data()), 16384),
+                 3),
+        loaded_line);
     // From offset 16, the file's last byte left out.
     for (int i = 16; i + 1 < tape.size(); ++i)
       QCOMPARE(form.machine().ram[0x8000 + i - 16], uint8_t(tape[i]));

@@ -97,9 +97,8 @@ TEST(TextTyper, KeyAfterAStartWaitsForTheProgramToReadTheKeyboard) {
     void (*restart)(Emulator&, const std::vector<uint8_t>&);
   } cases[] = {
       {"reset", [](Emulator& emu, const std::vector<uint8_t>&) { emu.reset(); }},
-      {"snapshot", [](Emulator& emu, const std::vector<uint8_t>& snap) {
-         emu.load_image(snap, "s.sav");
-       }},
+      {"snapshot",
+       [](Emulator& emu, const std::vector<uint8_t>& snap) { emu.load_image(snap, "s.sav"); }},
   };
   for (const auto& c : cases) {
     Emulator emu;
