@@ -21,8 +21,7 @@ int64_t steady_now_ns() {
 FramePacer::FramePacer(Clock clock) : clock_(clock ? std::move(clock) : Clock(steady_now_ns)) {}
 
 bool FramePacer::set_speed(int percent) {
-  if (std::find(std::begin(kSpeeds), std::end(kSpeeds), percent) == std::end(kSpeeds))
-    return false;
+  if (std::find(std::begin(kSpeeds), std::end(kSpeeds), percent) == std::end(kSpeeds)) return false;
   speed_ = percent;
   owed_ns_ = 0;
   return true;

@@ -83,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"RefreshRateClock", 100, false, {17, 17, 17, 17, 17, 17}, 5, 5},
         Row{"SlowFrameRunsTwoDrawsOne", 100, false, {50}, 2, 1},
         Row{"LeftOverCarries", 100, false, {50, 10}, 3, 2},
-        Row{"Advance200", 200, false, {20, 20}, 4, 2},
-        Row{"Advance400", 400, false, {30}, 4, 1},
+        Row{"Advance200", 200, false, {20, 20}, 4, 2}, Row{"Advance400", 400, false, {30}, 4, 1},
         Row{"Advance50", 50, false, {20, 20, 30}, 1, 1},
         // After a gap: at most four ticks, and the rest is forgotten.
         Row{"GapCatchesUpFourTicks", 100, false, {1000}, 4, 1},
@@ -212,7 +211,8 @@ TEST(FramePacer, TypistGoesBeforeEveryFrameAtItsPace) {
     if (row.speed == 100)
       frames_for[reads] = frames;
     else
-      EXPECT_NEAR(double(frames), double(frames_for[reads]), 4.0) << "the pace moved with the speed";
+      EXPECT_NEAR(double(frames), double(frames_for[reads]), 4.0)
+          << "the pace moved with the speed";
     EXPECT_EQ(uint64_t(ticks), (frames + row.speed / 100 - 1) / (row.speed / 100));
   }
 }
