@@ -12,7 +12,7 @@ bin=$PWD/${BUILD:-build/release}/bin
 seconds=${SECONDS_RUN:-10}
 clicks=${CLICKS:-15}
 for tool in Xvfb xdotool; do
-  command -v $tool >/dev/null || { echo "measure_window: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
+  command -v $tool >/dev/null || { echo "measure_window: $tool is not installed (scripts/setup.sh --measure)" >&2; exit 1; }
 done
 [ -x "$bin/zemtar_window_measure" ] && [ -f "$bin/demo.lvt" ] ||
   { echo "measure_window: build first (zemtar_window_measure, demo_tapes)" >&2; exit 1; }

@@ -1,15 +1,38 @@
 #!/usr/bin/env bash
 # Installs what building and testing Zemtar needs on Debian 12; does nothing when all is there.
+#   scripts/setup.sh            everything the tests run (scripts/test.sh)
+#   scripts/setup.sh --window   only what builds and starts the window (scripts/run.sh)
+#   scripts/setup.sh --measure  the tests' tools and the X tools of the window's measures
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+mode=${1:-tests}
+case $mode in
+  --window) mode=window ;;
+  --measure) mode=measure ;;
+  tests) ;;
+  *) echo "usage: scripts/setup.sh [--window | --measure]" >&2; exit 2 ;;
+esac
+
+# The build: configuring the release preset needs the test and benchmark libraries too.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14
-          util-linux)  # setpriv: the write tests' read-only folder, as nobody
+          libbenchmark-dev zlib1g-dev)
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
-# The browser build and its tests (ZEMTAR_SETUP_WEB=0 leaves them out).
-if [ "${ZEMTAR_SETUP_WEB:-1}" != 0 ]; then
-  packages+=(emscripten node-acorn chromium)
+if [ "$mode" != window ]; then
+  # The sanitizer and fuzzer builds, the formatting check, and the outside tools the tests call:
+  # desktop-file-validate, xmllint, update-mime-database and gio (tests/packaging).
+  # setpriv (util-linux) runs the write tests' read-only folder as nobody.
+  packages+=(clang-14 libclang-rt-14-dev clang-format-14 util-linux
+             desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin)
+  # The browser build and its tests (ZEMTAR_SETUP_WEB=0 leaves them out).
+  if [ "${ZEMTAR_SETUP_WEB:-1}" != 0 ]; then
+    packages+=(emscripten node-acorn chromium)
+  fi
+fi
+if [ "$mode" = measure ]; then
+  # scripts/window_cpu.sh, measure_window.sh and soak.sh: an X server, window lookup, screenshots,
+  # and /usr/bin/time.
+  packages+=(xvfb x11-utils xdotool imagemagick time)
 fi
 
 missing=()

@@ -20,7 +20,7 @@ esac
 source "$root/scripts/xvfb.sh"
 
 for tool in Xvfb xdotool /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "window_cpu: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "window_cpu: $tool is not installed (scripts/setup.sh --measure)" >&2; exit 1; }
 done
 if [ ! -x "$bin/zemtar" ] || [ ! -x "$bin/zemtar-headless" ] || [ ! -f "$bin/demo.lvt" ]; then
   cmake --preset release >/dev/null

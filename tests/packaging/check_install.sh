@@ -7,6 +7,12 @@ build=$1
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/zemtar-install-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "check_install: $*" >&2; exit 1; }
+# A missing tool is the machine's fault, not the files'.
+for tool in desktop-file-validate:desktop-file-utils xmllint:libxml2-utils \
+  update-mime-database:shared-mime-info gio:libglib2.0-bin; do
+  command -v "${tool%%:*}" >/dev/null ||
+    fail "${tool%%:*} is not installed (package ${tool#*:}; scripts/setup.sh installs it)"
+done
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 desktop=$prefix/share/applications/zemtar.desktop
@@ -40,14 +46,15 @@ for t in x-lvov-tape x-lvov-snapshot; do
   [ -f "$prefix/share/mime/application/$t.xml" ] || fail "no type application/$t in the database"
 done
 grep -q ':application/x-lvov-tape:\*\.lvt$' "$prefix/share/mime/globs2" || fail "no *.lvt glob"
-grep -q ':application/x-lvov-snapshot:\*\.sav$' "$prefix/share/mime/globs2" || fail "no *.sav glob"
-if command -v gio >/dev/null; then
-  printf 'LVOV/2.0/\320' >"$prefix/tape-without-suffix"
-  printf 'LVOV/DUMP' >"$prefix/snapshot-without-suffix"
-  for f in tape snapshot; do
-    got=$(XDG_DATA_HOME="$prefix/share" XDG_DATA_DIRS=/usr/share \
-      gio info -a standard::content-type "$prefix/$f-without-suffix" | sed -n 's/.*content-type: //p')
-    [ "$got" = "application/x-lvov-$f" ] || fail "a $f by its signature reads as '$got'"
-  done
-fi
+# Above the default weight of 50, so that a desktop going by the name alone takes a .sav for
+# ours rather than another program's; the signature still decides where the file is read.
+grep -q '^60:application/x-lvov-snapshot:\*\.sav$' "$prefix/share/mime/globs2" ||
+  fail "no *.sav glob of weight 60: $(grep 'x-lvov-snapshot' "$prefix/share/mime/globs2" || echo none)"
+printf 'LVOV/2.0/\320' >"$prefix/tape-without-suffix"
+printf 'LVOV/DUMP' >"$prefix/snapshot-without-suffix"
+for f in tape snapshot; do
+  got=$(XDG_DATA_HOME="$prefix/share" XDG_DATA_DIRS=/usr/share \
+    gio info -a standard::content-type "$prefix/$f-without-suffix" | sed -n 's/.*content-type: //p')
+  [ "$got" = "application/x-lvov-$f" ] || fail "a $f by its signature reads as '$got'"
+done
 echo "check_install: desktop entry and file types in place under $prefix"

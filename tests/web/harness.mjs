@@ -59,7 +59,7 @@ function chromium_path() {
     const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).stdout.trim();
     if (found) return found;
   }
-  throw new Error('no chromium on PATH (scripts/setup.sh installs it)');
+  throw new Error('chromium is not installed (scripts/setup.sh installs it)');
 }
 
 export async function launch() {
