@@ -81,18 +81,25 @@ function run_frames(n) {
 
 // Integer zoom that fits the window, in device pixels so that a high-density screen stays crisp;
 // TV (4:3) scales the rows by it and the columns to 4:3.
+// The room is the visual viewport at its scale: on a phone a canvas wider than the screen widens
+// the layout viewport (innerWidth), which would keep the canvas that wide after a shrink.
 function fit() {
   const tv = $('aspect').value === 'tv';
   const ratio = window.devicePixelRatio || 1;
   const stage = $('stage').getBoundingClientRect();
-  const room_w = Math.max(SIZE, window.innerWidth - 32) * ratio;
-  const room_h = Math.max(SIZE, window.innerHeight - stage.top - 48) * ratio;
+  const view = window.visualViewport;
+  const screen_w = view ? view.width * view.scale : document.documentElement.clientWidth;
+  const screen_h = view ? view.height * view.scale : window.innerHeight;
+  const room_w = Math.max(SIZE, screen_w - 32) * ratio;
+  const room_h = Math.max(SIZE, screen_h - stage.top - 48) * ratio;
   const width_per_zoom = tv ? (SIZE * 4) / 3 : SIZE;
   const zoom = Math.max(1, Math.floor(Math.min(room_h / SIZE, room_w / width_per_zoom)));
   canvas.style.height = `${(SIZE * zoom) / ratio}px`;
   canvas.style.width = `${Math.round(width_per_zoom * zoom) / ratio}px`;
 }
 window.addEventListener('resize', fit);
+// An on-screen keyboard may shrink only the visual viewport.
+window.visualViewport?.addEventListener('resize', fit);
 $('aspect').addEventListener('change', () => {
   fit();
   canvas.focus();

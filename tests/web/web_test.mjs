@@ -272,6 +272,22 @@ async function shortcuts_test(browser, origin) {
       sh <= hgt * ratio && tw <= w * ratio,
       `${w}x${hgt} window at ${ratio} device pixels a pixel: square ${sw}x${sh}, TV ${tw}x${th} device pixels`);
   }
+  // A phone turned from a wide view to a narrow one: the canvas, wider than the new screen until
+  // the fit, must not keep the widened layout's zoom and hang off the left edge.
+  await page.select('#aspect', 'square');
+  for (const [w, hgt] of [[1200, 1000], [360, 640], [1200, 1000], [400, 900]]) {
+    await page.setViewport({ width: w, height: hgt, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+    // The resize events and the fit come before the next frames; a page still zoomed out to
+    // show an overhanging canvas fails below.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await page.waitForFunction(() => window.visualViewport.scale === 1, { timeout: 2000 }).catch(() => {});
+    const r = await page.evaluate(() => {
+      const b = document.getElementById('screen').getBoundingClientRect();
+      return [b.left, b.right];
+    });
+    check(r[0] >= 0 && r[1] <= w, `phone view ${w}x${hgt}: the canvas spans ${r[0]}..${r[1]}, on screen`);
+  }
+  await page.setViewport({ width: 1024, height: 768 });
   await page.close();
 }
 
