@@ -73,16 +73,8 @@ void TMainForm::load_at_start_if_due() {
 }
 
 void TMainForm::load_user_file(const QString& path, LoadHow how) {
-  struct Rule {
-    bool noted;    // in Recent files, and the name the quick save takes
-    bool caption;  // the window's caption names the file
-  };
-  static constexpr Rule kRules[] = {
-      /* kOpen */ {true, false},       /* kDrop */ {true, true},
-      /* kRecent */ {true, false},     /* kQuickLoad */ {false, false},
-      /* kCommandLine */ {true, true},
-  };
-  const Rule rule = kRules[static_cast<int>(how)];
+  // In Recent files, and the name the quick save takes: every way but a quick load.
+  const bool noted = how != LoadHow::kQuickLoad;
   if (how == LoadHow::kRecent && !QFileInfo::exists(path)) {
     recent_.remove(path);
     rebuild_recent_menu();
@@ -91,9 +83,9 @@ void TMainForm::load_user_file(const QString& path, LoadHow how) {
   emulator_.load_file(to_file_name(path));
   // What the user loaded before the file given at start stays.
   start_load_.cancel();
-  if (rule.noted) note_file(path, true);
-  // The caption names the file the machine took: a refused one leaves it as it was.
-  if (rule.caption) setWindowTitle(path);
+  if (noted) note_file(path, true);
+  // Every load names the file the machine took; a refused one leaves the caption as it was.
+  setWindowTitle(QDir::toNativeSeparators(path));
 }
 
 void TMainForm::clear_recent_files() {

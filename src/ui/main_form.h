@@ -83,9 +83,9 @@ class TMainForm : public QMainWindow, public Frontend {
   // How a file the user chose came to be loaded; see load_user_file.
   enum class LoadHow { kOpen, kDrop, kRecent, kQuickLoad, kCommandLine };
   // Loads a tape or a snapshot the user chose, one way for every way of choosing: the file is
-  // noted in Recent files unless it is a quick load, and a drop or the command line names it
-  // in the caption. A recent file that is gone leaves the list. IoError when refused, and the
-  // machine, the list and the caption are then as they were.
+  // noted in Recent files unless it is a quick load, and the caption names it. A recent file
+  // that is gone leaves the list. IoError when refused, and the machine, the list and the
+  // caption are then as they were.
   void load_user_file(const QString& path, LoadHow how);
   // Sets every menu text again from its source, in the language now installed.
   void retranslate();

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "ui_fixture.h"
@@ -347,7 +348,7 @@ class WindowTest : public QObject {
     QVERIFY(seams->boxes.empty());
   }
 
-  void drop_of_three_loads_the_first_and_a_later_open_keeps_the_caption() {
+  void drop_of_three_loads_the_first_and_a_later_open_names_its_file() {
     StartedForm form;
     QVERIFY(form.started);
     // A Cyrillic folder and a path longer than 256 characters.
@@ -371,7 +372,66 @@ class WindowTest : public QObject {
     form->N2->trigger();
     QVERIFY(seams->boxes.empty());
     QCOMPARE(form->machine().ram[0x9000], 0x5A);
-    QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(first));
+    QCOMPARE(form->windowTitle(), QDir::toNativeSeparators(second));
+  }
+
+  // Every way of loading names the loaded file in the caption, and a refused file of each
+  // way leaves the caption naming the file before it.
+  void every_load_names_its_file_in_the_caption() {
+    StartedForm form;
+    QVERIFY(form.started);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString first = write_file(form.dir.filePath("first.lvt"), tape_image(0x9000, 0x11));
+    const QString bad = write_file(form.dir.filePath("bad.lvt"), "not a tape");
+    struct Row {
+      const char* how;
+      std::function<void(const QString&)> load;
+    };
+    const std::vector<Row> rows = {
+        {"Open",
+         [&](const QString& f) {
+           seams->dialog_answer = f;
+           form->N2->trigger();
+         }},
+        {"Drop",
+         [&](const QString& f) {
+           drop(*form, {f});
+           settle();
+         }},
+        {"Recent files",
+         [&](const QString& f) {
+           form->recent_files().add(f);
+           form->RecentFiles1->aboutToShow();
+           form->RecentFiles1->actions().front()->trigger();
+         }},
+        {"Quick load",
+         [&](const QString& f) {
+           // The quick save of the program last loaded (first.lvt) is the file.
+           QFile::remove(data + "/first.sav");
+           QVERIFY(QFile::copy(f, data + "/first.sav"));
+           form->QuickLoad1->trigger();
+         }},
+        {"Command line",
+         [&](const QString& f) { form->load_user_file(f, TMainForm::LoadHow::kCommandLine); }},
+    };
+    for (const Row& row : rows) {
+      seams->boxes.clear();
+      form->load_user_file(first, TMainForm::LoadHow::kOpen);
+      QDir().mkpath(data);
+      const QString good = write_file(form.dir.filePath(QStringLiteral("%1.lvt").arg(row.how)),
+                                      tape_image(0x9000, 0x22));
+      const QString expected = row.how == QStringLiteral("Quick load") ? data + "/first.sav" : good;
+      row.load(good);
+      QVERIFY2(seams->boxes.empty(), row.how);
+      QCOMPARE(form->machine().ram[0x9000], 0x22);
+      QVERIFY2(form->windowTitle() == QDir::toNativeSeparators(expected),
+               qPrintable(QString(row.how) + ": " + form->windowTitle()));
+      if (row.how == QStringLiteral("Command line")) continue;  // refusals: see command_lines
+      row.load(bad);
+      QVERIFY2(seams->boxes.size() == 1, row.how);
+      QVERIFY2(form->windowTitle() == QDir::toNativeSeparators(expected),
+               qPrintable(QString(row.how) + " refused: " + form->windowTitle()));
+    }
   }
 
   // The caption names the file the machine took: a refused drop leaves it as it was, be it
