@@ -3,15 +3,15 @@
 #   scripts/setup.sh            everything the tests run (scripts/test.sh)
 #   scripts/setup.sh --window   only what builds and starts the window (scripts/run.sh)
 #   scripts/setup.sh --measure  the tests' tools and the X tools of the window's measures
+# Package names after that are installed as well (scripts/package.sh asks for lintian).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mode=${1:-tests}
-case $mode in
-  --window) mode=window ;;
-  --measure) mode=measure ;;
-  tests) ;;
-  *) echo "usage: scripts/setup.sh [--window | --measure]" >&2; exit 2 ;;
+mode=tests
+case ${1:-} in
+  --window) mode=window; shift ;;
+  --measure) mode=measure; shift ;;
+  -*) echo "usage: scripts/setup.sh [--window | --measure] [PACKAGE...]" >&2; exit 2 ;;
 esac
 
 # The build: configuring the release preset needs the test and benchmark libraries too.
@@ -20,10 +20,12 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-de
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 if [ "$mode" != window ]; then
   # The sanitizer and fuzzer builds, the formatting check, and the outside tools the tests call:
-  # desktop-file-validate, xmllint, update-mime-database and gio (tests/packaging).
+  # desktop-file-validate, xmllint, update-mime-database, gio, appstreamcli, and the .deb's
+  # dpkg-shlibdeps and file (tests/packaging).
   # setpriv (util-linux) runs the write tests' read-only folder as nobody.
   packages+=(clang-14 libclang-rt-14-dev clang-format-14 util-linux
-             desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin)
+             desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin
+             appstream dpkg-dev file)
   # The browser build and its tests (ZEMTAR_SETUP_WEB=0 leaves them out).
   if [ "${ZEMTAR_SETUP_WEB:-1}" != 0 ]; then
     packages+=(emscripten node-acorn chromium)
@@ -35,6 +37,7 @@ if [ "$mode" = measure ]; then
   packages+=(xvfb x11-utils xdotool imagemagick time)
 fi
 
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -36,7 +36,7 @@ class Emulator {
   Emulator& operator=(const Emulator&) = delete;
 
   // ---- Start-up ----
-  // Where the ROM image is read from at every reset ("bios.dat" beside the executable unless set).
+  // Where the ROM image is read from at every reset (data_dir()'s "bios.dat" unless set).
   void set_rom_path(const std::string& path);
   const std::string& rom_path() const { return m_->bios_path; }
   // The window's creation: the colour table, and the machine waits for its first activation.

@@ -6,8 +6,7 @@
 
 namespace zemtar {
 
-Machine::Machine(Frontend* frontend)
-    : bios_path(executable_dir() + "bios.dat"), frontend_(frontend) {}
+Machine::Machine(Frontend* frontend) : bios_path(data_dir() + "bios.dat"), frontend_(frontend) {}
 
 std::unique_ptr<Machine> make_machine(Frontend* frontend) {
   return std::make_unique<Machine>(frontend);

@@ -106,7 +106,7 @@ class Machine {
   int32_t cycles_per_frame = 0;
   bool first_activation = false;
 
-  // Where load_bios reads the ROM image; "bios.dat" beside the executable unless set.
+  // Where load_bios reads the ROM image; data_dir()'s "bios.dat" unless set.
   std::string bios_path;
 
   // T-states spent by all runs so far. Instrumentation only: nothing reads it back.

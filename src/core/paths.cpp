@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace zemtar {
@@ -18,6 +20,20 @@ std::string executable_dir() {
     }
     buf.resize(buf.size() * 2);
   }
+}
+
+std::string data_dir_for(const std::string& exe_dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(exe_dir + "bios.dat", ec)) return exe_dir;
+  // /proc/self/exe has no links left in it, so a lexical ".." is the real parent.
+  const fs::path installed = fs::path(exe_dir + "../share/zemtar/").lexically_normal();
+  if (fs::is_directory(installed, ec)) return installed.string();
+  return exe_dir;
+}
+
+std::string data_dir() {
+  return data_dir_for(executable_dir());
 }
 
 }  // namespace zemtar

@@ -49,8 +49,8 @@ QString first_local_file(const QMimeData& data) {
   return QDir::toNativeSeparators(urls.front().toLocalFile());
 }
 
-QString executable_folder() {
-  return QFile::decodeName(QByteArray::fromStdString(executable_dir()));
+QString data_folder() {
+  return QFile::decodeName(QByteArray::fromStdString(data_dir()));
 }
 
 }  // namespace
@@ -316,7 +316,7 @@ void TMainForm::English1Click() {
 }
 
 void TMainForm::N2Click() {
-  const QString folder = executable_folder();
+  const QString folder = data_folder();
   if (!OpenDialogLvt) OpenDialogLvt = new LvtOpenDialog(this, folder);
   OpenDialogLvt->prepare(folder);
   const QString name = open_dialog_runner(*OpenDialogLvt);
