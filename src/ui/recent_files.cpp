@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "settings.h"
+
 namespace zemtar {
 
 namespace {
@@ -10,12 +12,8 @@ const QString kKey = QStringLiteral("recent/files");
 }
 
 std::unique_ptr<QSettings> open_settings() {
-  // Under the application's name, in the INI format: $XDG_CONFIG_HOME/Zemtar/Zemtar.ini, the
-  // file the View menu keeps its settings in too.
-  auto s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Zemtar"), QStringLiteral("Zemtar"));
-  s->setFallbacksEnabled(false);
-  return s;
+  // The file the View menu keeps its settings in too.
+  return Settings::open_store();
 }
 
 QStringList RecentFiles::files() const {

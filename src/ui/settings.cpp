@@ -1,14 +1,47 @@
 #include "settings.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QStandardPaths>
+
 namespace zemtar {
 
-Settings::Settings()
-    : store_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                         QString::fromLatin1(kApplication),
-                                         QString::fromLatin1(kApplication))) {
-  // A system-wide file is no default of ours.
-  store_->setFallbacksEnabled(false);
+namespace {
+
+// Where QSettings keeps the user's INI file under our name.
+QString user_file() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QLatin1Char('/') + QLatin1String(Settings::kApplication) + QLatin1Char('/') +
+         QLatin1String(Settings::kApplication) + QStringLiteral(".ini");
 }
+
+// A FIFO would hold QSettings' blocking read for ever, and a device or a folder is no file of
+// ours to replace: anything there that is not a regular file is as if there were none.
+bool usable(const QString& file) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(file).constData(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::unique_ptr<QSettings> Settings::open_store() {
+  std::unique_ptr<QSettings> s;
+  if (usable(user_file())) {
+    s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                    QString::fromLatin1(kApplication),
+                                    QString::fromLatin1(kApplication));
+  } else {
+    // Held in memory: no folder can be made under /dev/null, so nothing is ever written.
+    s = std::make_unique<QSettings>(QStringLiteral("/dev/null/zemtar-settings-not-a-file.ini"),
+                                    QSettings::IniFormat);
+  }
+  // A system-wide file is no default of ours.
+  s->setFallbacksEnabled(false);
+  return s;
+}
+
+Settings::Settings() : file_(user_file()), store_(open_store()) {}
 
 Settings::~Settings() = default;
 
@@ -70,7 +103,7 @@ bool Settings::remove(const QString& key) {
 }
 
 QString Settings::file_name() const {
-  return store_->fileName();
+  return file_;
 }
 
 void Settings::keep_no_toolkit_state() {

@@ -11,7 +11,8 @@ namespace zemtar {
 // Values are read once, from $XDG_CONFIG_HOME/Zemtar/Zemtar.ini. The file is written only
 // when set() is given a value that differs from the one held, so that a user who changes
 // nothing gets no file. A missing, unreadable or corrupt file reads as empty, and every
-// getter then gives its fallback, without a message.
+// getter then gives its fallback, without a message; so does one that is not a regular file
+// (a FIFO, a device, a folder), which is then never written.
 class Settings {
  public:
   static constexpr const char* kApplication = "Zemtar";
@@ -36,12 +37,17 @@ class Settings {
 
   QString file_name() const;
 
+  // The user's settings under the application's name, in the INI format; one that is not a
+  // regular file gives a store that is empty and never written.
+  static std::unique_ptr<QSettings> open_store();
+
   // Qt's own file dialog keeps its history in QtProject.conf beside the user's settings, on
   // every closing. This program does not write files behind the user's back: that state is
   // not kept. Call before the first dialog is made.
   static void keep_no_toolkit_state();
 
  private:
+  QString file_;
   std::unique_ptr<QSettings> store_;
 };
 

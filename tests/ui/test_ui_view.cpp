@@ -5,6 +5,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "ui_fixture.h"
 
@@ -128,6 +131,42 @@ class ViewTest : public QObject {
     QVERIFY(!form->isFullScreen());
     QCOMPARE(form->drawing_area().size(), QSize(256, 256));
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+
+  // Qt's reader would block on a FIFO for ever; a device or a folder is not ours to replace.
+  void a_settings_file_that_is_not_a_file_is_as_if_there_were_none() {
+    enum Kind { kFifo, kFolder, kDevice };
+    for (const Kind kind : {kFifo, kFolder, kDevice}) {
+      forget_settings();
+      const QString file = settings_file();
+      QDir().mkpath(QFileInfo(file).absolutePath());
+      const QByteArray name = QFile::encodeName(file);
+      if (kind == kFifo) QVERIFY(mkfifo(name.constData(), 0644) == 0);
+      if (kind == kFolder) QVERIFY(QDir().mkdir(file));
+      if (kind == kDevice && (geteuid() != 0 || mknod(name.constData(), S_IFCHR | 0666,
+                                                      makedev(1, 3)) != 0))
+        continue;  // a device node needs root
+      {
+        StartedForm form;
+        QVERIFY(form.started);
+        QVERIFY(seams->boxes.empty());
+        QCOMPARE(form->zoom(), 1);
+        form->Zoom[1]->trigger();  // a change, which would write the file
+        QCOMPARE(form->zoom(), 2);
+        QVERIFY(form->close());
+      }
+      QVERIFY(seams->boxes.empty());
+      struct stat st {};
+      QVERIFY(lstat(name.constData(), &st) == 0);
+      const bool same = kind == kFifo     ? S_ISFIFO(st.st_mode)
+                        : kind == kFolder ? S_ISDIR(st.st_mode)
+                                          : S_ISCHR(st.st_mode);
+      QVERIFY2(same, qPrintable(file));
+      QCOMPARE(QFileInfo(file).dir().entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                               QDir::NoDotAndDotDot),
+               QStringList{QFileInfo(file).fileName()});
+      if (kind == kFolder) QVERIFY(QDir(file).isEmpty());
+    }
   }
 
   // Full screen: the picture takes the screen by the same rules, the menu bar comes when the
