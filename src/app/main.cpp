@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "ui/command_line.h"
+#include "ui/file_names.h"
 #include "ui/main_form.h"
 
 int main(int argc, char** argv) {
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QApplication app(argc, argv);
   // Qt has taken its own options out by now.
-  const CommandLine cl = zemtar::parse_command_line(QApplication::arguments().mid(1));
+  const CommandLine cl = zemtar::parse_command_line(zemtar::command_line_arguments(argc, argv));
   if (cl.action == CommandLine::Action::kUsageError) {
     std::fprintf(stderr, "zemtar: %s\n%s", qPrintable(cl.error), qPrintable(zemtar::usage_text()));
     return zemtar::kUsageStatus;
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("zemtar"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/zemtar/zemtar.png")));
   zemtar::TMainForm MainForm;
-  if (!cl.rom.isEmpty()) MainForm.emulator().set_rom_path(QFile::encodeName(cl.rom).toStdString());
+  if (!cl.rom.isEmpty()) MainForm.emulator().set_rom_path(zemtar::encode_file_name(cl.rom));
   if (!cl.file.isEmpty()) MainForm.open_after_start(cl.file);
   MainForm.show();
   return app.exec();

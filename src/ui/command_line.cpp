@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <cstring>
 
+#include "file_names.h"
+
 namespace zemtar {
 
 namespace {
@@ -39,7 +41,7 @@ CommandLine parse_command_line(const QStringList& args) {
       c.action = info_action(arg);
       return c;
     } else if (arg == QLatin1String("--rom")) {
-      if (i + 1 >= args.size())
+      if (i + 1 >= args.size() || args[i + 1].isEmpty())
         return usage_error(QCoreApplication::translate("CommandLine", "--rom needs a file"));
       c.rom = args[++i];
     } else if (arg.startsWith(QLatin1String("--rom="))) {
@@ -54,10 +56,19 @@ CommandLine parse_command_line(const QStringList& args) {
   // One machine takes one file; which of two was meant is not ours to guess.
   if (files.size() > 1)
     return usage_error(QCoreApplication::translate("CommandLine", "one FILE at most"));
+  // An empty name names no file; starting without one would hide the mistake.
+  if (!files.isEmpty() && files.front().isEmpty())
+    return usage_error(QCoreApplication::translate("CommandLine", "FILE must not be empty"));
   if (!c.rom.isEmpty()) c.rom = QFileInfo(c.rom).absoluteFilePath();
   if (!files.isEmpty() && !files.front().isEmpty())
     c.file = QFileInfo(files.front()).absoluteFilePath();
   return c;
+}
+
+QStringList command_line_arguments(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << decode_file_name(QByteArray(argv[i]));
+  return args;
 }
 
 CommandLine::Action early_action(int argc, char** argv) {

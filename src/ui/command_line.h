@@ -16,6 +16,9 @@ struct CommandLine {
 
 // args: the arguments after the program's name, once Qt has taken its own options out.
 CommandLine parse_command_line(const QStringList& args);
+// The arguments after the program's name, with the bytes of file names kept (see file_names.h).
+// After QApplication's constructor argv holds only what Qt left.
+QStringList command_line_arguments(int argc, char** argv);
 // Whether the arguments ask for --help or --version, looked at before Qt has seen them.
 CommandLine::Action early_action(int argc, char** argv);
 

@@ -22,6 +22,7 @@
 #include "core/debug/debugger.h"
 #include "core/io_error.h"
 #include "debugger_panels.h"
+#include "file_names.h"
 
 namespace zemtar {
 
@@ -342,7 +343,7 @@ void DebuggerWindow::load_symbols() {
   const QString name = QFileDialog::getOpenFileName(this, tr("Load symbols"), QString(),
                                                     tr("Symbols (*.sym *.lst);;All files (*)"));
   if (name.isEmpty()) return;
-  const auto load = [&] { emulator_.load_symbols(QFile::encodeName(name).toStdString()); };
+  const auto load = [&] { emulator_.load_symbols(encode_file_name(name)); };
   if (guard) {
     guard(load);
   } else {

@@ -14,6 +14,7 @@
 #include "core/io_error.h"
 #include "core/services/file_write.h"
 #include "core/services/png.h"
+#include "file_names.h"
 #include "main_form.h"
 
 namespace zemtar {
@@ -21,7 +22,7 @@ namespace zemtar {
 namespace {
 
 std::string to_file_name(const QString& path) {
-  return QFile::encodeName(path).toStdString();
+  return encode_file_name(path);
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ void TMainForm::rebuild_recent_menu() {
   RecentFiles1->clear();
   const QStringList files = recent_.files();
   for (const QString& path : files) {
-    QString text = QDir::toNativeSeparators(path);
+    QString text = QDir::toNativeSeparators(display_file_name(path));
     text.replace(QLatin1Char('&'), QLatin1String("&&"));
     QAction* a = RecentFiles1->addAction(text);
     connect(a, &QAction::triggered, this,
@@ -75,7 +76,7 @@ void TMainForm::load_at_start_if_due() {
 void TMainForm::load_user_file(const QString& path, LoadHow how) {
   // In Recent files, and the name the quick save takes: every way but a quick load.
   const bool noted = how != LoadHow::kQuickLoad;
-  if (how == LoadHow::kRecent && !QFileInfo::exists(path)) {
+  if (how == LoadHow::kRecent && !file_name_exists(path)) {
     recent_.remove(path);
     rebuild_recent_menu();
     throw IoError(io_code::kFileNotFound).with_path(to_file_name(path));
@@ -85,7 +86,7 @@ void TMainForm::load_user_file(const QString& path, LoadHow how) {
   start_load_.cancel();
   if (noted) note_file(path, true);
   // Every load names the file the machine took; a refused one leaves the caption as it was.
-  setWindowTitle(QDir::toNativeSeparators(path));
+  setWindowTitle(QDir::toNativeSeparators(display_file_name(path)));
 }
 
 void TMainForm::clear_recent_files() {
@@ -137,9 +138,10 @@ void TMainForm::quick_save() {
 
 void TMainForm::quick_load() {
   const QString path = quick_save_path();
-  if (!QFileInfo::exists(path)) {
+  if (!file_name_exists(path)) {
     QMessageBox box(QMessageBox::Information, tr("Zemtar"),
-                    tr("No quick save for this program yet.\n") + QDir::toNativeSeparators(path),
+                    tr("No quick save for this program yet.\n") +
+                        QDir::toNativeSeparators(display_file_name(path)),
                     QMessageBox::Ok, this);
     message_box_runner(box);
     return;

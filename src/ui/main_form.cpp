@@ -23,6 +23,7 @@
 #include "core/io_error.h"
 #include "core/paths.h"
 #include "debugger_window.h"
+#include "file_names.h"
 #include "key_translate.h"
 #include "open_dialog.h"
 #include "settings.h"
@@ -42,8 +43,11 @@ class NoAltMenuStyle : public QProxyStyle {
   }
 };
 
-// The first dropped file, if it is a local one.
+// The first dropped file, if it is a local one; its URL's bytes are the name's, which Qt's
+// own reading of it would lose where they are not UTF-8.
 QString first_local_file(const QMimeData& data) {
+  const QString raw = first_local_file_of_uri_list(data.data(QStringLiteral("text/uri-list")));
+  if (!raw.isEmpty()) return raw;
   const QList<QUrl> urls = data.urls();
   if (urls.isEmpty() || !urls.front().isLocalFile()) return {};
   return QDir::toNativeSeparators(urls.front().toLocalFile());
@@ -355,11 +359,14 @@ void TMainForm::dropEvent(QDropEvent* e) {
   e->acceptProposedAction();
   // The load runs once the drop has been answered: an error box shown from inside the
   // drop event would keep the dragging program waiting until it is closed.
-  QTimer::singleShot(0, this, [this, urls = e->mimeData()->urls()] {
-    QMimeData data;
-    data.setUrls(urls);
-    WMDropFiles(data);
-  });
+  QTimer::singleShot(0, this,
+                     [this, urls = e->mimeData()->urls(),
+                      list = e->mimeData()->data(QStringLiteral("text/uri-list"))] {
+                       QMimeData data;
+                       data.setUrls(urls);
+                       if (!list.isEmpty()) data.setData(QStringLiteral("text/uri-list"), list);
+                       WMDropFiles(data);
+                     });
 }
 
 void TMainForm::WMDropFiles(const QMimeData& data) {

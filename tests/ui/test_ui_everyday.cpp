@@ -19,9 +19,11 @@
 
 #include "core/services/png.h"
 #include "ui/command_line.h"
+#include "ui/file_names.h"
 #include "ui_fixture.h"
 
 using zemtar::CommandLine;
+using zemtar::display_file_name;
 using zemtar::TMainForm;
 using zemtar::testing::rom_image;
 using zemtar::testing::Seams;
@@ -115,6 +117,7 @@ class EverydayTest : public QObject {
     const QString bad_rom = write_file(dir.filePath("bad.dat"), QByteArray("LVOV/2.0/", 9));
     const QString missing = dir.filePath("missing.lvt");
     const QString folder = dir.path();
+    const QString rom_copy = write_file(dir.filePath("copy.dat"), rom_image());
     enum Loaded { kNothing, kTape, kSnapshot, kExits };
     const struct {
       QStringList args;
@@ -135,6 +138,10 @@ class EverydayTest : public QObject {
         {{"--version"}, 0, kExits, {}, zemtar::version_text()},
         {{"--bogus", tape}, 2, kExits, {}, "zemtar: unknown option '--bogus'\nusage: zemtar"},
         {{"--rom"}, 2, kExits, {}, "zemtar: --rom needs a file\n"},
+        // An empty name is a mistake, not "no file" or the default ROM.
+        {{"--rom", ""}, 2, kExits, {}, "zemtar: --rom needs a file\n"},
+        {{""}, 2, kExits, {}, "zemtar: FILE must not be empty\n"},
+        {{"--rom", rom_copy, ""}, 2, kExits, {}, "zemtar: FILE must not be empty\n"},
         // Qt's own options are Qt's: only --bogus is unknown here.
         {{"-platform", "offscreen", "--bogus"}, 2, kExits, {}, "zemtar: unknown option '--bogus'"},
     };
@@ -166,7 +173,8 @@ class EverydayTest : public QObject {
       QTRY_VERIFY(!form.load_at_start().pending());
       QCoreApplication::processEvents();
       // The caption names a file only once the machine has taken it.
-      QCOMPARE(form.windowTitle(), row.loaded == kNothing ? QStringLiteral("Zemtar") : cl.file);
+      QCOMPARE(form.windowTitle(),
+               row.loaded == kNothing ? QStringLiteral("Zemtar") : display_file_name(cl.file));
       QCOMPARE(box_texts(*seams), row.box);
       QCOMPARE(form.machine().ram[0x9000] == 0xA5, row.loaded == kTape);
       QCOMPARE(form.machine().ram[0x8000] == 0x77, row.loaded == kSnapshot);
@@ -204,6 +212,43 @@ class EverydayTest : public QObject {
     // From offset 16, the file's last byte left out.
     for (int i = 16; i + 1 < tape.size(); ++i)
       QCOMPARE(form.machine().ram[0x8000 + i - 16], uint8_t(tape[i]));
+  // A name that is not UTF-8 opens with the bytes the system gave, however it comes.
+  void names_that_are_not_utf8_keep_their_bytes() {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray bytes = folder + "/tape\xFF\xE9.lvt";
+    {
+      // Written by its bytes: Qt's name for it is not this file.
+      FILE* out = std::fopen(bytes.constData(), "wb");
+      QVERIFY(out);
+      const QByteArray tape = tape_image(0x9000, 0xA5);
+      QVERIFY(std::fwrite(tape.constData(), 1, size_t(tape.size()), out) == size_t(tape.size()));
+      std::fclose(out);
+    }
+    QByteArray arg = bytes;
+    char* argv[] = {const_cast<char*>("zemtar"), arg.data()};
+    const CommandLine cl = zemtar::parse_command_line(zemtar::command_line_arguments(2, argv));
+    QCOMPARE(zemtar::encode_file_name(cl.file), bytes.toStdString());
+    enum How { kCommandLine, kDrop, kDialog };
+    for (const How how : {kCommandLine, kDrop, kDialog}) {
+      StartedForm form;
+      QVERIFY(form.started);
+      seams->boxes.clear();
+      if (how == kCommandLine) {
+        form->open_after_start(cl.file);
+      } else if (how == kDrop) {
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     "file://" + bytes.toPercentEncoding("/") + "\r\n");
+        form->WMDropFiles(data);
+      } else {
+        // What Qt's dialog gives: its own reading of the name, the two bytes lost.
+        seams->dialog_answer = QFile::decodeName(bytes);
+        form->N2->trigger();
+      }
+      QTRY_COMPARE(form->machine().ram[0x9000], uint8_t(0xA5));
+      QCOMPARE(box_texts(*seams), QString());
+    }
   }
 
   // ---- Snapshots ----
