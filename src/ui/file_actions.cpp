@@ -62,15 +62,16 @@ void TMainForm::note_file(const QString& path, bool loaded) {
 }
 
 void TMainForm::open_after_start(const QString& path) {
-  start_load_.request(emulator_, path.toStdString());
+  start_load_.request(emulator_, encode_file_name(path));
 }
 
 void TMainForm::load_at_start_if_due() {
   if (!start_load_.due(emulator_)) return;
   // Once the tick is over, so that an error box does not hold the timer.
-  QTimer::singleShot(0, this, [this, path = QString::fromStdString(start_load_.name())] {
-    guarded([&] { load_user_file(path, LoadHow::kCommandLine); });
-  });
+  QTimer::singleShot(
+      0, this, [this, path = decode_file_name(QByteArray::fromStdString(start_load_.name()))] {
+        guarded([&] { load_user_file(path, LoadHow::kCommandLine); });
+      });
 }
 
 void TMainForm::load_user_file(const QString& path, LoadHow how) {

@@ -212,6 +212,8 @@ class EverydayTest : public QObject {
     // From offset 16, the file's last byte left out.
     for (int i = 16; i + 1 < tape.size(); ++i)
       QCOMPARE(form.machine().ram[0x8000 + i - 16], uint8_t(tape[i]));
+  }
+
   // A name that is not UTF-8 opens with the bytes the system gave, however it comes.
   void names_that_are_not_utf8_keep_their_bytes() {
     QTemporaryDir dir;

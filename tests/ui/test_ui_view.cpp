@@ -1,13 +1,14 @@
 // The View menu: its items, full screen, and the settings that keep the choices.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include "ui_fixture.h"
 
@@ -143,8 +144,8 @@ class ViewTest : public QObject {
       const QByteArray name = QFile::encodeName(file);
       if (kind == kFifo) QVERIFY(mkfifo(name.constData(), 0644) == 0);
       if (kind == kFolder) QVERIFY(QDir().mkdir(file));
-      if (kind == kDevice && (geteuid() != 0 || mknod(name.constData(), S_IFCHR | 0666,
-                                                      makedev(1, 3)) != 0))
+      if (kind == kDevice &&
+          (geteuid() != 0 || mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0))
         continue;  // a device node needs root
       {
         StartedForm form;
