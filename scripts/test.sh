@@ -100,13 +100,14 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   section "Fuzz: ${fuzz_seconds} s per fuzzer"
   fuzz=$root/build/$fuzz_preset
   rm -rf "$fuzz/seeds" "$fuzz/artifacts"
-  mkdir -p "$fuzz/work/load" "$fuzz/work/cpu" "$fuzz/work/symbols" "$fuzz/artifacts"
+  mkdir -p "$fuzz/work/load" "$fuzz/work/cpu" "$fuzz/work/symbols" "$fuzz/work/recording" \
+    "$fuzz/artifacts"
   "$fuzz/bin/fuzz_make_corpus" "$fuzz/seeds"
   # Seeds and the kept regression inputs are read; new finds go to work/, kept between runs.
-  declare -A max_len=([load]=90200 [cpu]=4096 [symbols]=4096)
+  declare -A max_len=([load]=90200 [cpu]=4096 [symbols]=4096 [recording]=2048)
   # The loader's dictionary: its signatures and the type byte.
-  declare -A dict=([load]="-dict=$root/tests/fuzz/load.dict" [cpu]="" [symbols]="")
-  fuzzers=(load cpu symbols)
+  declare -A dict=([load]="-dict=$root/tests/fuzz/load.dict" [cpu]="" [symbols]="" [recording]="")
+  fuzzers=(load cpu symbols recording)
   pids=()
   for name in "${fuzzers[@]}"; do
     dirs=("$fuzz/work/$name")

@@ -5,12 +5,9 @@
 #include "byte_file.h"
 #include "io_error.h"
 #include "services/file_write.h"
+#include "services/recording.h"
 
 namespace zemtar {
-
-Emulator::Emulator(Frontend* frontend) : m_(make_machine(frontend)) {}
-
-Emulator::~Emulator() = default;
 
 void Emulator::set_rom_path(const std::string& path) {
   m_->bios_path = path;
@@ -41,16 +38,25 @@ StopReason Emulator::run_frame() {
   return continue_frame();
 }
 
+void Emulator::reset() {
+  pending_ = false;
+  ++restarts_;
+  Machine::RomFile rom = m_->read_rom_file();
+  if (logging()) log_event(EventKind::kReset, rom.error ? 1 : 0, 0, rom.bytes);
+  m_->ResetComp(rom);
+}
+
 StopReason Emulator::continue_frame() {
+  if (logging()) log_event(EventKind::kRun, draw_on_demand_ ? 0 : 1);
   if (!pending_) {
     ++frames_run_;
-    if (!debugger_.armed()) {
+    if (!dbg_->armed()) {
       // The frame tick's run and draw, as TimerMainTimer does them.
       m_->i8080_do_opcodes(m_->cycles_per_frame);
       if (draw_on_demand_)
         picture_stale_ = true;
       else
-        draw();
+        draw_now();
       return StopReason::kNone;
     }
     pending_ = true;
@@ -70,11 +76,15 @@ StopReason Emulator::run_frame_without_draw() {
 }
 
 StopReason Emulator::run_pending() {
-  if (debugger_.armed()) {
+  if (dbg_->armed()) {
     uint32_t spent = 0;
-    const bool stopped = m_->i8080_debug_run(pending_left_, debugger_, spent);
+    const bool stopped = m_->i8080_debug_run(pending_left_, *dbg_, spent);
     pending_left_ -= static_cast<int32_t>(spent);
-    if (stopped) return debugger_.last_stop().reason;
+    if (stopped) {
+      if (logging())
+        log_event(EventKind::kStop, spent > 0, static_cast<uint32_t>(dbg_->last_stop().reason));
+      return dbg_->last_stop().reason;
+    }
   } else {
     m_->i8080_do_opcodes(pending_left_);
   }
@@ -83,19 +93,20 @@ StopReason Emulator::run_pending() {
     if (draw_on_demand_)
       picture_stale_ = true;
     else
-      draw();
+      draw_now();
   }
   return StopReason::kNone;
 }
 
 void Emulator::key_down(uint16_t vk, uint32_t source) {
+  if (logging()) log_event(EventKind::kKeyDown, vk, source);
   held_[source] = vk;
   if (m_->paused) {
     // A real pause: the key is held, and the machine does not move on unseen.
     m_->kbd(Machine::readmask(vk), true);
     return;
   }
-  if (!pending_ && !debugger_.armed()) {
+  if (!pending_ && !dbg_->armed()) {
     m_->FormKeyDown(vk);
     return;
   }
@@ -110,6 +121,7 @@ void Emulator::key_down(uint16_t vk, uint32_t source) {
 }
 
 void Emulator::key_up(uint16_t vk, uint32_t source) {
+  if (logging()) log_event(EventKind::kKeyUp, vk, source);
   const uint16_t code = Machine::readmask(vk);
   held_.erase(source);
   // Another host key on the same place keeps it down.
@@ -119,6 +131,7 @@ void Emulator::key_up(uint16_t vk, uint32_t source) {
 }
 
 void Emulator::release_all_keys() {
+  if (logging() && !held_.empty()) log_event(EventKind::kReleaseKeys);
   const auto keys = std::move(held_);
   held_.clear();
   for (const auto& [source, vk] : keys) m_->FormKeyUp(vk);
@@ -127,6 +140,15 @@ void Emulator::release_all_keys() {
 ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string& display_name,
                                bool autostart) {
   try {
+    if (is_recording(bytes)) {
+      play_recording(bytes, display_name);
+      return ImageKind::kRecording;
+    }
+    if (logging()) {
+      // Logged only once it is sure to load, with the bytes a replay loads again.
+      Machine::check_image(bytes);
+      log_event(EventKind::kLoad, autostart, 0, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
     const ImageKind kind = m_->load_image(bytes, autostart);
     // A loaded image starts afresh: the rest of an interrupted run is dropped.
     pending_ = false;
@@ -168,6 +190,7 @@ Registers Emulator::registers() const {
 }
 
 void Emulator::set_register(Reg reg, uint32_t value) {
+  if (logging()) log_event(EventKind::kRegister, static_cast<uint32_t>(reg), value);
   Machine& m = *m_;
   const int32_t byte = static_cast<int32_t>(value & 0xFF);
   const int32_t word = static_cast<int32_t>(value & 0xFFFF);

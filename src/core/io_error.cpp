@@ -32,6 +32,10 @@ std::string IoError::message_for(int code) {
     case io_code::kNotASnapshotTarget: return "Not a snapshot, so not replaced";
     case io_code::kBadSymbolLine: return "Bad symbol line";
     case io_code::kNotAFolder: return "Not a folder";
+    case io_code::kNotARecording: return "Not a recording";
+    case io_code::kRecordingIncomplete: return "Recording is incomplete";
+    case io_code::kRecordingOtherVersion: return "Recording is from another version of Zemtar";
+    case io_code::kRecordingDamaged: return "Recording is damaged";
     default: {
       char text[32];
       std::snprintf(text, sizeof text, "I/O error %d",

@@ -54,6 +54,10 @@ constexpr int kReadOnlyFileSystem = 1008;
 constexpr int kNotASnapshotTarget = 1009;
 constexpr int kBadSymbolLine = 1010;
 constexpr int kNotAFolder = 1011;
+constexpr int kNotARecording = 1020;
+constexpr int kRecordingIncomplete = 1021;
+constexpr int kRecordingOtherVersion = 1022;
+constexpr int kRecordingDamaged = 1023;
 // A system error without a message of its own: its number is shown as it is, and kept apart
 // from the table's codes, which reuse small numbers.
 constexpr int kSystemBase = 0x10000;

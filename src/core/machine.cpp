@@ -12,7 +12,7 @@ std::unique_ptr<Machine> make_machine(Frontend* frontend) {
   return std::make_unique<Machine>(frontend);
 }
 
-void Machine::ResetComp() {
+void Machine::ResetComp(const RomFile& rom) {
   B = C = D = E = H = L = A = F = PC = SP = 0;
   paused = false;
   frame_rate = 50;
@@ -27,7 +27,7 @@ void Machine::ResetComp() {
   cycles_per_frame = static_cast<int32_t>(std::lrint(2822400.0 / frame_rate));
   init_memory();
   reset1();
-  load_bios();
+  load_bios(rom);
   i8080_do_opcodes(0);
 }
 

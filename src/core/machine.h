@@ -13,6 +13,7 @@
 namespace zemtar {
 
 class Debugger;
+class IoError;
 
 // The 256 x 256 off-screen picture; pixels are 0x00BBGGRR, row after row.
 struct ScreenBitmap {
@@ -43,7 +44,7 @@ class NullFrontend final : public Frontend {
   int focused = 0;
 };
 
-enum class ImageKind { kTape, kSnapshot };
+enum class ImageKind { kTape, kSnapshot, kRecording };
 
 // Rows [first, last) of the screen bitmap; empty when first == last.
 struct ScreenRows {
@@ -115,7 +116,15 @@ class Machine {
   uint64_t keyboard_reads = 0;
 
   // ---- Shell (machine.cpp) ----
-  void ResetComp();
+  // The ROM image file as one reset read it: its bytes, or the error reading it met. The
+  // history keeps it, so that a replayed reset loads the same image.
+  struct RomFile {
+    std::vector<uint8_t> bytes;
+    std::shared_ptr<const IoError> error;
+  };
+  RomFile read_rom_file() const;
+  void ResetComp() { ResetComp(read_rom_file()); }
+  void ResetComp(const RomFile& rom);
   // Step 4 of the reset: the flag-mask variables take their bit values.
   void set_flag_masks();
   // One tick of the frame timer: a frame's run and a draw, unless paused.
@@ -199,7 +208,8 @@ class Machine {
 
   void init_memory();
   void reset1();
-  void load_bios();
+  void load_bios() { load_bios(read_rom_file()); }
+  void load_bios(const RomFile& rom);
 
   // ---- Ports (bus/ports.cpp) ----
   uint8_t do_input(uint8_t port);

@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed inputs: small valid tapes and snapshots, and machine states with
-// short programs. Usage: fuzz_make_corpus DIR (makes DIR/load and DIR/cpu).
+// short programs, and the inputs of short recordings. Usage: fuzz_make_corpus DIR (makes
+// DIR/load, DIR/cpu and DIR/recording).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -79,6 +80,23 @@ int main(int argc, char** argv) {
   const fs::path cpu = fs::path(argv[1]) / "cpu";
   fs::create_directories(load);
   fs::create_directories(cpu);
+  // fuzz_recording: the logged inputs after a start state (kind, frame and T-state steps, two
+  // values, the bytes of a load), then the end mark and the count.
+  const fs::path rec = fs::path(argv[1]) / "recording";
+  fs::create_directories(rec);
+  put(rec, "frames", {1, 0, 0, 1, 0, 1, 1, 0x80, 0xB9, 3, 1, 0, 1, 1, 0x80, 0xB9, 3, 1, 0, 0, 3});
+  put(rec, "keys", {3,    0,    0, 0x41, 0x41, 1, 0, 0, 1, 0, 4, 1, 0x80, 0xB9, 3,
+                    0x41, 0x41, 1, 0,    0,    1, 0, 5, 0, 0, 0, 0, 0,    5});
+  put(rec, "pause and edits",
+      {9,    0,    0,    1, 0, 11, 0, 0, 0, 0x12, 12, 0, 0, 0x80, 0x80, 0x01, 0x55, 15, 0, 0,
+       0xC1, 0x01, 0x5A, 9, 0, 0,  0, 0, 1, 0,    0,  1, 0, 16,   1,    0,    0,    0,  0, 7});
+  {
+    Bytes tape = tape_d0(0x9000, 0x9003, 0x9000, {0xC3, 0x00, 0x90, 0x00});
+    Bytes load = {7, 0, 0, 1, 0, static_cast<uint8_t>(tape.size())};
+    load.insert(load.end(), tape.begin(), tape.end());
+    load.insert(load.end(), {1, 0, 0, 1, 0, 8, 1, 0x80, 0xB9, 3, 1, 0, 0, 1, 0, 0, 1, 0, 0, 4});
+    put(rec, "load and reset", load);
+  }
 
   // Tapes.
   put(load, "tape-d0-three-bytes", tape_d0(0x9000, 0x9002, 0x9000, {0x3E, 0x41, 0x76}));

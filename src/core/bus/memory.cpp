@@ -27,9 +27,20 @@ void Machine::reset1() {
   i8080_init();
 }
 
-void Machine::load_bios() {
-  // Reading stops at the buffer's size, so a long file cannot wrap onto the ROM part.
-  const std::vector<uint8_t> bytes = read_file_bytes(bios_path, sizeof bios_buffer, false);
+Machine::RomFile Machine::read_rom_file() const {
+  RomFile rom;
+  try {
+    // Reading stops at the buffer's size, so a long file cannot wrap onto the ROM part.
+    rom.bytes = read_file_bytes(bios_path, sizeof bios_buffer, false);
+  } catch (const IoError& e) {
+    rom.error = std::make_shared<const IoError>(e);
+  }
+  return rom;
+}
+
+void Machine::load_bios(const RomFile& rom) {
+  if (rom.error) throw IoError(*rom.error);
+  const std::vector<uint8_t>& bytes = rom.bytes;
   // A short file must not leave an earlier file's bytes in the ROM area. std::copy, since an
   // empty file's data() may be null, which memcpy must not be given.
   std::copy(bytes.begin(), bytes.end(), bios_buffer);

@@ -1,0 +1,537 @@
+// Going back: a rewound machine must be exactly the machine of a run that stopped there, a
+// replayed recording exactly the recorded one, a step back exactly a shorter step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+
+#include "core/emulator.h"
+#include "core/io_error.h"
+#include "core/services/recording.h"
+#include "core/services/text_typer.h"
+#include "support/images.h"
+#include "support/machine_image.h"
+#include "support/temp_dir.h"
+
+namespace zemtar {
+namespace {
+
+using testing::Bytes;
+using testing::MachineImage;
+using testing::TempDir;
+
+const std::string kBin = ZEMTAR_BIN_DIR;
+
+Bytes read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool have_firmware() {
+  return std::filesystem::exists(kBin + "/bios.dat") && std::filesystem::exists(kBin + "/demo.lvt");
+}
+
+// One step of a scripted run. Frames run one tick at a time, with the typist before each.
+struct Op {
+  enum Kind {
+    kFrames,
+    kKeyDown,
+    kKeyUp,
+    kLoadDemo,
+    kLoadHello,
+    kReset,
+    kPause,
+    kType,
+    kPoke,
+    kRegister,
+    kLatch,
+    kBreak,
+    kClearBreaks,
+    kReleaseKeys,
+  } kind;
+  uint32_t a = 0, b = 0;
+  const char* text = "";
+};
+
+struct Script {
+  const char* name;
+  std::vector<Op> ops;
+};
+
+// The sum of frames a script runs.
+uint64_t frames_of(const Script& run) {
+  uint64_t n = 0;
+  for (const Op& op : run.ops)
+    if (op.kind == Op::kFrames) n += op.a;
+  return n;
+}
+
+class Machine2 {
+ public:
+  explicit Machine2(const std::string& rom) {
+    emu.set_rom_path(rom);
+    emu.start();
+  }
+  NullFrontend frontend;
+  Emulator emu{&frontend};
+  TextTyper typist;
+};
+
+// Runs the script until the emulator has run stop_frame frame ticks (all of it by default);
+// the ops after that tick are not done.
+void play(Machine2& m, const Script& run, uint64_t stop_frame = ~uint64_t{0}) {
+  Emulator& emu = m.emu;
+  static const Bytes demo = read_all(kBin + "/demo.lvt");
+  static const Bytes hello = read_all(kBin + "/hello.lvt");
+  for (const Op& op : run.ops) {
+    if (emu.frames_run() >= stop_frame) return;
+    switch (op.kind) {
+      case Op::kFrames:
+        for (uint32_t i = 0; i < op.a; ++i) {
+          if (emu.frames_run() >= stop_frame) return;
+          m.typist.before_frame(emu);
+          emu.run_frame();
+        }
+        break;
+      case Op::kKeyDown: emu.key_down(static_cast<uint16_t>(op.a), op.b); break;
+      case Op::kKeyUp: emu.key_up(static_cast<uint16_t>(op.a), op.b); break;
+      case Op::kLoadDemo: emu.load_image(demo, "demo.lvt"); break;
+      case Op::kLoadHello: emu.load_image(hello, "hello.lvt"); break;
+      case Op::kReset: emu.reset(); break;
+      case Op::kPause: emu.toggle_pause(); break;
+      case Op::kType: m.typist.start(emu, op.text); break;
+      case Op::kPoke: emu.poke(static_cast<uint16_t>(op.a), static_cast<uint8_t>(op.b)); break;
+      case Op::kRegister: emu.set_register(static_cast<Reg>(op.a), op.b); break;
+      case Op::kLatch: emu.set_latch(static_cast<uint8_t>(op.a), static_cast<uint8_t>(op.b)); break;
+      case Op::kBreak: emu.debugger().set_breakpoint(static_cast<uint16_t>(op.a)); break;
+      case Op::kClearBreaks: emu.debugger().clear_breakpoints(); break;
+      case Op::kReleaseKeys: emu.release_all_keys(); break;
+    }
+  }
+}
+
+// Every named field of the machine differing from want's; the padding between fields is left
+// out, since a restore writes field by field and the compiler may fill padding as it likes.
+std::vector<std::string> field_differences(const Machine& got, const Machine& want,
+                                           const std::set<std::string>& ignore = {}) {
+  std::vector<std::string> d = MachineImage(want).differences(got, ignore);
+  std::erase_if(d, [](const std::string& s) { return s.rfind("bytes at offset", 0) == 0; });
+  return d;
+}
+
+// Whole machines equal, the picture as drawn included; what only says how the last draw went
+// is left out. (A draw here would be an input of its own.)
+void expect_same(Emulator& got, Emulator& want, const std::string& what) {
+  EXPECT_EQ(MachineImage::join(field_differences(got.machine(), want.machine(),
+                                                 {"last_draw_changed", "drawn_rows"})),
+            "(none)")
+      << what;
+  EXPECT_EQ(got.frames_run(), want.frames_run()) << what;
+  EXPECT_EQ(got.frame_interrupted(), want.frame_interrupted()) << what;
+  EXPECT_EQ(got.restarts(), want.restarts()) << what;
+}
+
+constexpr uint32_t kShiftL = 0x10, kShiftR = 0x10 | 0x100;
+
+const std::vector<Script>& runs() {
+  static const std::vector<Script> r = {
+      {"keys",
+       {{Op::kFrames, 60},
+        {Op::kKeyDown, 'D', 'D'},
+        {Op::kFrames, 3},
+        {Op::kKeyUp, 'D', 'D'},
+        {Op::kKeyDown, 0x10, kShiftL},
+        {Op::kKeyDown, 0x10, kShiftR},
+        {Op::kFrames, 40},
+        {Op::kKeyUp, 0x10, kShiftL},
+        {Op::kFrames, 50},
+        {Op::kReleaseKeys},
+        {Op::kFrames, 120}}},
+      {"load and keys on the demo",
+       {{Op::kFrames, 30},
+        {Op::kLoadDemo},
+        {Op::kFrames, 70},
+        {Op::kKeyDown, 0x27, 0x27},
+        {Op::kFrames, 80},
+        {Op::kKeyUp, 0x27, 0x27},
+        {Op::kKeyDown, 0x28, 0x28},
+        {Op::kFrames, 40},
+        {Op::kKeyUp, 0x28, 0x28},
+        {Op::kFrames, 60}}},
+      {"loads of both kinds and resets",
+       {{Op::kFrames, 20},
+        {Op::kLoadDemo},
+        {Op::kFrames, 90},
+        {Op::kReset},
+        {Op::kFrames, 40},
+        {Op::kLoadHello},
+        {Op::kFrames, 70},
+        {Op::kReset},
+        {Op::kFrames, 80}}},
+      {"pause, and keys while paused",
+       {{Op::kFrames, 70},
+        {Op::kPause},
+        {Op::kKeyDown, 'A', 'A'},
+        {Op::kFrames, 30},
+        {Op::kKeyUp, 'A', 'A'},
+        {Op::kPause},
+        {Op::kFrames, 100}}},
+      {"typed text",
+       {{Op::kFrames, 40},
+        {Op::kType, 0, 0, "D C000\r"},
+        {Op::kFrames, 250},
+        {Op::kType, 0, 0, "hello"},
+        {Op::kFrames, 60}}},
+      {"debugger edits",
+       {{Op::kFrames, 60},
+        {Op::kPoke, 0x8000, 0x55},
+        {Op::kLatch, 0xC1, 0x5A},
+        {Op::kRegister, static_cast<uint32_t>(Reg::kB), 0x12},
+        {Op::kFrames, 90},
+        {Op::kRegister, static_cast<uint32_t>(Reg::kSP), 0x9000},
+        {Op::kFrames, 80}}},
+      {"breakpoints stop frames inside",
+       {{Op::kFrames, 55},
+        {Op::kBreak, 0xC888},
+        {Op::kReset},
+        {Op::kFrames, 3},
+        {Op::kClearBreaks},
+        {Op::kFrames, 150}}},
+  };
+  return r;
+}
+
+class HistoryRuns : public ::testing::TestWithParam<size_t> {};
+
+// Rewound to random earlier frames, the machine is the one a run that stopped there left;
+// and from there it runs on as that run would.
+TEST_P(HistoryRuns, RewoundEqualsStopped) {
+  if (!have_firmware()) GTEST_SKIP() << "no firmware in " << kBin;
+  const Script& run = runs()[GetParam()];
+  const uint64_t total = frames_of(run);
+  Machine2 a(kBin + "/bios.dat");
+  a.emu.enable_history();
+  play(a, run);
+  std::mt19937 rng(static_cast<unsigned>(GetParam()) + 7);
+  std::vector<uint64_t> targets = {1, total - 1, total / 2};
+  for (int i = 0; i < 4; ++i)
+    targets.push_back(std::uniform_int_distribution<uint64_t>(1, total - 1)(rng));
+  // Forward through the kept future too, then back again.
+  for (const uint64_t f : targets) {
+    ASSERT_TRUE(a.emu.seek_frame(f));
+    Machine2 b(kBin + "/bios.dat");
+    play(b, run, f);
+    expect_same(a.emu, b.emu, std::string(run.name) + ", frame " + std::to_string(f));
+  }
+  // Running on from a rewound point drops the future: it is the stopped run, continued.
+  const uint64_t f = targets.back();
+  ASSERT_TRUE(a.emu.seek_frame(f));
+  Machine2 b(kBin + "/bios.dat");
+  play(b, run, f);
+  for (int i = 0; i < 30; ++i) {
+    a.emu.run_frame();
+    b.emu.run_frame();
+  }
+  expect_same(a.emu, b.emu, std::string(run.name) + ", run on from " + std::to_string(f));
+  EXPECT_EQ(a.emu.history()->event(a.emu.history()->end_event() - 1).frame, f + 29);
+}
+
+// Recorded from a point on and replayed on another emulator, the run ends identical, and
+// every frame's picture is the recorded one.
+TEST_P(HistoryRuns, ReplayedRecordingEqualsRecorded) {
+  if (!have_firmware()) GTEST_SKIP() << "no firmware in " << kBin;
+  const Script& run = runs()[GetParam()];
+  Script head{run.name, {{Op::kFrames, 25}}};
+  Machine2 a(kBin + "/bios.dat");
+  play(a, head);
+  a.emu.start_recording();
+  play(a, run);
+  const Bytes file = a.emu.finish_recording();
+  ASSERT_TRUE(is_recording(file));
+
+  // The other emulator starts elsewhere: the recording brings its own start.
+  Machine2 b(kBin + "/bios.dat");
+  b.emu.run_frame();
+  EXPECT_EQ(b.emu.load_image(file, "run.zrec"), ImageKind::kRecording);
+  uint64_t ticks = 0;
+  while (b.emu.playing()) {
+    b.emu.play_tick();
+    ASSERT_LT(++ticks, 100000u);
+  }
+  expect_same(b.emu, a.emu, run.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, HistoryRuns, ::testing::Range<size_t>(0, 7), [](const auto& info) {
+  std::string n = runs()[info.param].name;
+  for (char& c : n)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+});
+
+// The picture of every played frame is the one the recorded frame showed.
+TEST(Recording, PlaysFrameForFrame) {
+  if (!have_firmware()) GTEST_SKIP() << "no firmware in " << kBin;
+  struct Grab final : Frontend {
+    std::vector<std::vector<uint32_t>> frames;
+    void present(const ScreenBitmap& b) override {
+      frames.emplace_back(b.pixels, b.pixels + ScreenBitmap::kWidth * ScreenBitmap::kHeight);
+    }
+    void focus_window() override {}
+  };
+  Grab ga, gb;
+  Emulator a(&ga), b(&gb);
+  for (Emulator* e : {&a, &b}) {
+    e->set_rom_path(kBin + "/bios.dat");
+    e->start();
+  }
+  a.run_frame();
+  a.start_recording();
+  ga.frames.clear();
+  const Bytes demo = read_all(kBin + "/demo.lvt");
+  a.load_image(demo, "demo.lvt");
+  for (int i = 0; i < 120; ++i) {
+    if (i == 50) a.key_down(0x27);
+    if (i == 90) a.key_up(0x27);
+    a.run_frame();
+  }
+  const Bytes file = a.finish_recording();
+  b.play_recording(file, "x");
+  gb.frames.clear();
+  while (b.play_tick()) {
+  }
+  // The load draws once more than a frame does; the frames' pictures follow in order.
+  ASSERT_EQ(gb.frames.size(), ga.frames.size());
+  for (size_t i = 0; i < ga.frames.size(); ++i) ASSERT_EQ(gb.frames[i], ga.frames[i]) << i;
+}
+
+// A file that is cut short, of another version or no recording at all is refused, naming it,
+// and the machine is as it was.
+TEST(Recording, BadFilesAreRefusedAndChangeNothing) {
+  if (!have_firmware()) GTEST_SKIP() << "no firmware in " << kBin;
+  Machine2 a(kBin + "/bios.dat");
+  a.emu.run_frame();
+  a.emu.start_recording();
+  for (int i = 0; i < 20; ++i) a.emu.run_frame();
+  a.emu.key_down('A');
+  a.emu.run_frame();
+  const Bytes good = a.emu.finish_recording();
+  Bytes other_version = good;
+  other_version[kRecordingSignatureSize] ^= 0x02;
+  Bytes wrong_end = good;
+  wrong_end.push_back(0);
+  Bytes snapshot = a.emu.snapshot();
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"cut in the signature", Bytes(good.begin(), good.begin() + 5),
+       io_code::kRecordingIncomplete},
+      {"cut in the snapshot", Bytes(good.begin(), good.begin() + 40000),
+       io_code::kRecordingIncomplete},
+      {"cut in the events", Bytes(good.begin(), good.end() - 3), io_code::kRecordingIncomplete},
+      {"cut before the end mark", Bytes(good.begin(), good.end() - 2),
+       io_code::kRecordingIncomplete},
+      {"another version", other_version, io_code::kRecordingOtherVersion},
+      {"bytes after the end", wrong_end, io_code::kRecordingDamaged},
+      {"a snapshot", snapshot, io_code::kNotARecording},
+  };
+  Machine2 b(kBin + "/bios.dat");
+  for (int i = 0; i < 7; ++i) b.emu.run_frame();
+  for (const Case& c : cases) {
+    const MachineImage before(b.emu.machine());
+    const uint64_t frames = b.emu.frames_run();
+    try {
+      b.emu.play_recording(c.bytes, "bad.zrec");
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.name;
+      EXPECT_EQ(e.path(), "bad.zrec") << c.name;
+    }
+    EXPECT_EQ(MachineImage::join(before.differences(b.emu.machine())), "(none)") << c.name;
+    EXPECT_EQ(b.emu.frames_run(), frames) << c.name;
+    EXPECT_FALSE(b.emu.playing()) << c.name;
+  }
+}
+
+// ---- Step back ----
+
+struct StepBackCase {
+  const char* name;
+  uint64_t forward, back;
+};
+
+class StepBack : public ::testing::TestWithParam<StepBackCase> {};
+
+// After a step of `forward` and a step back of `back` the machine is where a step of
+// forward - back leaves it. The video-loop ROM runs a loop, a CALL and port writes.
+TEST_P(StepBack, EqualsTheShorterStep) {
+  const StepBackCase& c = GetParam();
+  TempDir dir;
+  const std::string rom = dir.write("bios.dat", testing::video_loop_rom());
+  auto step = [](Emulator& e, uint64_t n) {
+    e.debugger().step(n);
+    while (e.continue_frame() == StopReason::kNone) {
+    }
+  };
+  Machine2 a(rom), b(rom);
+  a.emu.enable_history();
+  a.emu.run_frame();
+  b.emu.run_frame();
+  step(a.emu, c.forward);
+  ASSERT_TRUE(a.emu.step_back(c.back)) << c.name;
+  step(b.emu, c.forward - c.back);
+  expect_same(a.emu, b.emu, c.name);
+  // Both go on alike, and a second step back lands where the still shorter step does.
+  for (int i = 0; i < 3; ++i) {
+    a.emu.run_frame();
+    b.emu.run_frame();
+  }
+  expect_same(a.emu, b.emu, std::string(c.name) + ", run on");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StepBack,
+                         ::testing::Values(StepBackCase{"the example", 100, 40},
+                                           StepBackCase{"into the loop, back over JNZ", 57, 1},
+                                           StepBackCase{"back into the CALL", 30, 4},
+                                           StepBackCase{"back over an OUT", 13, 2},
+                                           StepBackCase{"back to the first instruction", 10, 9},
+                                           StepBackCase{"across frames", 40000, 31000}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+// Further back than the history reaches: refused, and the machine stays where it stood.
+TEST(StepBackLimits, BeyondTheHistoryChangesNothing) {
+  TempDir dir;
+  const std::string rom = dir.write("bios.dat", testing::video_loop_rom());
+  Machine2 a(rom);
+  a.emu.run_frame();
+  a.emu.enable_history();
+  a.emu.debugger().step(20);
+  while (a.emu.continue_frame() == StopReason::kNone) {
+  }
+  const auto before = make_machine();
+  MachineImage(a.emu.machine()).restore(*before);
+  EXPECT_FALSE(a.emu.step_back(20));
+  EXPECT_EQ(MachineImage::join(field_differences(
+                a.emu.machine(), *before,
+                {"last_draw_changed", "drawn_rows", "screen_cache", "screen_bitmap"})),
+            "(none)");
+  EXPECT_TRUE(a.emu.frame_interrupted());
+  EXPECT_TRUE(a.emu.step_back(19));
+}
+
+// Script back goes to the last breakpoint hit before now, as a run that stopped there.
+TEST(RunBack, GoesToThePreviousBreakpointHit) {
+  TempDir dir;
+  const std::string rom = dir.write("bios.dat", testing::video_loop_rom());
+  Machine2 a(rom), b(rom);
+  a.emu.enable_history();
+  for (Machine2* m : {&a, &b}) {
+    m->emu.run_frame();
+    m->emu.debugger().set_breakpoint(0xC020);
+  }
+  // Three hits forward; back from the third is where the second left the machine.
+  for (int hit = 0; hit < 3; ++hit)
+    while (a.emu.continue_frame() == StopReason::kNone) {
+    }
+  for (int hit = 0; hit < 2; ++hit)
+    while (b.emu.continue_frame() == StopReason::kNone) {
+    }
+  ASSERT_TRUE(a.emu.run_back());
+  expect_same(a.emu, b.emu, "run back");
+  EXPECT_EQ(a.emu.registers().pc, 0xC020);
+  // Continuing from there meets the third hit again.
+  a.emu.continue_frame();
+  b.emu.continue_frame();
+  expect_same(a.emu, b.emu, "continued");
+}
+
+// ---- The budget ----
+
+// Over a long run the history keeps to its budget of time and of bytes, and its oldest point
+// is still reached exactly.
+TEST(HistoryBudgetTest, HoldsOverALongRun) {
+  if (!have_firmware()) GTEST_SKIP() << "no firmware in " << kBin;
+  struct Case {
+    double seconds;
+    size_t bytes;
+  };
+  // The whole run's history, with room enough; half of that must make the oldest go.
+  size_t whole = 0, newest = 0;
+  for (const Case c : {Case{5, 16u << 20}, Case{60, 16u << 20}, Case{60, 0}}) {
+    Script run{"long", {}};
+    run.ops.push_back({Op::kLoadDemo});
+    for (int i = 0; i < 40; ++i) {
+      run.ops.push_back({Op::kKeyDown, 0x25u + i % 4, 0x25u + i % 4});
+      run.ops.push_back({Op::kFrames, 37});
+      run.ops.push_back({Op::kKeyUp, 0x25u + i % 4, 0x25u + i % 4});
+      run.ops.push_back({Op::kFrames, 38});
+    }
+    Machine2 a(kBin + "/bios.dat");
+    const size_t bytes = c.bytes ? c.bytes : whole - (whole - newest) / 2;
+    a.emu.enable_history({c.seconds, bytes});
+    size_t most = 0;
+    for (const Op& op : run.ops) {
+      play(a, Script{"", {op}});
+      most = std::max(most, a.emu.history()->memory());
+    }
+    const uint64_t now = a.emu.frames_run();
+    EXPECT_LE(most, bytes) << c.seconds;
+    const uint64_t first = a.emu.history_first_frame();
+    if (c.seconds == 5) {
+      EXPECT_GE(now - first, static_cast<uint64_t>(c.seconds * 50)) << "keeps the time asked";
+      EXPECT_LE(now - first, static_cast<uint64_t>(c.seconds * 50) + 60) << "drops the rest";
+    } else if (c.bytes) {
+      EXPECT_EQ(first, 0u) << "all of it fits";
+      whole = a.emu.history()->memory();
+      // The newest keyframe is kept whole, whatever the budget.
+      const History& h = *a.emu.history();
+      newest = h.keyframe(h.keyframe_count() - 1).data.capacity();
+    } else {
+      EXPECT_GT(first, 0u) << "the bytes limit drops the oldest";
+      EXPECT_LT(first, now - 50) << "but keeps more than a second";
+    }
+    ASSERT_TRUE(a.emu.seek_frame(first));
+    Machine2 b(kBin + "/bios.dat");
+    play(b, run, first);
+    expect_same(a.emu, b.emu, "the oldest point kept");
+  }
+}
+
+// ---- The codec ----
+
+TEST(ZeroRuns, RoundTripsAndRefusesCodeThatDoesNotFit) {
+  std::mt19937 rng(3);
+  for (const size_t n : {0, 1, 3, 4, 5, 8, 9, 1000, 100000}) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+      b[i] = (rng() % 5 == 0 || (i / 64) % 3 == 0) ? 0 : static_cast<uint8_t>(rng());
+    const Bytes code = encode_zero_runs(b);
+    Bytes out(n, 0xAA);
+    ASSERT_TRUE(decode_zero_runs(code, out)) << n;
+    EXPECT_EQ(out, b) << n;
+    Bytes x(n, 0);
+    ASSERT_TRUE(xor_zero_runs(code, x));
+    EXPECT_EQ(x, b);
+    Bytes longer(n + 1);
+    EXPECT_FALSE(decode_zero_runs(code, longer)) << n;
+    if (n > 0) {
+      Bytes shorter(n - 1);
+      EXPECT_FALSE(decode_zero_runs(code, shorter)) << n;
+    }
+  }
+  // All zeros is one pair.
+  EXPECT_LE(encode_zero_runs(Bytes(65536, 0)).size(), 5u);
+}
+
+}  // namespace
+}  // namespace zemtar
