@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_file.h"
 #include "core/cpu/disasm.h"
 #include "core/emulator.h"
 #include "core/io_error.h"
@@ -54,7 +55,12 @@ enum class Op {
   kBreak,
   kWatchWrite,
   kStep,
-  kTrace
+  kTrace,
+  kHistory,
+  kRewind,
+  kStepBack,
+  kRecord,
+  kReplay
 };
 
 // What follows an option on the command line.
@@ -120,6 +126,17 @@ constexpr Option kOptions[] = {
     {"--trace", nullptr, "FILE", Value::kFile, 0, Op::kTrace, false,
      "write a line for every instruction the following commands run:\nT-states, PC, bytes, "
      "mnemonic, A, flags (SZAPC, - when clear),\nBC, DE, HL, SP ('-': stdout)"},
+    {"--history", nullptr, "SECONDS", Value::kNumber, 86400, Op::kHistory, false,
+     "keep a history of the last SECONDS of machine time from here on\n(0: none); --rewind "
+     "and --step-back keep 60 s from the start\nwithout it"},
+    {"--rewind", nullptr, "FRAMES", Value::kNumber, 1000000000L, Op::kRewind, false,
+     "go back FRAMES frame ticks (as far as the history reaches)"},
+    {"--step-back", nullptr, "N", Value::kNumber, 1000000000L, Op::kStepBack, false,
+     "go back N instructions: where a --step of N fewer would stand"},
+    {"--record", nullptr, "FILE", Value::kFile, 0, Op::kRecord, false,
+     "record from here to the end of the commands into FILE"},
+    {"--replay", nullptr, "FILE", Value::kFile, 0, Op::kReplay, false,
+     "play a recording through all its frames; the next commands run on"},
 };
 
 const char kUsageEnd[] =
@@ -484,6 +501,19 @@ int main(int argc, char** argv) {
 
   // Nothing but a screenshot looks at the picture: frames draw only when one asks.
   emu.set_draw_on_demand(true);
+  // Going back needs a history; without a --history of their own they keep the default one.
+  const auto has = [&](Op op) {
+    return std::any_of(commands.begin(), commands.end(),
+                       [&](const Command& c) { return c.op == op; });
+  };
+  if ((has(Op::kRewind) || has(Op::kStepBack)) && !has(Op::kHistory)) emu.enable_history();
+  std::string record_to;
+  auto finish_recording = [&] {
+    if (record_to.empty()) return;
+    const std::string path = std::move(record_to);
+    record_to.clear();
+    emu.save_recording(path);
+  };
   std::unique_ptr<TraceWriter> trace;
   // Whether the last --frames or --step ended at a breakpoint or watch.
   bool stopped_at_condition = false;
@@ -573,6 +603,44 @@ int main(int argc, char** argv) {
           break;
         }
         case Op::kSymbols: emu.load_symbols(c.text); break;
+        case Op::kHistory:
+          if (c.number == 0)
+            emu.disable_history();
+          else
+            emu.enable_history({static_cast<double>(c.number), zemtar::HistoryBudget{}.bytes});
+          break;
+        case Op::kRewind: {
+          if (!emu.history()) {
+            report("--rewind: no history is kept");
+            break;
+          }
+          const uint64_t back = emu.rewind_frames(static_cast<uint64_t>(c.number));
+          if (back < static_cast<uint64_t>(c.number))
+            std::fprintf(stderr,
+                         "zemtar-headless: --rewind: %llu frame(s) back, as far as the history "
+                         "reaches\n",
+                         static_cast<unsigned long long>(back));
+          break;
+        }
+        case Op::kStepBack:
+          if (!emu.history())
+            report("--step-back: no history is kept");
+          else if (!emu.step_back(static_cast<uint64_t>(c.number)))
+            report("--step-back: the history does not reach " + std::to_string(c.number) +
+                   " instructions back");
+          break;
+        case Op::kRecord:
+          finish_recording();
+          emu.start_recording();
+          record_to = c.text;
+          break;
+        case Op::kReplay: {
+          const std::vector<uint8_t> bytes = zemtar::read_file_bytes(c.text, size_t{1} << 30, true);
+          emu.play_recording(bytes, c.text);
+          while (emu.play_tick()) {
+          }
+          break;
+        }
         case Op::kDisasm: {
           // PC: where the machine stands, after a --break or a --step.
           const bool at_pc = c.text == "PC" || c.text == "pc";
@@ -590,6 +658,11 @@ int main(int argc, char** argv) {
     } catch (const IoError& e) {
       report(e.message_with_path());
     }
+  }
+  try {
+    finish_recording();
+  } catch (const IoError& e) {
+    report(e.message_with_path());
   }
   if (trace) {
     emu.debugger().set_trace(nullptr);
