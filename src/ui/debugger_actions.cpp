@@ -31,6 +31,7 @@ void TMainForm::open_debugger() {
     }
     debugger_->move(at);
   }
+  wake_frame_clock();
   debugger_->show();
   debugger_->raise();
   debugger_->activateWindow();

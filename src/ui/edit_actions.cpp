@@ -21,6 +21,7 @@ void TMainForm::paste_text() {
   }
   // The keys go down from the next tick on, at the machine's own pace.
   typist_.start(emulator_, text.toUtf8().toStdString());
+  wake_frame_clock();
   StopTyping1->setEnabled(typist_.active());
   typing_may_have_ended(true);
 }

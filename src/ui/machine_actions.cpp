@@ -1,11 +1,13 @@
 // Machine menu: the speed, and the frame tick that runs at it.
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 
+#include "debugger_window.h"
 #include "main_form.h"
 
 namespace zemtar {
@@ -17,14 +19,27 @@ void TMainForm::set_speed(int percent) {
   TimerMain->setInterval(pacer_.interval_ms(emulator_));
 }
 
+void TMainForm::wake_frame_clock() {
+  pacer_.wake();
+  const int interval = pacer_.interval_ms(emulator_);
+  // At once: the next frame comes one tick from now, not two.
+  if (TimerMain->isActive() && TimerMain->interval() != interval) TimerMain->setInterval(interval);
+}
+
 void TMainForm::run_tick() {
   const bool was_typing = typist_.active();
-  // Unlimited ticks back to back while running; the pause slows it to the normal rate.
-  const int interval = pacer_.interval_ms(emulator_);
-  if (TimerMain->interval() != interval) TimerMain->setInterval(interval);
+  // A key held, a menu open or the debugger shown is not a still screen.
+  if (!held_keys_.empty() || QApplication::activePopupWidget() ||
+      (debugger_ && debugger_->isVisible()))
+    pacer_.wake();
   const QScreen* s = screen();
   const qreal hz = s && s->refreshRate() >= 1 ? s->refreshRate() : 60;
-  if (pacer_.tick(emulator_, int64_t(1e9 / hz)).stop != StopReason::kNone) {
+  const FramePacer::Result r = pacer_.tick(emulator_, int64_t(1e9 / hz));
+  // For the gap up to the next tick: Unlimited ticks back to back while running, the pause
+  // slows it to the normal rate, a still screen ticks half as often.
+  const int interval = pacer_.interval_ms(emulator_);
+  if (TimerMain->interval() != interval) TimerMain->setInterval(interval);
+  if (r.stop != StopReason::kNone) {
     debugger_stopped();
     return;
   }

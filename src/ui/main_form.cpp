@@ -74,6 +74,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
   settings_ = std::make_unique<Settings>();
 
   pacer_.set_typist(&typist_);
+  // Two frames a 40 ms tick on a still screen: a wake-up of the program costs more than a frame.
+  pacer_.set_save_power_when_still(true);
   TimerMain = new QTimer(this);
   TimerMain->setObjectName(QStringLiteral("TimerMain"));
   // 50 ticks a second is the rate the frame budget is computed for; QTimer never queues
@@ -381,6 +383,7 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
   // A repeat sends what the first press sent, whatever the modifiers did since.
   const uint16_t vk = held != held_keys_.end() ? held->second : virtual_key(event);
   held_keys_[id] = vk;
+  wake_frame_clock();
   const bool was_stopped = emulator_.frame_interrupted();
   emulator_.key_down(vk, id);
   // The press's run may stop at a breakpoint too.
@@ -390,6 +393,7 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
 void TMainForm::FormKeyUp(const QKeyEvent& event) {
   // X11 auto-repeat comes as release-and-press pairs; the key is still held.
   if (event.isAutoRepeat()) return;
+  wake_frame_clock();
   const uint32_t id = physical_key_id(event);
   const auto held = held_keys_.find(id);
   uint16_t vk;

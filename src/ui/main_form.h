@@ -212,6 +212,8 @@ class TMainForm : public QMainWindow, public Frontend {
   QString ask_save_name(const QString& title, const QString& suffix, const QString& filter,
                         const QString& proposed);
   void run_tick();
+  // A key, a menu, the debugger or typing: back to a frame a tick at once.
+  void wake_frame_clock();
   void typing_may_have_ended(bool was_typing);
 
   // The View menu's settings, and the pointer hidden in full screen.

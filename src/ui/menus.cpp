@@ -18,6 +18,7 @@ QMenu* TMainForm::add_menu(QWidget* parent, const char* name, const char* text) 
   else if (auto* up = qobject_cast<QMenu*>(parent))
     up->addMenu(menu);
   if (text) menu_texts_.push_back({menu, text});
+  connect(menu, &QMenu::aboutToShow, this, [this] { wake_frame_clock(); });
   return menu;
 }
 

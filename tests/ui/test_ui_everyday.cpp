@@ -7,6 +7,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +20,7 @@
 
 #include "core/services/png.h"
 #include "ui/command_line.h"
+#include "ui/debugger_window.h"
 #include "ui/file_names.h"
 #include "ui_fixture.h"
 
@@ -620,6 +622,37 @@ class EverydayTest : public QObject {
   }
 
   // ---- Speed ----
+
+  // A still screen: a second after the last change the timer ticks every 40 ms with two frames,
+  // so the machine keeps its 50 frames a second; a key, a menu or the debugger wakes it at once.
+  void still_screen_ticks_half_as_often_until_something_happens() {
+    StartedForm form;  // NOPs: nothing on the screen changes
+    QVERIFY(form.started);
+    const struct {
+      const char* what;
+      std::function<void()> wake;
+      bool held;  // keeps it awake while it lasts
+    } rows[] = {
+        {"key", [&] { QTest::keyPress(form.form.get(), Qt::Key_A); }, true},
+        {"menu", [&] { form->N1->aboutToShow(); }, false},
+        {"debugger", [&] { form->Debugger1->trigger(); }, true},
+    };
+    for (const auto& row : rows) {
+      QTRY_COMPARE_WITH_TIMEOUT(form->TimerMain->interval(), 40, 3000);
+      const uint64_t frames = form->frames_run();
+      QElapsedTimer wall;
+      wall.start();
+      QTest::qWait(400);
+      const double rate = double(form->frames_run() - frames) * 1000 / double(wall.elapsed());
+      QVERIFY2(rate > 40 && rate < 60, qPrintable(QString::number(rate)));
+      row.wake();
+      QVERIFY2(form->TimerMain->interval() == 20, row.what);
+      QTest::qWait(1300);
+      QVERIFY2(form->TimerMain->interval() == (row.held ? 20 : 40), row.what);
+      QTest::keyRelease(form.form.get(), Qt::Key_A);
+      if (form->debugger_window()) form->debugger_window()->close();
+    }
+  }
 
   void speeds_run_their_frames_a_tick_and_show_one_picture() {
     StartedForm form(counting_rom());

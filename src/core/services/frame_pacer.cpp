@@ -18,18 +18,42 @@ int64_t steady_now_ns() {
 
 }  // namespace
 
-FramePacer::FramePacer(Clock clock) : clock_(clock ? std::move(clock) : Clock(steady_now_ns)) {}
+FramePacer::FramePacer(Clock clock) : clock_(clock ? std::move(clock) : Clock(steady_now_ns)) {
+  last_change_ns_ = clock_();
+}
 
 bool FramePacer::set_speed(int percent) {
   if (std::find(std::begin(kSpeeds), std::end(kSpeeds), percent) == std::end(kSpeeds)) return false;
   speed_ = percent;
   owed_ns_ = 0;
+  wake();
   return true;
 }
 
 int FramePacer::interval_ms(const Emulator& emu) const {
   if (speed_ == kUnlimited && !emu.paused()) return 0;
-  return speed_ == 50 ? 2 * kTickMs : kTickMs;
+  return speed_ == 50 || still_ ? 2 * kTickMs : kTickMs;
+}
+
+void FramePacer::set_save_power_when_still(bool on) {
+  save_power_ = on;
+  wake();
+}
+
+void FramePacer::wake() {
+  still_ = false;
+  last_change_ns_ = clock_();
+}
+
+void FramePacer::note_stillness(const Emulator& emu, const Result& out) {
+  const bool changed = out.drew && !emu.drawn_rows().empty();
+  if (changed || out.stop != StopReason::kNone || (typist_ && typist_->active())) {
+    wake();
+    return;
+  }
+  // 50 % ticks every 40 ms already; Unlimited runs back to back.
+  if (save_power_ && speed_ != 50 && speed_ != kUnlimited)
+    still_ = clock_() - last_change_ns_ >= kStillNs;
 }
 
 bool FramePacer::run_frames(Emulator& emu, int frames, bool draw_last, Result& out) {
@@ -56,7 +80,9 @@ FramePacer::Result FramePacer::tick(Emulator& emu, int64_t refresh_ns) {
   // Stopped by the debugger: the machine stands at its instruction until Continue or a step.
   if (emu.frame_interrupted()) return out;
   if (speed_ != kUnlimited || emu.paused()) {
-    run_frames(emu, frames_per_tick(), true, out);
+    // A still tick follows a gap of two ticks.
+    run_frames(emu, frames_per_tick() * (still_ ? 2 : 1), true, out);
+    note_stillness(emu, out);
     return out;
   }
   run_for(emu, refresh_ns / 4, out);

@@ -36,8 +36,19 @@ class FramePacer {
   void set_typist(TextTyper* typist) { typist_ = typist; }
 
   // The interval a steady timer ticks at: 40 ms at 50 %, 20 ms otherwise, 0 (back to back)
-  // at Unlimited while the machine runs; a paused machine has nothing to hurry.
+  // at Unlimited while the machine runs; a paused machine has nothing to hurry. A steady timer
+  // sets it after each tick, for the gap up to the next one.
   int interval_ms(const Emulator& emu) const;
+
+  // To save power on a still screen (the window): once the picture has not changed for
+  // kStillNs and nothing woke the pacer, the timer ticks half as often and a tick runs twice
+  // the frames, so that the machine keeps its speed. Off unless set.
+  static constexpr int64_t kStillNs = 1'000'000'000;
+  void set_save_power_when_still(bool on);
+  // A key, a menu, the debugger: one tick's frames a tick from now on, until still again.
+  void wake();
+  // Whether ticks now run twice the frames at twice the interval.
+  bool still() const { return still_; }
 
   struct Result {
     int frames = 0;  // frames run (none while paused)
@@ -69,8 +80,14 @@ class FramePacer {
   bool run_frames(Emulator& emu, int frames, bool draw_last, Result& out);
   void run_for(Emulator& emu, int64_t budget_ns, Result& out);
 
+  // After a tick: a changed picture, typing or a stop wakes; a second without them is still.
+  void note_stillness(const Emulator& emu, const Result& out);
+
   Clock clock_;
   TextTyper* typist_ = nullptr;
+  bool save_power_ = false;
+  bool still_ = false;
+  int64_t last_change_ns_ = 0;
   int speed_ = 100;
   int64_t owed_ns_ = 0;
   int64_t last_picture_ns_ = INT64_MIN / 2;

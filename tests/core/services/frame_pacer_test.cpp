@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,108 @@ TEST(FramePacer, TypistGoesBeforeEveryFrameAtItsPace) {
           << "the pace moved with the speed";
     EXPECT_EQ(uint64_t(ticks), (frames + row.speed / 100 - 1) / (row.speed / 100));
   }
+}
+
+// A picture that changes in every frame: INR M over the whole video memory, again and again.
+Bytes moving_rom() {
+  return testing::rom_image({
+      0x31, 0x00, 0xB0,        // C000 LXI SP,B000
+      0x3E, 0xFD, 0xD3, 0xC2,  // C003 MVI A,FD; OUT C2   video mode
+      0x21, 0x00, 0x40,        // C007 LXI H,4000
+      0x34, 0x23,              // C00A INR M; INX H
+      0x7C, 0xFE, 0x80,        // C00C MOV A,H; CPI 80
+      0xC2, 0x0A, 0xC0,        // C00F JNZ C00A
+      0xC3, 0x07, 0xC0,        // C012 JMP C007
+  });
+}
+
+// A steady timer that waits what the pacer asks after each tick, for `ms` of wall time.
+struct TimerRun {
+  int ticks = 0;
+  uint64_t frames = 0;
+  int still_ticks = 0;
+};
+TimerRun run_timer(Emulator& emu, FramePacer& pacer, int64_t& now, int64_t ms,
+                   const std::function<void()>& each_tick = {}) {
+  TimerRun run;
+  for (const int64_t end = now + ms * kMs; now < end;) {
+    if (each_tick) each_tick();
+    run.still_ticks += pacer.still();
+    run.frames += pacer.tick(emu).frames;
+    ++run.ticks;
+    now += pacer.interval_ms(emu) * kMs;
+  }
+  return run;
+}
+
+// Saving power: a second after the picture last changed, ticks come half as often with twice
+// the frames, so the machine still runs its frames in wall time; a moving picture, typing, the
+// other speeds and a pacer without the option tick as always.
+TEST(FramePacer, StillScreenTicksHalfAsOftenWithTwiceTheFrames) {
+  const struct {
+    const char* name;
+    Bytes rom;
+    int speed;
+    bool save_power;
+    bool typing;
+    uint64_t frames;  // in 3 s
+    bool fewer_ticks;
+  } rows[] = {
+      {"Off", testing::rom_image({}), 100, false, false, 150, false},
+      {"StillAt100", testing::rom_image({}), 100, true, false, 150, true},
+      {"StillAt400", testing::rom_image({}), 400, true, false, 600, true},
+      {"StillAt50", testing::rom_image({}), 50, true, false, 75, false},
+      {"MovingPicture", moving_rom(), 100, true, false, 150, false},
+      {"Typing", testing::rom_image({}), 100, true, true, 150, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Started s(row.rom);
+    int64_t now = 0;
+    FramePacer pacer([&now] { return now; });
+    TextTyper typist;
+    pacer.set_typist(&typist);
+    pacer.set_speed(row.speed);
+    pacer.set_save_power_when_still(row.save_power);
+    // The program reads no keys: each of these waits its limit, longer than the run.
+    if (row.typing) typist.start(s.emu, std::string(200, 'A'));
+    const TimerRun run = run_timer(s.emu, pacer, now, 3000);
+    EXPECT_NEAR(double(run.frames), double(row.frames), row.speed / 50.0);
+    const int ticks = int(row.frames / uint64_t(std::max(1, row.speed / 100)));
+    if (row.fewer_ticks) {
+      // Still after a second and a little: the last 1.6 s or so at half the ticks.
+      EXPECT_LT(run.ticks, ticks * 3 / 4);
+      EXPECT_GT(run.still_ticks, ticks / 5);
+    } else {
+      EXPECT_NEAR(run.ticks, ticks, 1);
+      EXPECT_EQ(run.still_ticks, 0);
+    }
+  }
+}
+
+TEST(FramePacer, WakeReturnsToOneTicksFramesAtOnceUntilStillAgain) {
+  Started s(testing::rom_image({}));
+  int64_t now = 0;
+  FramePacer pacer([&now] { return now; });
+  pacer.set_save_power_when_still(true);
+  run_timer(s.emu, pacer, now, 1500);
+  ASSERT_TRUE(pacer.still());
+  EXPECT_EQ(pacer.interval_ms(s.emu), 40);
+  EXPECT_EQ(pacer.tick(s.emu).frames, 2);
+  pacer.wake();
+  EXPECT_FALSE(pacer.still());
+  EXPECT_EQ(pacer.interval_ms(s.emu), 20);
+  EXPECT_EQ(pacer.tick(s.emu).frames, 1);
+  // Woken every tick (a key held): never still.
+  EXPECT_EQ(run_timer(s.emu, pacer, now, 2000, [&] { pacer.wake(); }).still_ticks, 0);
+  // Left alone: still a second later, not before.
+  const TimerRun run = run_timer(s.emu, pacer, now, 990);
+  EXPECT_EQ(run.still_ticks, 0);
+  run_timer(s.emu, pacer, now, 60);
+  EXPECT_TRUE(pacer.still());
+  // A change of speed wakes too.
+  pacer.set_speed(200);
+  EXPECT_FALSE(pacer.still());
 }
 
 }  // namespace
