@@ -1,34 +1,36 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
-#include <QLocale>
 #include <csignal>
 #include <cstdio>
 
 #include "ui/command_line.h"
 #include "ui/file_names.h"
+#include "ui/language.h"
 #include "ui/main_form.h"
 
 int main(int argc, char** argv) {
   using zemtar::CommandLine;
   // A file size limit must fail a save with an error, not end the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  // --help and --version need no display.
-  switch (zemtar::early_action(argc, argv)) {
-    case CommandLine::Action::kHelp: std::fputs(qPrintable(zemtar::usage_text()), stdout); return 0;
-    case CommandLine::Action::kVersion:
-      std::fputs(qPrintable(zemtar::version_text()), stdout);
-      return 0;
-    default: break;
+  // --help and --version need no display, only the translations.
+  const CommandLine::Action early = zemtar::early_action(argc, argv);
+  if (early != CommandLine::Action::kRun) {
+    QCoreApplication core(argc, argv);
+    zemtar::apply_language(zemtar::saved_language());
+    const QString text =
+        early == CommandLine::Action::kHelp ? zemtar::usage_text() : zemtar::version_text();
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return 0;
   }
-  // The designed thread locale 1049 is Russian (Russia); it must be in place before the
-  // application object takes its locale.
-  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QApplication app(argc, argv);
+  // The user's choice of View › Language, else the system's language; numbers and dates follow.
+  zemtar::apply_language(zemtar::saved_language());
   // Qt has taken its own options out by now.
   const CommandLine cl = zemtar::parse_command_line(zemtar::command_line_arguments(argc, argv));
   if (cl.action == CommandLine::Action::kUsageError) {
-    std::fprintf(stderr, "zemtar: %s\n%s", qPrintable(cl.error), qPrintable(zemtar::usage_text()));
+    std::fprintf(stderr, "zemtar: %s\n%s", cl.error.toLocal8Bit().constData(),
+                 zemtar::usage_text().toLocal8Bit().constData());
     return zemtar::kUsageStatus;
   }
   // The program's title, and so the caption of its message boxes.

@@ -22,6 +22,7 @@
 #include "core/debug/debugger.h"
 #include "core/io_error.h"
 #include "debugger_panels.h"
+#include "error_text.h"
 #include "file_names.h"
 
 namespace zemtar {
@@ -350,7 +351,10 @@ void DebuggerWindow::load_symbols() {
     try {
       load();
     } catch (const IoError& e) {
-      symbols_label_->setText(QString::fromStdString(e.message_with_path()) + '.');
+      QString text = error_text(e);
+      if (!e.path().empty())
+        text += QStringLiteral(": ") + QFile::decodeName(QByteArray::fromStdString(e.path()));
+      symbols_label_->setText(text + '.');
       return;
     }
   }

@@ -114,7 +114,7 @@ QString TMainForm::ask_save_name(const QString& title, const QString& suffix, co
 void TMainForm::save_snapshot() {
   const QString base = last_loaded_.isEmpty() ? QStringLiteral("zemtar")
                                               : QFileInfo(last_loaded_).completeBaseName();
-  const QString name = ask_save_name(QStringLiteral("Save snapshot"), QStringLiteral("sav"),
+  const QString name = ask_save_name(tr("Save snapshot"), QStringLiteral("sav"),
                                      tr("Snapshots (*.sav)"), base + ".sav");
   if (name.isEmpty()) return;
   // Between two ticks, and touching nothing of the machine: no frame is lost, no key let go.
@@ -164,7 +164,7 @@ void TMainForm::save_screenshot(bool at_zoom) {
       pixels[size_t(y) * ScreenBitmap::kWidth * k + x] = bitmap->pixel(x / k, y / k);
   const QString base = last_loaded_.isEmpty() ? QStringLiteral("zemtar")
                                               : QFileInfo(last_loaded_).completeBaseName();
-  const QString name = ask_save_name(QStringLiteral("Save screenshot"), QStringLiteral("png"),
+  const QString name = ask_save_name(tr("Save screenshot"), QStringLiteral("png"),
                                      tr("PNG images (*.png)"), base + ".png");
   if (name.isEmpty()) return;
   write_file_atomically(to_file_name(name), encode_png(pixels.data(), ScreenBitmap::kWidth * k,

@@ -23,6 +23,7 @@
 #include "core/io_error.h"
 #include "core/paths.h"
 #include "debugger_window.h"
+#include "error_text.h"
 #include "file_names.h"
 #include "key_translate.h"
 #include "open_dialog.h"
@@ -132,7 +133,7 @@ void TMainForm::guarded(const std::function<void()>& handler) {
     handler();
   } catch (const IoError& e) {
     // The table's message and a full stop, then the file it is about on a line of its own.
-    QString text = QString::fromUtf8(e.what()) + QLatin1Char('.');
+    QString text = error_text(e) + QLatin1Char('.');
     if (!e.path().empty())
       text += QLatin1Char('\n') + QFile::decodeName(QByteArray::fromStdString(e.path()));
     show_error(text);

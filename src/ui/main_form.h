@@ -14,6 +14,7 @@
 #include "core/emulator.h"
 #include "core/services/frame_pacer.h"
 #include "core/services/load_at_start.h"
+#include "language.h"
 #include "core/services/text_typer.h"
 #include "picture_layout.h"
 #include "recent_files.h"
@@ -176,6 +177,10 @@ class TMainForm : public QMainWindow, public Frontend {
   QAction* AspectTv = nullptr;
   QAction* FullScreen = nullptr;
   QTimer* PointerTimer = nullptr;
+  // View › Language: System, English, Українська, Русский, in Language's order.
+  QMenu* LanguageMenu = nullptr;
+  QActionGroup* LanguageGroup = nullptr;
+  QAction* LanguageItem[4] = {};
 
  protected:
   bool event(QEvent* e) override;
@@ -223,6 +228,9 @@ class TMainForm : public QMainWindow, public Frontend {
   void choose_aspect(Aspect aspect);
   void choose_fill(bool fill);
   void choose_full_screen(bool on);
+  // Applied at once and remembered, when it is another than the one in use.
+  void choose_language(Language l);
+  void language_changed();
   void set_full_screen(bool on);
   void sync_full_screen();
   // Sizes the window around a drawing area of the zoom's size.

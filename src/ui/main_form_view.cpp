@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "debugger_window.h"
 #include "main_form.h"
 #include "settings.h"
 
@@ -93,6 +94,31 @@ void TMainForm::choose_full_screen(bool on) {
   set_full_screen(on);
 }
 
+void TMainForm::choose_language(Language l) {
+  if (l == current_language()) return;
+  settings_->set(QLatin1String(kLanguageKey), language_key(l));
+  apply_language(l);
+}
+
+void TMainForm::language_changed() {
+  retranslate();
+  if (LanguageItem[0]) LanguageItem[static_cast<int>(current_language())]->setChecked(true);
+  // The debugger window sets its texts once: it is made again in the new language, in place.
+  if (debugger_) {
+    QTimer::singleShot(0, this, [this] {
+      if (!debugger_) return;
+      const bool shown = debugger_->isVisible();
+      const QPoint at = debugger_->pos();
+      delete debugger_;
+      debugger_ = nullptr;
+      if (!shown) return;
+      open_debugger();
+      debugger_->move(at);
+      if (emulator_.frame_interrupted()) debugger_->machine_stopped();
+    });
+  }
+}
+
 void TMainForm::set_full_screen(bool on) {
   if (on == isFullScreen()) {
     sync_full_screen();
@@ -130,6 +156,7 @@ void TMainForm::sync_full_screen() {
 
 void TMainForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) language_changed();
   // The window manager may end full screen on its own.
   if (e->type() == QEvent::WindowStateChange &&
       FullScreen->isChecked() != bool(windowState() & Qt::WindowFullScreen))

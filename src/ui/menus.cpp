@@ -102,6 +102,28 @@ void TMainForm::create_menus() {
   FullScreen = add_item(
       ViewMenu, "FullScreen", QT_TR_NOOP("Full screen"),
       [this] { choose_full_screen(FullScreen->isChecked()); }, K::kCheck);
+  ViewMenu->addSeparator();
+  LanguageMenu = add_menu(ViewMenu, "LanguageMenu", QT_TR_NOOP("Language"));
+  LanguageGroup = new QActionGroup(this);
+  const struct {
+    Language language;
+    const char* name;
+    const char* text;  // translated; the languages go by their own names in every language
+    const char* own;
+  } languages[] = {
+      {Language::kSystem, "LanguageSystem", QT_TR_NOOP("System"), nullptr},
+      {Language::kEnglish, "LanguageEnglish", nullptr, "English"},
+      {Language::kUkrainian, "LanguageUkrainian", nullptr, "Українська"},
+      {Language::kRussian, "LanguageRussian", nullptr, "Русский"},
+  };
+  for (const auto& l : languages) {
+    QAction* a = add_item(
+        LanguageMenu, l.name, l.text, [this, language = l.language] { choose_language(language); },
+        K::kCheck, LanguageGroup);
+    if (l.own) a->setText(QString::fromUtf8(l.own));
+    a->setChecked(l.language == current_language());
+    LanguageItem[static_cast<int>(l.language)] = a;
+  }
 
   Machine1 = add_menu(bar, "Machine1", QT_TR_NOOP("Machine"));
   Speed1 = add_menu(Machine1, "Speed1", QT_TR_NOOP("Speed"));

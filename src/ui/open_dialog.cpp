@@ -13,7 +13,7 @@ const QString kDefaultSuffix = QStringLiteral("lvt");
 }
 
 LvtOpenDialog::LvtOpenDialog(QWidget* parent, const QString& directory)
-    : QFileDialog(parent, QString::fromUtf8("Открыть файл образа ПК-ЛЬВОВ"), directory) {
+    : QFileDialog(parent, QString(), directory) {
   setObjectName(QStringLiteral("OpenDialogLvt"));
   // Choosing a file is all it is for: no New Folder, Rename or Delete.
   setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
@@ -31,6 +31,10 @@ LvtOpenDialog::LvtOpenDialog(QWidget* parent, const QString& directory)
 }
 
 void LvtOpenDialog::prepare(const QString& directory) {
+  // In the interface's language at every showing: the language may have changed since. In
+  // Russian the title is the design's own text.
+  setWindowTitle(tr("Open a PK-LVOV image file"));
+  setLocale(QLocale());
   setDirectory(directory);
   setDefaultSuffix(kDefaultSuffix);
 }

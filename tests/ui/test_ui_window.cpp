@@ -200,7 +200,8 @@ class WindowTest : public QObject {
     form->N2->trigger();
     QCOMPARE(seams->dialogs_shown, 2);
     for (const Seen& s : seen) {
-      QCOMPARE(s.title, QString::fromUtf8("Открыть файл образа ПК-ЛЬВОВ"));
+      // The design's Russian title in a Russian interface only (see the language tests).
+      QCOMPARE(s.title, QStringLiteral("Open a PK-LVOV image file"));
       QCOMPARE(s.filters, QStringList{QStringLiteral("*.lv*;*.sav (*.lv* *.sav)")});
       QCOMPARE(s.suffix, QStringLiteral("lvt"));
       QCOMPARE(s.directory, QCoreApplication::applicationDirPath());

@@ -1,0 +1,462 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>--rom needs a file</source>
+        <translation>после --rom нужен файл</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>неизвестный параметр «%1»</translation>
+    </message>
+    <message>
+        <source>one FILE at most</source>
+        <translation>не более одного ФАЙЛА</translation>
+    </message>
+    <message>
+        <source>usage: zemtar [--rom FILE] [FILE]
+Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is
+loaded once the machine has started, as if dropped on the window.
+  --rom FILE     the ROM image to use instead of bios.dat beside the program
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
+</source>
+        <translation>использование: zemtar [--rom ФАЙЛ] [ФАЙЛ]
+Запускает эмулятор ПК-01 «Львов». ФАЙЛ, образ кассеты (.lvt) или снимок состояния (.sav),
+загружается, как только машина запустится, так, будто его перетащили на окно.
+  --rom ФАЙЛ     образ ПЗУ вместо bios.dat рядом с программой
+  -h, --help     показать эту справку и выйти
+  -v, --version  показать версию и выйти
+Собственные параметры Qt (-platform ИМЯ, -display ДИСПЛЕЙ, ...) тоже работают.
+</translation>
+    </message>
+</context>
+<context>
+    <name>IoError</name>
+    <message>
+        <source>File not found</source>
+        <translation>Файл не найден</translation>
+    </message>
+    <message>
+        <source>Invalid filename</source>
+        <translation>Недопустимое имя файла</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Слишком много открытых файлов</translation>
+    </message>
+    <message>
+        <source>File access denied</source>
+        <translation>Доступ к файлу запрещён</translation>
+    </message>
+    <message>
+        <source>Read beyond end of file</source>
+        <translation>Чтение за концом файла</translation>
+    </message>
+    <message>
+        <source>Disk full</source>
+        <translation>Диск заполнен</translation>
+    </message>
+    <message>
+        <source>Invalid numeric input</source>
+        <translation>Неверное число</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>Файл слишком велик</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Не обычный файл</translation>
+    </message>
+    <message>
+        <source>Snapshot is incomplete</source>
+        <translation>Снимок состояния неполный</translation>
+    </message>
+    <message>
+        <source>Tape image is incomplete</source>
+        <translation>Образ кассеты неполный</translation>
+    </message>
+    <message>
+        <source>Tape block ends before it starts</source>
+        <translation>Блок кассеты кончается раньше, чем начинается</translation>
+    </message>
+    <message>
+        <source>Not a tape image or snapshot</source>
+        <translation>Это не образ кассеты и не снимок состояния</translation>
+    </message>
+    <message>
+        <source>ROM image is incomplete</source>
+        <translation>Образ ПЗУ неполный</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>Слишком много уровней символических ссылок</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>Файловая система только для чтения</translation>
+    </message>
+    <message>
+        <source>Not a snapshot, so not replaced</source>
+        <translation>Это не снимок состояния, поэтому он не заменён</translation>
+    </message>
+    <message>
+        <source>Bad symbol line</source>
+        <translation>Неверная строка символов</translation>
+    </message>
+    <message>
+        <source>Not a folder</source>
+        <translation>Это не папка</translation>
+    </message>
+    <message>
+        <source>I/O error %1</source>
+        <translation>Ошибка ввода-вывода %1</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::DebuggerWindow</name>
+    <message>
+        <source>Memory</source>
+        <translation>Память</translation>
+    </message>
+    <message>
+        <source>Address or label</source>
+        <translation>Адрес или метка</translation>
+    </message>
+    <message>
+        <source>As the processor sees it</source>
+        <translation>Как её видит процессор</translation>
+    </message>
+    <message>
+        <source>RAM</source>
+        <translation>ОЗУ</translation>
+    </message>
+    <message>
+        <source>Video RAM</source>
+        <translation>Видеопамять</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Адрес:</translation>
+    </message>
+    <message>
+        <source>Registers</source>
+        <translation>Регистры</translation>
+    </message>
+    <message>
+        <source>Latches</source>
+        <translation>Регистры-защёлки</translation>
+    </message>
+    <message>
+        <source>All-RAM mode (latch C2 bit 1)</source>
+        <translation>Режим «только ОЗУ» (защёлка C2, бит 1)</translation>
+    </message>
+    <message>
+        <source>Zemtar Debugger</source>
+        <translation>Отладчик Zemtar</translation>
+    </message>
+    <message>
+        <source>Load symbols…</source>
+        <translation>Загрузить символы…</translation>
+    </message>
+    <message>
+        <source>Address, label or PC</source>
+        <translation>Адрес, метка или PC</translation>
+    </message>
+    <message>
+        <source>Go to:</source>
+        <translation>Перейти к:</translation>
+    </message>
+    <message>
+        <source>Break</source>
+        <translation>Остановить</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Продолжить</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Шаг</translation>
+    </message>
+    <message>
+        <source>Step over</source>
+        <translation>Шаг с обходом</translation>
+    </message>
+    <message>
+        <source>Step out</source>
+        <translation>Шаг с выходом</translation>
+    </message>
+    <message>
+        <source>Toggle breakpoint</source>
+        <translation>Поставить/снять точку останова</translation>
+    </message>
+    <message>
+        <source>Run to here</source>
+        <translation>Выполнить до этого места</translation>
+    </message>
+    <message>
+        <source>Stack</source>
+        <translation>Стек</translation>
+    </message>
+    <message>
+        <source>Breakpoints and watches</source>
+        <translation>Точки останова и наблюдения</translation>
+    </message>
+    <message>
+        <source>Address, label or range (4000-40FF)</source>
+        <translation>Адрес, метка или диапазон (4000-40FF)</translation>
+    </message>
+    <message>
+        <source>Break at</source>
+        <translation>Останов на</translation>
+    </message>
+    <message>
+        <source>Watch writes</source>
+        <translation>Следить за записью</translation>
+    </message>
+    <message>
+        <source>Watch reads</source>
+        <translation>Следить за чтением</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>break  </source>
+        <translation>останов  </translation>
+    </message>
+    <message>
+        <source>write  </source>
+        <translation>запись   </translation>
+    </message>
+    <message>
+        <source>read   </source>
+        <translation>чтение   </translation>
+    </message>
+    <message>
+        <source>Stopped at </source>
+        <translation>Остановлено на </translation>
+    </message>
+    <message>
+        <source> at %1 (%2)</source>
+        <translation> по адресу %1 (%2)</translation>
+    </message>
+    <message>
+        <source> port %1</source>
+        <translation> порт %1</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Приостановлено</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Выполняется</translation>
+    </message>
+    <message>
+        <source>Frames: %1   T-states: %2</source>
+        <translation>Кадры: %1   Такты: %2</translation>
+    </message>
+    <message>
+        <source>%1 symbols  </source>
+        <translation>символов: %1  </translation>
+    </message>
+    <message>
+        <source>Load symbols</source>
+        <translation>Загрузить символы</translation>
+    </message>
+    <message>
+        <source>Symbols (*.sym *.lst);;All files (*)</source>
+        <translation>Символы (*.sym *.lst);;Все файлы (*)</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::DisassemblyView</name>
+    <message>
+        <source>Run to here</source>
+        <translation>Выполнить до этого места</translation>
+    </message>
+    <message>
+        <source>Clear breakpoint</source>
+        <translation>Снять точку останова</translation>
+    </message>
+    <message>
+        <source>Set breakpoint</source>
+        <translation>Поставить точку останова</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::LvtOpenDialog</name>
+    <message>
+        <source>*.lv*;*.sav (*.lv* *.sav)</source>
+        <translation>*.lv*;*.sav (*.lv* *.sav)</translation>
+    </message>
+    <message>
+        <source>Open a PK-LVOV image file</source>
+        <translation>Открыть файл образа ПК-ЛЬВОВ</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::TMainForm</name>
+    <message>
+        <source>Zemtar</source>
+        <translation>Zemtar</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no text.</source>
+        <translation>В буфере обмена нет текста.</translation>
+    </message>
+    <message>
+        <source>1 character of the text has no key on this machine and was skipped.</source>
+        <translation>Для 1 символа текста на этой машине нет клавиши, он пропущен.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n characters of the text have no key on this machine and were skipped.</source>
+        <translation>
+            <numerusform>Для %n символа текста на этой машине нет клавиши, они пропущены.</numerusform>
+            <numerusform>Для %n символов текста на этой машине нет клавиш, они пропущены.</numerusform>
+            <numerusform>Для %n символов текста на этой машине нет клавиш, они пропущены.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Snapshots (*.sav)</source>
+        <translation>Снимки состояния (*.sav)</translation>
+    </message>
+    <message>
+        <source>No quick save for this program yet.
+</source>
+        <translation>Для этой программы ещё нет быстрого сохранения.
+</translation>
+    </message>
+    <message>
+        <source>PNG images (*.png)</source>
+        <translation>Изображения PNG (*.png)</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Recent files</source>
+        <translation>Недавние файлы</translation>
+    </message>
+    <message>
+        <source>Save snapshot…</source>
+        <translation>Сохранить снимок состояния…</translation>
+    </message>
+    <message>
+        <source>Quick save</source>
+        <translation>Быстрое сохранение</translation>
+    </message>
+    <message>
+        <source>Quick load</source>
+        <translation>Быстрая загрузка</translation>
+    </message>
+    <message>
+        <source>Save screenshot…</source>
+        <translation>Сохранить снимок экрана…</translation>
+    </message>
+    <message>
+        <source>Save screenshot at zoom…</source>
+        <translation>Сохранить снимок экрана в масштабе…</translation>
+    </message>
+    <message>
+        <source>Reset CPU</source>
+        <translation>Сброс процессора</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Clear list</source>
+        <translation>Очистить список</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Правка</translation>
+    </message>
+    <message>
+        <source>Paste text</source>
+        <translation>Вставить текст</translation>
+    </message>
+    <message>
+        <source>Stop typing</source>
+        <translation>Остановить ввод</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Вид</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>Fill window</source>
+        <translation>По размеру окна</translation>
+    </message>
+    <message>
+        <source>Aspect</source>
+        <translation>Пропорции</translation>
+    </message>
+    <message>
+        <source>Square pixels</source>
+        <translation>Квадратные пиксели</translation>
+    </message>
+    <message>
+        <source>TV (4:3)</source>
+        <translation>Телевизор (4:3)</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Во весь экран</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Машина</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Скорость</translation>
+    </message>
+    <message>
+        <source>Unlimited</source>
+        <translation>Без ограничения</translation>
+    </message>
+    <message>
+        <source>Debugger…</source>
+        <translation>Отладчик…</translation>
+    </message>
+    <message>
+        <source>Save snapshot</source>
+        <translation>Сохранить снимок состояния</translation>
+    </message>
+    <message>
+        <source>Save screenshot</source>
+        <translation>Сохранить снимок экрана</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Системный</translation>
+    </message>
+</context>
+</TS>

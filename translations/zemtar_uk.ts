@@ -1,0 +1,462 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="uk">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>--rom needs a file</source>
+        <translation>після --rom потрібен файл</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>невідомий параметр «%1»</translation>
+    </message>
+    <message>
+        <source>one FILE at most</source>
+        <translation>не більше одного ФАЙЛУ</translation>
+    </message>
+    <message>
+        <source>usage: zemtar [--rom FILE] [FILE]
+Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is
+loaded once the machine has started, as if dropped on the window.
+  --rom FILE     the ROM image to use instead of bios.dat beside the program
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
+</source>
+        <translation>використання: zemtar [--rom ФАЙЛ] [ФАЙЛ]
+Запускає емулятор ПК-01 «Львів». ФАЙЛ, образ касети (.lvt) або знімок стану (.sav),
+завантажується, щойно машина запуститься, так, наче його перетягнули на вікно.
+  --rom ФАЙЛ     образ ПЗП замість bios.dat поруч із програмою
+  -h, --help     показати цю довідку й вийти
+  -v, --version  показати версію й вийти
+Власні параметри Qt (-platform НАЗВА, -display ДИСПЛЕЙ, ...) теж працюють.
+</translation>
+    </message>
+</context>
+<context>
+    <name>IoError</name>
+    <message>
+        <source>File not found</source>
+        <translation>Файл не знайдено</translation>
+    </message>
+    <message>
+        <source>Invalid filename</source>
+        <translation>Неприпустима назва файлу</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Забагато відкритих файлів</translation>
+    </message>
+    <message>
+        <source>File access denied</source>
+        <translation>Доступ до файлу заборонено</translation>
+    </message>
+    <message>
+        <source>Read beyond end of file</source>
+        <translation>Читання за кінцем файлу</translation>
+    </message>
+    <message>
+        <source>Disk full</source>
+        <translation>Диск заповнено</translation>
+    </message>
+    <message>
+        <source>Invalid numeric input</source>
+        <translation>Неправильне число</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>Файл завеликий</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Не звичайний файл</translation>
+    </message>
+    <message>
+        <source>Snapshot is incomplete</source>
+        <translation>Знімок стану неповний</translation>
+    </message>
+    <message>
+        <source>Tape image is incomplete</source>
+        <translation>Образ касети неповний</translation>
+    </message>
+    <message>
+        <source>Tape block ends before it starts</source>
+        <translation>Блок касети закінчується раніше, ніж починається</translation>
+    </message>
+    <message>
+        <source>Not a tape image or snapshot</source>
+        <translation>Це не образ касети й не знімок стану</translation>
+    </message>
+    <message>
+        <source>ROM image is incomplete</source>
+        <translation>Образ ПЗП неповний</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>Забагато рівнів символьних посилань</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>Файлова система лише для читання</translation>
+    </message>
+    <message>
+        <source>Not a snapshot, so not replaced</source>
+        <translation>Це не знімок стану, тому його не замінено</translation>
+    </message>
+    <message>
+        <source>Bad symbol line</source>
+        <translation>Неправильний рядок символів</translation>
+    </message>
+    <message>
+        <source>Not a folder</source>
+        <translation>Це не тека</translation>
+    </message>
+    <message>
+        <source>I/O error %1</source>
+        <translation>Помилка введення-виведення %1</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::DebuggerWindow</name>
+    <message>
+        <source>Memory</source>
+        <translation>Пам&apos;ять</translation>
+    </message>
+    <message>
+        <source>Address or label</source>
+        <translation>Адреса або мітка</translation>
+    </message>
+    <message>
+        <source>As the processor sees it</source>
+        <translation>Як її бачить процесор</translation>
+    </message>
+    <message>
+        <source>RAM</source>
+        <translation>ОЗП</translation>
+    </message>
+    <message>
+        <source>Video RAM</source>
+        <translation>Відеопам&apos;ять</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Адреса:</translation>
+    </message>
+    <message>
+        <source>Registers</source>
+        <translation>Регістри</translation>
+    </message>
+    <message>
+        <source>Latches</source>
+        <translation>Регістри-засувки</translation>
+    </message>
+    <message>
+        <source>All-RAM mode (latch C2 bit 1)</source>
+        <translation>Режим «лише ОЗП» (засувка C2, біт 1)</translation>
+    </message>
+    <message>
+        <source>Zemtar Debugger</source>
+        <translation>Налагоджувач Zemtar</translation>
+    </message>
+    <message>
+        <source>Load symbols…</source>
+        <translation>Завантажити символи…</translation>
+    </message>
+    <message>
+        <source>Address, label or PC</source>
+        <translation>Адреса, мітка або PC</translation>
+    </message>
+    <message>
+        <source>Go to:</source>
+        <translation>Перейти до:</translation>
+    </message>
+    <message>
+        <source>Break</source>
+        <translation>Зупинити</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Продовжити</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Крок</translation>
+    </message>
+    <message>
+        <source>Step over</source>
+        <translation>Крок з обходом</translation>
+    </message>
+    <message>
+        <source>Step out</source>
+        <translation>Крок з виходом</translation>
+    </message>
+    <message>
+        <source>Toggle breakpoint</source>
+        <translation>Поставити/зняти точку зупинки</translation>
+    </message>
+    <message>
+        <source>Run to here</source>
+        <translation>Виконати до цього місця</translation>
+    </message>
+    <message>
+        <source>Stack</source>
+        <translation>Стек</translation>
+    </message>
+    <message>
+        <source>Breakpoints and watches</source>
+        <translation>Точки зупинки й спостереження</translation>
+    </message>
+    <message>
+        <source>Address, label or range (4000-40FF)</source>
+        <translation>Адреса, мітка або діапазон (4000-40FF)</translation>
+    </message>
+    <message>
+        <source>Break at</source>
+        <translation>Зупинка на</translation>
+    </message>
+    <message>
+        <source>Watch writes</source>
+        <translation>Стежити за записом</translation>
+    </message>
+    <message>
+        <source>Watch reads</source>
+        <translation>Стежити за читанням</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Вилучити</translation>
+    </message>
+    <message>
+        <source>break  </source>
+        <translation>зупинка  </translation>
+    </message>
+    <message>
+        <source>write  </source>
+        <translation>запис    </translation>
+    </message>
+    <message>
+        <source>read   </source>
+        <translation>читання  </translation>
+    </message>
+    <message>
+        <source>Stopped at </source>
+        <translation>Зупинено на </translation>
+    </message>
+    <message>
+        <source> at %1 (%2)</source>
+        <translation> за адресою %1 (%2)</translation>
+    </message>
+    <message>
+        <source> port %1</source>
+        <translation> порт %1</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Призупинено</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>Виконується</translation>
+    </message>
+    <message>
+        <source>Frames: %1   T-states: %2</source>
+        <translation>Кадри: %1   Такти: %2</translation>
+    </message>
+    <message>
+        <source>%1 symbols  </source>
+        <translation>символів: %1  </translation>
+    </message>
+    <message>
+        <source>Load symbols</source>
+        <translation>Завантажити символи</translation>
+    </message>
+    <message>
+        <source>Symbols (*.sym *.lst);;All files (*)</source>
+        <translation>Символи (*.sym *.lst);;Усі файли (*)</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::DisassemblyView</name>
+    <message>
+        <source>Run to here</source>
+        <translation>Виконати до цього місця</translation>
+    </message>
+    <message>
+        <source>Clear breakpoint</source>
+        <translation>Зняти точку зупинки</translation>
+    </message>
+    <message>
+        <source>Set breakpoint</source>
+        <translation>Поставити точку зупинки</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::LvtOpenDialog</name>
+    <message>
+        <source>*.lv*;*.sav (*.lv* *.sav)</source>
+        <translation>*.lv*;*.sav (*.lv* *.sav)</translation>
+    </message>
+    <message>
+        <source>Open a PK-LVOV image file</source>
+        <translation>Відкрити файл образу ПК-ЛЬВІВ</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::TMainForm</name>
+    <message>
+        <source>Zemtar</source>
+        <translation>Zemtar</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no text.</source>
+        <translation>У буфері обміну немає тексту.</translation>
+    </message>
+    <message>
+        <source>1 character of the text has no key on this machine and was skipped.</source>
+        <translation>Для 1 символу тексту на цій машині немає клавіші, його пропущено.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n characters of the text have no key on this machine and were skipped.</source>
+        <translation>
+            <numerusform>Для %n символу тексту на цій машині немає клавіші, їх пропущено.</numerusform>
+            <numerusform>Для %n символів тексту на цій машині немає клавіш, їх пропущено.</numerusform>
+            <numerusform>Для %n символів тексту на цій машині немає клавіш, їх пропущено.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Snapshots (*.sav)</source>
+        <translation>Знімки стану (*.sav)</translation>
+    </message>
+    <message>
+        <source>No quick save for this program yet.
+</source>
+        <translation>Для цієї програми ще немає швидкого збереження.
+</translation>
+    </message>
+    <message>
+        <source>PNG images (*.png)</source>
+        <translation>Зображення PNG (*.png)</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Відкрити</translation>
+    </message>
+    <message>
+        <source>Recent files</source>
+        <translation>Останні файли</translation>
+    </message>
+    <message>
+        <source>Save snapshot…</source>
+        <translation>Зберегти знімок стану…</translation>
+    </message>
+    <message>
+        <source>Quick save</source>
+        <translation>Швидке збереження</translation>
+    </message>
+    <message>
+        <source>Quick load</source>
+        <translation>Швидке завантаження</translation>
+    </message>
+    <message>
+        <source>Save screenshot…</source>
+        <translation>Зберегти знімок екрана…</translation>
+    </message>
+    <message>
+        <source>Save screenshot at zoom…</source>
+        <translation>Зберегти знімок екрана в масштабі…</translation>
+    </message>
+    <message>
+        <source>Reset CPU</source>
+        <translation>Скинути процесор</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Вихід</translation>
+    </message>
+    <message>
+        <source>Clear list</source>
+        <translation>Очистити список</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Правка</translation>
+    </message>
+    <message>
+        <source>Paste text</source>
+        <translation>Вставити текст</translation>
+    </message>
+    <message>
+        <source>Stop typing</source>
+        <translation>Зупинити введення</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Вигляд</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>Fill window</source>
+        <translation>За розміром вікна</translation>
+    </message>
+    <message>
+        <source>Aspect</source>
+        <translation>Пропорції</translation>
+    </message>
+    <message>
+        <source>Square pixels</source>
+        <translation>Квадратні пікселі</translation>
+    </message>
+    <message>
+        <source>TV (4:3)</source>
+        <translation>Телевізор (4:3)</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>На весь екран</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Машина</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Швидкість</translation>
+    </message>
+    <message>
+        <source>Unlimited</source>
+        <translation>Без обмеження</translation>
+    </message>
+    <message>
+        <source>Debugger…</source>
+        <translation>Налагоджувач…</translation>
+    </message>
+    <message>
+        <source>Save snapshot</source>
+        <translation>Зберегти знімок стану</translation>
+    </message>
+    <message>
+        <source>Save screenshot</source>
+        <translation>Зберегти знімок екрана</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Мова</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Системна</translation>
+    </message>
+</context>
+</TS>
