@@ -8,7 +8,7 @@
         <translation>после --rom нужен файл</translation>
     </message>
     <message>
-        <source>unknown option &apos;%1&apos;</source>
+        <source>unknown option '%1'</source>
         <translation>неизвестный параметр «%1»</translation>
     </message>
     <message>
@@ -22,7 +22,7 @@ loaded once the machine has started, as if dropped on the window.
   --rom FILE     the ROM image to use instead of bios.dat beside the program
   -h, --help     show this help and exit
   -v, --version  show the version and exit
-Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
+Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 </source>
         <translation>использование: zemtar [--rom ФАЙЛ] [ФАЙЛ]
 Запускает эмулятор ПК-01 «Львов». ФАЙЛ, образ кассеты (.lvt) или снимок состояния (.sav),
@@ -318,11 +318,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message numerus="yes">
         <source>%n characters of the text have no key on this machine and were skipped.</source>
-        <translation>
-            <numerusform>Для %n символа текста на этой машине нет клавиши, они пропущены.</numerusform>
-            <numerusform>Для %n символов текста на этой машине нет клавиш, они пропущены.</numerusform>
-            <numerusform>Для %n символов текста на этой машине нет клавиш, они пропущены.</numerusform>
-        </translation>
+        <translation><numerusform>Для %n символа текста на этой машине нет клавиши, они пропущены.</numerusform><numerusform>Для %n символов текста на этой машине нет клавиш, они пропущены.</numerusform><numerusform>Для %n символов текста на этой машине нет клавиш, они пропущены.</numerusform></translation>
     </message>
     <message>
         <source>Snapshots (*.sav)</source>

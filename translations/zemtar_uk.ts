@@ -8,7 +8,7 @@
         <translation>після --rom потрібен файл</translation>
     </message>
     <message>
-        <source>unknown option &apos;%1&apos;</source>
+        <source>unknown option '%1'</source>
         <translation>невідомий параметр «%1»</translation>
     </message>
     <message>
@@ -22,7 +22,7 @@ loaded once the machine has started, as if dropped on the window.
   --rom FILE     the ROM image to use instead of bios.dat beside the program
   -h, --help     show this help and exit
   -v, --version  show the version and exit
-Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
+Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 </source>
         <translation>використання: zemtar [--rom ФАЙЛ] [ФАЙЛ]
 Запускає емулятор ПК-01 «Львів». ФАЙЛ, образ касети (.lvt) або знімок стану (.sav),
@@ -121,7 +121,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     <name>zemtar::DebuggerWindow</name>
     <message>
         <source>Memory</source>
-        <translation>Пам&apos;ять</translation>
+        <translation>Пам'ять</translation>
     </message>
     <message>
         <source>Address or label</source>
@@ -137,7 +137,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Video RAM</source>
-        <translation>Відеопам&apos;ять</translation>
+        <translation>Відеопам'ять</translation>
     </message>
     <message>
         <source>Address:</source>
@@ -318,11 +318,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message numerus="yes">
         <source>%n characters of the text have no key on this machine and were skipped.</source>
-        <translation>
-            <numerusform>Для %n символу тексту на цій машині немає клавіші, їх пропущено.</numerusform>
-            <numerusform>Для %n символів тексту на цій машині немає клавіш, їх пропущено.</numerusform>
-            <numerusform>Для %n символів тексту на цій машині немає клавіш, їх пропущено.</numerusform>
-        </translation>
+        <translation><numerusform>Для %n символу тексту на цій машині немає клавіші, їх пропущено.</numerusform><numerusform>Для %n символів тексту на цій машині немає клавіш, їх пропущено.</numerusform><numerusform>Для %n символів тексту на цій машині немає клавіш, їх пропущено.</numerusform></translation>
     </message>
     <message>
         <source>Snapshots (*.sav)</source>

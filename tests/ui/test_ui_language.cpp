@@ -1,0 +1,194 @@
+// The interface's languages: a few texts of each menu and an error box under each language, the
+// open dialog's title, zemtar --help under the system's language, a live switch, and the choice
+// remembered only when it changes.
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QUrl>
+
+#include "ui/debugger_window.h"
+#include "ui/language.h"
+#include "ui_fixture.h"
+
+using zemtar::Language;
+using zemtar::TMainForm;
+using zemtar::testing::Seams;
+using zemtar::testing::StartedForm;
+
+namespace {
+
+QString settings_file() {
+  return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Zemtar/Zemtar.ini";
+}
+
+// zemtar with LANG set (and nothing else of the locale's), the settings in settings_home.
+QString run_zemtar(const QString& lang, const QStringList& args, const QString& settings_home) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
+  env.insert("LANG", lang);
+  env.insert("XDG_CONFIG_HOME", settings_home);
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral(ZEMTAR_BIN_DIR "/zemtar"), args);
+  p.waitForFinished(20000);
+  return QString::fromLocal8Bit(p.readAll());
+}
+
+}  // namespace
+
+class LanguageTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<Seams> seams;
+
+ private slots:
+  void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Zemtar")); }
+  void init() {
+    seams = std::make_unique<Seams>();
+    QFile::remove(settings_file());
+  }
+  void cleanup() {
+    zemtar::apply_language(Language::kEnglish);
+    seams.reset();
+  }
+
+  void menus_and_an_error_box_in_each_language() {
+    const struct {
+      Language language;
+      QLocale::Language locale;
+      QStringList menus;  // File, Edit, View, Machine
+      QStringList items;  // Open, Reset CPU, Pause, Exit, Paste text, Language, Debugger…
+      QString error;      // a missing file's box, before its path
+      QString open_title;
+    } rows[] = {
+        {Language::kEnglish,
+         QLocale::English,
+         {"File", "Edit", "View", "Machine"},
+         {"Open", "Reset CPU", "Pause", "Exit", "Paste text", "Language", "Debugger…"},
+         "File not found.",
+         "Open a PK-LVOV image file"},
+        {Language::kUkrainian,
+         QLocale::Ukrainian,
+         {"Файл", "Правка", "Вигляд", "Машина"},
+         {"Відкрити", "Скинути процесор", "Пауза", "Вихід", "Вставити текст", "Мова",
+          "Налагоджувач…"},
+         "Файл не знайдено.",
+         "Відкрити файл образу ПК-ЛЬВІВ"},
+        // The design's own captions and title, where it has them.
+        {Language::kRussian,
+         QLocale::Russian,
+         {"Файл", "Правка", "Вид", "Машина"},
+         {"Открыть", "Сброс процессора", "Пауза", "Выход", "Вставить текст", "Язык",
+          "Отладчик…"},
+         "Файл не найден.",
+         "Открыть файл образа ПК-ЛЬВОВ"},
+    };
+    for (const auto& row : rows) {
+      const QString what = zemtar::language_key(row.language);
+      zemtar::apply_language(row.language);
+      QCOMPARE(QLocale().language(), row.locale);
+      StartedForm form;
+      QVERIFY(form.started);
+      QCOMPARE(QStringList({form->N1->title(), form->Edit1->title(), form->ViewMenu->title(),
+                            form->Machine1->title()}),
+               row.menus);
+      QCOMPARE(QStringList({form->N2->text(), form->ResetCPU1->text(), form->N11->text(),
+                            form->N4->text(), form->PasteText1->text(),
+                            form->LanguageMenu->title(), form->Debugger1->text()}),
+               row.items);
+      QCOMPARE(form->windowTitle(), QStringLiteral("Zemtar"));
+      // The languages by their own names, whatever the interface's.
+      QCOMPARE(form->LanguageItem[3]->text(), QString::fromUtf8("Русский"));
+      QVERIFY2(form->LanguageItem[int(row.language)]->isChecked(), qPrintable(what));
+
+      const QString missing = form.dir.filePath("gone.lvt");
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(missing)});
+      seams->boxes.clear();
+      form->WMDropFiles(data);
+      QCOMPARE(seams->boxes.size(), size_t(1));
+      QCOMPARE(seams->boxes[0].text, row.error + "\n" + missing);
+
+      QString title;
+      seams->on_dialog = [&](QFileDialog& d) { title = d.windowTitle(); };
+      form->N2->trigger();
+      QCOMPARE(title, row.open_title);
+    }
+  }
+
+  void a_switch_redraws_the_menus_and_is_remembered_once() {
+    zemtar::apply_language(Language::kSystem);
+    StartedForm form;
+    QVERIFY(form.started);
+    form->Debugger1->trigger();
+    QVERIFY(form->debugger_window());
+    QVERIFY(!QFileInfo::exists(settings_file()));
+    // The system's language again: nothing changed, nothing written.
+    form->LanguageItem[int(Language::kSystem)]->trigger();
+    QVERIFY(!QFileInfo::exists(settings_file()));
+
+    form->LanguageItem[int(Language::kUkrainian)]->trigger();
+    QTRY_COMPARE(form->N1->title(), QString::fromUtf8("Файл"));
+    QCOMPARE(form->ViewMenu->title(), QString::fromUtf8("Вигляд"));
+    QCOMPARE(form->ClearList1->text(), QString::fromUtf8("Очистити список"));
+    QVERIFY(form->LanguageItem[int(Language::kUkrainian)]->isChecked());
+    QTRY_VERIFY(form->debugger_window() &&
+                form->debugger_window()->windowTitle() == QString::fromUtf8("Налагоджувач Zemtar"));
+    QVERIFY(form->debugger_window()->isVisible());
+    QSettings saved(settings_file(), QSettings::IniFormat);
+    QCOMPARE(saved.value(zemtar::kLanguageKey).toString(), QStringLiteral("uk"));
+    QCOMPARE(zemtar::saved_language(), Language::kUkrainian);
+
+    // Chosen again: not written again.
+    QFile::remove(settings_file());
+    form->LanguageItem[int(Language::kUkrainian)]->trigger();
+    QVERIFY(!QFileInfo::exists(settings_file()));
+
+    form->LanguageItem[int(Language::kEnglish)]->trigger();
+    QTRY_COMPARE(form->N1->title(), QStringLiteral("File"));
+    QCOMPARE(form->N2->text(), QStringLiteral("Open"));
+    QTRY_VERIFY(form->debugger_window() &&
+                form->debugger_window()->windowTitle() == QStringLiteral("Zemtar Debugger"));
+    QCOMPARE(zemtar::saved_language(), Language::kEnglish);
+  }
+
+  // The system's language through LANG, and the user's choice over it.
+  void help_and_usage_errors_follow_the_language() {
+    QTemporaryDir home, chose_english;
+    zemtar::testing::write_file(chose_english.filePath("Zemtar/Zemtar.ini"),
+                                "[view]\nlanguage=en\n");
+    const struct {
+      QString lang;
+      QString settings;
+      QStringList args;
+      QString start;
+    } rows[] = {
+        {"uk_UA.UTF-8", home.path(), {"--help"}, "використання: zemtar [--rom ФАЙЛ] [ФАЙЛ]\n"},
+        {"ru_RU.UTF-8", home.path(), {"--help"}, "использование: zemtar [--rom ФАЙЛ] [ФАЙЛ]\n"},
+        {"C", home.path(), {"--help"}, "usage: zemtar [--rom FILE] [FILE]\n"},
+        {"de_DE.UTF-8", home.path(), {"--help"}, "usage: zemtar [--rom FILE] [FILE]\n"},
+        {"ru_RU.UTF-8", chose_english.path(), {"--help"}, "usage: zemtar [--rom FILE] [FILE]\n"},
+        {"uk_UA.UTF-8",
+         home.path(),
+         {"-platform", "offscreen", "--bogus"},
+         "zemtar: невідомий параметр «--bogus»\nвикористання: zemtar"},
+        {"ru_RU.UTF-8",
+         home.path(),
+         {"-platform", "offscreen", "--rom"},
+         "zemtar: после --rom нужен файл\nиспользование: zemtar"},
+    };
+    for (const auto& row : rows) {
+      const QString out = run_zemtar(row.lang, row.args, row.settings);
+      QVERIFY2(out.contains(row.start), qPrintable(row.lang + ": " + out));
+    }
+    // Reading the choice writes nothing.
+    QVERIFY(QDir(home.path()).isEmpty());
+  }
+};
+
+QTEST_MAIN(LanguageTest)
+#include "test_ui_language.moc"
