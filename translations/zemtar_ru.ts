@@ -33,6 +33,10 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 Собственные параметры Qt (-platform ИМЯ, -display ДИСПЛЕЙ, ...) тоже работают.
 </translation>
     </message>
+    <message>
+        <source>FILE must not be empty</source>
+        <translation>ФАЙЛ не может быть пустым</translation>
+    </message>
 </context>
 <context>
     <name>IoError</name>

@@ -33,6 +33,10 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 Власні параметри Qt (-platform НАЗВА, -display ДИСПЛЕЙ, ...) теж працюють.
 </translation>
     </message>
+    <message>
+        <source>FILE must not be empty</source>
+        <translation>ФАЙЛ не може бути порожнім</translation>
+    </message>
 </context>
 <context>
     <name>IoError</name>

@@ -46,14 +46,16 @@ QLocale interface_locale(Language l) {
   const QLocale system = QLocale::system();
   switch (r) {
     case Language::kUkrainian:
-      return system.language() == QLocale::Ukrainian ? system
-                                                     : QLocale(QLocale::Ukrainian, QLocale::Ukraine);
+      return system.language() == QLocale::Ukrainian
+                 ? system
+                 : QLocale(QLocale::Ukrainian, QLocale::Ukraine);
     case Language::kRussian:
       return system.language() == QLocale::Russian ? system
                                                    : QLocale(QLocale::Russian, QLocale::Russia);
     default:
-      return system.language() == QLocale::English ? system
-                                                   : QLocale(QLocale::English, QLocale::UnitedStates);
+      return system.language() == QLocale::English
+                 ? system
+                 : QLocale(QLocale::English, QLocale::UnitedStates);
   }
 }
 

@@ -14,8 +14,8 @@
 #include "core/emulator.h"
 #include "core/services/frame_pacer.h"
 #include "core/services/load_at_start.h"
-#include "language.h"
 #include "core/services/text_typer.h"
+#include "language.h"
 #include "picture_layout.h"
 #include "recent_files.h"
 

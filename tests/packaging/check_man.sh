@@ -16,7 +16,11 @@ leading_options() {
            print o } }' | sort -u
 }
 
-help=$("$program" --help) || fail "$program --help failed"
+# The pages are English: the help in English, whatever the locale or a saved choice of language.
+settings=$(mktemp -d)
+trap 'rm -rf "$settings"' EXIT
+help=$(env -u LANGUAGE LC_ALL=C LANG=C XDG_CONFIG_HOME="$settings" "$program" --help) ||
+  fail "$program --help failed"
 # The option lines, and the options in brackets on the usage line ("[--rom FILE]").
 in_help=$({ grep -E '^ +-' <<<"$help" | leading_options
   grep -m1 '^usage:' <<<"$help" | grep -oE '\[--?[a-z][a-z0-9-]*' | tr -d '['; } | sort -u)

@@ -82,8 +82,7 @@ class LanguageTest : public QObject {
         {Language::kRussian,
          QLocale::Russian,
          {"Файл", "Правка", "Вид", "Машина"},
-         {"Открыть", "Сброс процессора", "Пауза", "Выход", "Вставить текст", "Язык",
-          "Отладчик…"},
+         {"Открыть", "Сброс процессора", "Пауза", "Выход", "Вставить текст", "Язык", "Отладчик…"},
          "Файл не найден.",
          "Открыть файл образа ПК-ЛЬВОВ"},
     };
@@ -97,8 +96,8 @@ class LanguageTest : public QObject {
                             form->Machine1->title()}),
                row.menus);
       QCOMPARE(QStringList({form->N2->text(), form->ResetCPU1->text(), form->N11->text(),
-                            form->N4->text(), form->PasteText1->text(),
-                            form->LanguageMenu->title(), form->Debugger1->text()}),
+                            form->N4->text(), form->PasteText1->text(), form->LanguageMenu->title(),
+                            form->Debugger1->text()}),
                row.items);
       QCOMPARE(form->windowTitle(), QStringLiteral("Zemtar"));
       // The languages by their own names, whatever the interface's.
