@@ -62,6 +62,13 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate refuses $desktop
 grep -qx "Exec=$installed_prefix/bin/zemtar %f" "$desktop" || fail "Exec line: $(grep ^Exec= "$desktop")"
 grep -qx 'MimeType=application/x-lvov-tape;application/x-lvov-snapshot;' "$desktop" ||
   fail "MimeType line: $(grep ^MimeType= "$desktop" || echo none)"
+# Named and described in each language of the window.
+for lang in uk ru; do
+  for key in Name GenericName Comment; do
+    grep -q "^$key\[$lang\]=." "$desktop" || fail "$desktop has no $key[$lang]"
+  done
+  [ "$(grep -c "<comment xml:lang=\"$lang\">" "$mime")" = 2 ] || fail "$mime lacks a $lang comment"
+done
 
 # The icons: each size is the size its folder says.
 for size in 16 22 24 32 48 64 128 256; do

@@ -19,4 +19,8 @@ for ts in "$src"/translations/zemtar_*.ts; do
     grep -B2 'type="unfinished"' "$copy" | sed -n 's/ *<source>\(.*\)/  \1/p'
   fi
 done
+if [ "$status" != 0 ]; then
+  echo "Translate them: cmake --build --preset ci --target update_translations, then Linguist" \
+    "(docs/translations.md)."
+fi
 exit $status
