@@ -145,6 +145,8 @@ if [ -n "$deb" ]; then
     grep -v 'running with root privileges' "$work/lintian.log" || true
     [ "$status" -eq 0 ] || fail "lintian refuses $(basename "$deb")"
     echo "check_install: lintian: no errors, no warnings"
+  else
+    echo "check_install: lintian is not installed (scripts/package.sh installs it): not run"
   fi
 fi
 echo "check_install: programs, data, desktop entry, file types, icons, store entry and manual pages in place under $prefix"
