@@ -49,6 +49,8 @@ done
 [ -z "$(ls "$prefix/lib" 2>/dev/null)" ] || fail "files in lib/: $(ls "$prefix/lib")"
 
 # The programs find their data in share/zemtar/ from bin/: the ROM image and its labels.
+# Their settings and saves go to the test's folders, never the user's.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 (cd "$work" && "$prefix/bin/zemtar-headless" --frames 10 --screenshot x.png --disasm KB_TICK 1 >disasm.txt) ||
   fail "zemtar-headless does not run from $prefix/bin"
 # An unknown label fails the run; a known one disassembles at its address.
@@ -136,6 +138,7 @@ if [ -n "$deb" ]; then
   for lib in libc6 libstdc++6 libqt6widgets6; do
     field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$lib" || fail "Depends lacks $lib: $(field Depends)"
   done
+  field Recommends | grep -qw qt6-translations-l10n || fail "Recommends: $(field Recommends)"
   echo "check_install: $(basename "$deb"): control fields, one version ($v) everywhere"
   if command -v lintian >/dev/null; then
     # Errors and warnings fail; the information tags are shown (the hardening ones go away in
