@@ -104,7 +104,8 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     "$fuzz/artifacts"
   "$fuzz/bin/fuzz_make_corpus" "$fuzz/seeds"
   # Seeds and the kept regression inputs are read; new finds go to work/, kept between runs.
-  declare -A max_len=([load]=90200 [cpu]=4096 [symbols]=4096 [recording]=2048)
+  # Symbol files as large as a program's listing, and the seed of a name redefined 40000 times.
+  declare -A max_len=([load]=90200 [cpu]=4096 [symbols]=1048576 [recording]=2048)
   # The loader's dictionary: its signatures and the type byte.
   declare -A dict=([load]="-dict=$root/tests/fuzz/load.dict" [cpu]="" [symbols]="" [recording]="")
   fuzzers=(load cpu symbols recording)

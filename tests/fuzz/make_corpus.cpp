@@ -1,6 +1,6 @@
 // Writes the fuzzers' seed inputs: small valid tapes and snapshots, and machine states with
-// short programs, and the inputs of short recordings. Usage: fuzz_make_corpus DIR (makes
-// DIR/load, DIR/cpu and DIR/recording).
+// short programs, the inputs of short recordings, and a large symbol file. Usage:
+// fuzz_make_corpus DIR (makes DIR/load, DIR/cpu, DIR/recording and DIR/symbols).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   }
   const fs::path load = fs::path(argv[1]) / "load";
   const fs::path cpu = fs::path(argv[1]) / "cpu";
+  const fs::path symbols = fs::path(argv[1]) / "symbols";
   fs::create_directories(load);
   fs::create_directories(cpu);
   // fuzz_recording: the logged inputs after a start state (kind, frame and T-state steps, two
@@ -97,6 +98,15 @@ int main(int argc, char** argv) {
     load.insert(load.end(), {1, 0, 0, 1, 0, 8, 1, 0x80, 0xB9, 3, 1, 0, 0, 1, 0, 0, 1, 0, 0, 4});
     put(rec, "load and reset", load);
   }
+  fs::create_directories(symbols);
+
+  // One name shown at an address, redefined again and again beside many others: the shape
+  // whose cost grew with the square of the file.
+  std::string redefined = "FIRST = 0\n";
+  for (int i = 0; i < 20000; ++i)
+    redefined += "L" + std::to_string(i) + " = " + std::to_string(i % 10000) + "\n";
+  for (int i = 0; i < 40000; ++i) redefined += "FIRST = " + std::to_string(i % 9000 + 1) + "\n";
+  put(symbols, "redefined-name", text(redefined));
 
   // Tapes.
   put(load, "tape-d0-three-bytes", tape_d0(0x9000, 0x9002, 0x9000, {0x3E, 0x41, 0x76}));

@@ -70,33 +70,36 @@ bool SymbolTable::valid_name(std::string_view name) {
 
 void SymbolTable::add(const std::string& name, uint16_t value) {
   if (by_address_.empty()) by_address_.assign(65536, -1);
-  const std::string key = upper(name);
-  const auto it = by_name_.find(key);
-  if (it != by_name_.end()) {
-    Symbol& old = symbols_[it->second];
-    if (by_address_[old.value] == static_cast<int32_t>(it->second)) {
-      // The old address may have another name to show.
-      by_address_[old.value] = -1;
-      for (size_t i = 0; i < symbols_.size(); ++i)
-        if (i != it->second && symbols_[i].value == old.value) {
-          by_address_[old.value] = static_cast<int32_t>(i);
-          break;
-        }
-    }
+  const auto [it, added] = by_name_.try_emplace(upper(name), symbols_.size());
+  const size_t index = it->second;
+  if (!added) {
+    Symbol& old = symbols_[index];
+    if (old.value == value) return;
+    const uint16_t was = old.value;
+    at_address_.erase({was, index});
     old.value = value;
-    if (by_address_[value] < 0 || static_cast<size_t>(by_address_[value]) > it->second)
-      by_address_[value] = static_cast<int32_t>(it->second);
+    at_address_.insert({value, index});
+    // The old address may have another name to show.
+    show_first_at(was);
+    show_first_at(value);
     return;
   }
-  const size_t index = symbols_.size();
   symbols_.push_back({name, value});
-  by_name_.emplace(key, index);
+  at_address_.insert({value, index});
   if (by_address_[value] < 0) by_address_[value] = static_cast<int32_t>(index);
+}
+
+void SymbolTable::show_first_at(uint16_t address) {
+  const auto first = at_address_.lower_bound({address, 0});
+  by_address_[address] = first != at_address_.end() && first->first == address
+                             ? static_cast<int32_t>(first->second)
+                             : -1;
 }
 
 void SymbolTable::clear() {
   symbols_.clear();
   by_name_.clear();
+  at_address_.clear();
   by_address_.clear();
 }
 

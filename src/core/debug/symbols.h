@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zemtar {
@@ -49,9 +51,14 @@ class SymbolTable {
   static bool valid_name(std::string_view name);
 
  private:
+  void show_first_at(uint16_t address);
+
   std::vector<Symbol> symbols_;
-  std::map<std::string, size_t> by_name_;  // names in capitals
-  std::vector<int32_t> by_address_;        // 65536 entries once a name is added, -1 for none
+  std::unordered_map<std::string, size_t> by_name_;  // names in capitals
+  // Every name by address, then by the order added: the first at an address is found at once
+  // when the one shown there moves, however many names there are.
+  std::set<std::pair<uint16_t, size_t>> at_address_;
+  std::vector<int32_t> by_address_;  // 65536 entries once a name is added, -1 for none
 };
 
 // A number in hex as address fields take it: "8000", "8000h", "8000H", "0x8000". Digits

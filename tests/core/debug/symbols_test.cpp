@@ -91,6 +91,18 @@ TEST(Symbols, ARenamedValueMovesTheName) {
   ASSERT_NE(t.name_at(0x10), nullptr);
   EXPECT_EQ(*t.name_at(0x10), "B1");
   EXPECT_EQ(*t.name_at(0x20), "A1");
+  // Where a name moves in, the one added first is shown; where it leaves, the next.
+  t.add("C1", 0x30);
+  t.add("A1", 0x30);
+  EXPECT_EQ(*t.name_at(0x30), "A1");
+  EXPECT_EQ(t.name_at(0x20), nullptr);
+  t.add("A1", 0x10);
+  EXPECT_EQ(*t.name_at(0x10), "A1");
+  EXPECT_EQ(*t.name_at(0x30), "C1");
+  t.add("B1", 0x40);
+  t.add("A1", 0x40);
+  EXPECT_EQ(t.name_at(0x10), nullptr);
+  EXPECT_EQ(*t.name_at(0x40), "A1");
 }
 
 struct AddressCase {

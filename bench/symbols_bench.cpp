@@ -1,0 +1,45 @@
+// A symbol file that redefines one name over and over beside many others: the name shown at
+// its address moves each time, and loading must stay in proportion to the file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/debug/symbols.h"
+
+namespace {
+
+// The first name, then `others` more, then the first redefined `again` times at new addresses.
+std::string redefinitions(int others, int again) {
+  std::string text = "FIRST=0\n";
+  char line[32];
+  for (int i = 0; i < others; ++i) {
+    std::snprintf(line, sizeof line, "L%06d=%04X\n", i, i & 0xFFFF);
+    text += line;
+  }
+  for (int i = 0; i < again; ++i) {
+    std::snprintf(line, sizeof line, "FIRST=%04X\n", (i * 7 + 1) & 0xFFFF);
+    text += line;
+  }
+  return text;
+}
+
+// Arguments: the names beside it, the redefinitions. 300000 and 1000000 make about 15 MB,
+// within the 16 MB a symbol file may have.
+void BM_SymbolsRedefinedName(benchmark::State& state) {
+  const std::string text =
+      redefinitions(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    zemtar::SymbolTable t;
+    benchmark::DoNotOptimize(t.load_text(text, "bench"));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["MB"] = static_cast<double>(text.size()) / (1 << 20);
+}
+BENCHMARK(BM_SymbolsRedefinedName)
+    ->Args({300000, 1000})
+    ->Args({300000, 10000})
+    ->Args({300000, 1000000})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
