@@ -208,20 +208,16 @@ void Emulator::set_register(Reg reg, uint32_t value) {
   }
 }
 
-bool Emulator::load_rom_symbols() {
+std::string Emulator::rom_symbols_path() const {
   std::string path = rom_path();
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
-  path += ".sym";
-  try {
-    symbols_.load_file(path);
-  } catch (const IoError& e) {
-    // Optional: absent, or in a folder that is absent, it is simply not there.
-    if (e.code() == io_code::kFileNotFound || e.code() == io_code::kInvalidFilename) return false;
-    throw;
-  }
-  return true;
+  return path + ".sym";
+}
+
+bool Emulator::load_rom_symbols() {
+  return symbols_.load_optional_file(rom_symbols_path());
 }
 
 }  // namespace zemtar

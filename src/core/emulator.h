@@ -231,6 +231,10 @@ class Emulator {
   // The ROM's own names: "bios.sym" beside "bios.dat" (X.sym beside X.dat), if it is there.
   // Returns false, quietly, when there is no such file.
   bool load_rom_symbols();
+  std::string rom_symbols_path() const;
+  // Every name at once: a table read elsewhere (off a window's interface thread) takes the
+  // place of the one held.
+  void set_symbols(SymbolTable table) { symbols_ = std::move(table); }
 
   // Tests that set up a state no front end could reach (a pattern in video memory) write
   // the machine through this; front ends never do.

@@ -10,12 +10,12 @@ namespace zemtar {
 
 void TMainForm::open_debugger() {
   if (!debugger_) {
-    // The ROM's labels (bios.sym beside bios.dat), once; a missing file is no error.
-    if (emulator_.symbols().empty()) emulator_.load_rom_symbols();
     // A window of its own (not a child): it has its own focus, and its keys are its own.
     debugger_ = new DebuggerWindow(emulator_, nullptr);
     debugger_->setAttribute(Qt::WA_QuitOnClose, false);
     debugger_->guard = [this](const std::function<void()>& handler) { guarded(handler); };
+    // The ROM's labels (bios.sym beside bios.dat), once; a missing file is no error.
+    if (emulator_.symbols().empty()) debugger_->add_symbols(emulator_.rom_symbols_path(), true);
     connect(debugger_, &DebuggerWindow::machine_changed, this, [this] { update(drawing_area()); });
     // Beside the main window: on its right, else on its left, else at the screen's right edge.
     const QRect outer = frameGeometry();

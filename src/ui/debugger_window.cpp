@@ -1,5 +1,7 @@
 #include "debugger_window.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,21 +13,33 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/cpu/disasm.h"
 #include "core/debug/debugger.h"
+#include "core/debug/symbols.h"
 #include "core/io_error.h"
 #include "debugger_panels.h"
 #include "error_text.h"
 #include "file_names.h"
 
 namespace zemtar {
+
+namespace {
+
+// Read at once below this size, which takes well under a frame; larger files are read off the
+// interface thread.
+constexpr off_t kSymbolsReadAtOnce = 256 << 10;
+
+}  // namespace
 
 using debugger_panels::fixed_font;
 using debugger_panels::hex;
@@ -42,8 +56,8 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   for (QAction* a : {break_, continue_, step_, step_over_, step_out_}) bar->addAction(a);
   bar->addSeparator();
-  QAction* load = bar->addAction(tr("Load symbols…"));
-  connect(load, &QAction::triggered, this, [this] { load_symbols(); });
+  load_action_ = bar->addAction(tr("Load symbols…"));
+  connect(load_action_, &QAction::triggered, this, [this] { load_symbols(); });
 
   disassembly_ = new DisassemblyView(emulator_, this);
   disassembly_->has_breakpoint = [this](uint16_t a) { return has_breakpoint(a); };
@@ -292,7 +306,8 @@ void DebuggerWindow::refresh() {
   state_->setText(is_stopped ? stop_text() : emulator_.paused() ? tr("Paused") : tr("Running"));
   counts_->setText(
       tr("Frames: %1   T-states: %2").arg(emulator_.frames_run()).arg(emulator_.total_cycles()));
-  symbols_label_->setText(tr("%1 symbols  ").arg(emulator_.symbols().size()));
+  symbols_label_->setText(loading_symbols_ ? tr("Reading symbols…  ")
+                                           : tr("%1 symbols  ").arg(emulator_.symbols().size()));
   was_stopped_ = is_stopped;
 }
 
@@ -344,12 +359,59 @@ void DebuggerWindow::load_symbols() {
   const QString name = QFileDialog::getOpenFileName(this, tr("Load symbols"), QString(),
                                                     tr("Symbols (*.sym *.lst);;All files (*)"));
   if (name.isEmpty()) return;
-  const auto load = [&] { emulator_.load_symbols(encode_file_name(name)); };
+  add_symbols(encode_file_name(name), false);
+}
+
+void DebuggerWindow::add_symbols(const std::string& path, bool optional) {
+  if (loading_symbols_) return;
+  // The names held and the file's, in a table of their own that then takes their place.
+  auto read = [path, optional](SymbolTable& table) -> std::optional<IoError> {
+    try {
+      if (optional)
+        table.load_optional_file(path);
+      else
+        table.load_file(path);
+    } catch (const IoError& e) {
+      return e;
+    }
+    return std::nullopt;
+  };
+  struct stat st {};
+  const bool large =
+      ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kSymbolsReadAtOnce;
+  if (!large) {
+    SymbolTable table = emulator_.symbols();
+    const std::optional<IoError> error = read(table);
+    symbols_read(std::move(table), error);
+    return;
+  }
+  loading_symbols_ = true;
+  load_action_->setEnabled(false);
+  refresh();
+  QThreadPool::globalInstance()->start(
+      [self = QPointer<DebuggerWindow>(this), read, table = emulator_.symbols()]() mutable {
+        std::optional<IoError> error = read(table);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, table = std::move(table), error]() mutable {
+              if (self) self->symbols_read(std::move(table), error);
+            },
+            Qt::QueuedConnection);
+      });
+}
+
+void DebuggerWindow::symbols_read(SymbolTable table, const std::optional<IoError>& error) {
+  loading_symbols_ = false;
+  load_action_->setEnabled(true);
+  const auto apply = [&] {
+    if (error) throw *error;
+    emulator_.set_symbols(std::move(table));
+  };
   if (guard) {
-    guard(load);
+    guard(apply);
   } else {
     try {
-      load();
+      apply();
     } catch (const IoError& e) {
       QString text = error_text(e);
       if (!e.path().empty())

@@ -8,9 +8,12 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/emulator.h"
+#include "core/io_error.h"
 #include "debugger_disassembly.h"
 
 class QAction;
@@ -52,6 +55,12 @@ class DebuggerWindow : public QWidget {
   // it, errors show in the status line.
   std::function<void(const std::function<void()>&)> guard;
 
+  // Adds the names of a symbol file to those held; optional: a missing file is no error. A
+  // large file is read off the interface thread, the picture running on meanwhile, and its
+  // names come once it is read.
+  void add_symbols(const std::string& path, bool optional);
+  bool loading_symbols() const { return loading_symbols_; }
+
   // The parts, for the tests.
   DisassemblyView* disassembly() const { return disassembly_; }
   QLineEdit* register_field(Reg reg) const { return registers_[static_cast<int>(reg)]; }
@@ -89,6 +98,7 @@ class DebuggerWindow : public QWidget {
   void add_breakpoint_from_field();
   void remove_selected_breakpoint();
   void load_symbols();
+  void symbols_read(SymbolTable table, const std::optional<IoError>& error);
   void edits_allowed(bool allowed);
   void ran(StopReason reason);
   void edited();
@@ -114,6 +124,8 @@ class DebuggerWindow : public QWidget {
   QLabel* state_ = nullptr;
   QLabel* counts_ = nullptr;
   QLabel* symbols_label_ = nullptr;
+  QAction* load_action_ = nullptr;
+  bool loading_symbols_ = false;
   QAction* break_ = nullptr;
   QAction* continue_ = nullptr;
   QAction* step_ = nullptr;

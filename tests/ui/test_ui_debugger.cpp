@@ -253,6 +253,28 @@ class DebuggerTest : public QObject {
     QVERIFY(form->emulator().debugger().watches().empty());
   }
 
+  // A large bios.sym is read off the interface thread: the machine runs on meanwhile.
+  void a_large_symbol_file_does_not_hold_the_picture() {
+    StartedForm form(rom_image(kLoop));
+    QVERIFY(form.started);
+    QByteArray sym = "FIRST = C000\n";
+    for (int i = 0; i < 200000; ++i) sym += "L" + QByteArray::number(i) + " = 9000\n";
+    for (int i = 0; i < 100000; ++i)
+      sym += "FIRST = " + QByteArray::number(i % 0x3FFF + 1, 16) + "\n";
+    sym += "FIRST = C002\n";
+    zemtar::testing::write_file(form.dir.filePath("bios.sym"), sym);
+    const uint64_t frames = form->emulator().frames_run();
+    form->Debugger1->trigger();
+    DebuggerWindow* d = form->debugger_window();
+    QVERIFY(d && d->loading_symbols());
+    QVERIFY(form->emulator().symbols().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!d->loading_symbols(), 20000);
+    QVERIFY2(form->emulator().frames_run() > frames, "no frame ran while the file was read");
+    QVERIFY(seams->boxes.empty());
+    QCOMPARE(form->emulator().symbols().size(), size_t(200001));
+    QCOMPARE(form->emulator().symbols().find("FIRST"), std::optional<uint16_t>(0xC002));
+  }
+
   void closing_the_debugger_clears_it_and_lets_the_machine_run() {
     StartedForm form(rom_image(kLoop));
     QVERIFY(form.started);

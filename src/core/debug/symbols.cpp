@@ -144,6 +144,16 @@ size_t SymbolTable::load_file(const std::string& path) {
                    path);
 }
 
+bool SymbolTable::load_optional_file(const std::string& path) {
+  try {
+    load_file(path);
+  } catch (const IoError& e) {
+    if (e.code() == io_code::kFileNotFound || e.code() == io_code::kInvalidFilename) return false;
+    throw;
+  }
+  return true;
+}
+
 std::optional<uint16_t> parse_hex_address(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text.remove_prefix(2);

@@ -34,6 +34,8 @@ class SymbolTable {
   // origin; nothing is added then. Returns how many names were read.
   size_t load_text(std::string_view text, const std::string& origin);
   size_t load_file(const std::string& path);
+  // As load_file, but a file that is not there (nor its folder) is no error: returns false.
+  bool load_optional_file(const std::string& path);
 
   // The name shown for an address, or nullptr.
   const std::string* name_at(uint16_t address) const {
