@@ -279,6 +279,10 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <source>Symbols (*.sym *.lst);;All files (*)</source>
         <translation>Символы (*.sym *.lst);;Все файлы (*)</translation>
     </message>
+    <message>
+        <source>Reading symbols…  </source>
+        <translation>Чтение символов…  </translation>
+    </message>
 </context>
 <context>
     <name>zemtar::DisassemblyView</name>
