@@ -54,6 +54,7 @@ struct Session {
   // The name a ROM error shows: the user's own file, or the built-in one.
   std::string rom_name = "bios.dat";
   std::string error;
+  int error_code = 0;  // the IoError's, 0 for the page's own messages
   std::vector<uint8_t> out;
   // The picture as the canvas takes it: bytes R, G, B, A.
   uint32_t rgba[ScreenBitmap::kWidth * ScreenBitmap::kHeight] = {};
@@ -64,6 +65,7 @@ Session* session = nullptr;
 // The desktop's error box: the message and a full stop, then the file on a line of its own.
 void report(const IoError& e, const std::string& name) {
   session->error = std::string(e.what()) + ".";
+  session->error_code = e.code();
   const std::string& shown = name.empty() ? e.path() : name;
   if (!shown.empty()) session->error += "\n" + shown;
 }
@@ -133,6 +135,12 @@ EMSCRIPTEN_KEEPALIVE int zemtar_start() {
 
 EMSCRIPTEN_KEEPALIVE const char* zemtar_error() {
   return session->error.c_str();
+}
+
+// The code of the core's error in zemtar_error() (io_error.h), by which the page translates it;
+// 0 for a message of the page's own.
+EMSCRIPTEN_KEEPALIVE int zemtar_error_code() {
+  return session->error_code;
 }
 
 // Exactly n frames, the typist before each: the clock stepped by hand.
@@ -262,6 +270,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_set_rom(const uint8_t* bytes, int size, const ch
   } else {
     if (!write_whole_file(kUserRomPath, bytes, static_cast<size_t>(size))) {
       session->error = "Cannot keep the ROM image.\n" + std::string(name);
+      session->error_code = 0;
       return 1;
     }
     session->rom_name = name;

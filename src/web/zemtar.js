@@ -1,5 +1,6 @@
 // The page: the machine's module, its screen on a canvas, the keyboard by place, files.
 import createZemtarCore from './zemtar-core.js';
+import { apply_language, chosen_language, error_text, language, t } from './i18n.js';
 
 const ROM_KEY = 'zemtar.rom';
 const SIZE = 256;
@@ -43,7 +44,7 @@ function show_message(text) {
   $('error-ok').focus();
 }
 function show_error() {
-  show_message(c_string(core._zemtar_error()));
+  show_message(error_text(c_string(core._zemtar_error()), core._zemtar_error_code()));
 }
 $('error-ok').addEventListener('click', () => {
   $('error').hidden = true;
@@ -100,6 +101,11 @@ function fit() {
 window.addEventListener('resize', fit);
 // An on-screen keyboard may shrink only the visual viewport.
 window.visualViewport?.addEventListener('resize', fit);
+// The browser's language unless the user chose one here; the choice is kept only when made.
+$('language').value = chosen_language();
+apply_language(chosen_language());
+$('language').addEventListener('change', () => apply_language($('language').value, { remember: true }));
+
 $('aspect').addEventListener('change', () => {
   fit();
   canvas.focus();
@@ -156,7 +162,7 @@ async function read_file(file) {
   try {
     return new Uint8Array(await file.arrayBuffer());
   } catch {
-    show_message(`The file could not be read.\n${file.name}`);
+    show_message(`${t('The file could not be read.')}\n${file.name}`);
     return null;
   }
 }
@@ -188,7 +194,7 @@ for (const id of ['demo', 'hello']) {
         response = null;
       }
       if (!response || !response.ok) {
-        show_message(`The tape could not be fetched.\n${name}`);
+        show_message(`${t('The tape could not be fetched.')}\n${name}`);
         return;
       }
       load_bytes(new Uint8Array(await response.arrayBuffer()), name);
@@ -375,5 +381,6 @@ window.zemtar = {
   paused: () => core._zemtar_paused() !== 0,
   typing: () => core._zemtar_typing() !== 0,
   load_at_start: (bytes, name) => load_at_start(Uint8Array.from(bytes), name),
+  language,
 };
 document.documentElement.dataset.ready = 'true';

@@ -91,8 +91,15 @@ export async function launch() {
 }
 
 // A page that may talk to origin only, with every console error and page error kept.
-export async function open_page(browser, origin, url, { wait_ready = true } = {}) {
+// languages: what navigator.languages says in the page, instead of the browser's own.
+export async function open_page(browser, origin, url, { wait_ready = true, languages = null } = {}) {
   const page = await browser.newPage();
+  if (languages) {
+    await page.evaluateOnNewDocument((ls) => {
+      Object.defineProperty(navigator, 'languages', { get: () => ls });
+      Object.defineProperty(navigator, 'language', { get: () => ls[0] });
+    }, languages);
+  }
   const problems = [];
   await page.setRequestInterception(true);
   page.on('request', (req) => {

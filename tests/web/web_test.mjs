@@ -447,6 +447,48 @@ async function load_at_start_test(browser, origin) {
   await second.page.close();
 }
 
+// The page in the browser's language, a choice in its menu kept across a reload only once made,
+// and the core's errors in the page's language.
+async function language_test(browser, origin) {
+  const texts = async (page) =>
+    page.evaluate(() => ['reset', 'paste', 'hint'].map((id) => document.getElementById(id).textContent.trim()));
+  const rows = [
+    { languages: ['ru-RU', 'ru', 'en'], want: 'ru', reset: 'Сброс процессора', error: 'Это не образ кассеты и не снимок состояния.' },
+    { languages: ['uk'], want: 'uk', reset: 'Скинути процесор', error: 'Це не образ касети й не знімок стану.' },
+    { languages: ['de-DE', 'uk-UA'], want: 'uk', reset: 'Скинути процесор', error: 'Це не образ касети й не знімок стану.' },
+    { languages: ['de-DE', 'fr'], want: 'en', reset: 'Reset CPU', error: 'Not a tape image or snapshot.' },
+  ];
+  for (const row of rows) {
+    const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`, { languages: row.languages });
+    const what = `language (${row.languages.join(',')})`;
+    check(await page.evaluate(() => window.zemtar.language()) === row.want && (await texts(page))[0] === row.reset,
+      `${what}: the page in ${row.want}`);
+    const input = await page.$('#open');
+    await input.uploadFile(files.garbage);
+    await page.evaluate(() => window.zemtar.settled());
+    const shown = await page.$eval('#error-text', (e) => e.textContent);
+    check(shown === `${row.error}\nnotes.lvt`, `${what}: the error box reads ${JSON.stringify(shown)}`);
+    check(await page.evaluate(() => localStorage.length) === 0, `${what}: nothing kept without a choice`);
+    check(problems.length === 0, `${what}: no console error ${problems.join('; ')}`);
+    await page.close();
+  }
+  // A choice: at once, and after a reload; "Browser" forgets it.
+  const { page } = await h.open_page(browser, origin, `${origin}/?manual`, { languages: ['ru'] });
+  await page.select('#language', 'en');
+  check((await texts(page))[0] === 'Reset CPU' && (await page.evaluate(() => document.documentElement.lang)) === 'en',
+    'language: English chosen, the texts at once');
+  await page.select('#language', 'uk');
+  check((await texts(page))[0] === 'Скинути процесор', 'language: Ukrainian chosen after English');
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  check((await texts(page))[0] === 'Скинути процесор' && (await page.$eval('#language', (e) => e.value)) === 'uk',
+    'language: the choice kept across a reload');
+  await page.select('#language', '');
+  check((await texts(page))[0] === 'Сброс процессора' && (await page.evaluate(() => localStorage.getItem('zemtar-language'))) === null,
+    'language: Browser again forgets the choice');
+  await page.close();
+}
+
 // A user's own ROM image: used at once, kept across a reload only when the box is ticked, and
 // a bad one reported like the desktop does.
 async function rom_test(browser, origin) {
@@ -558,7 +600,7 @@ function median(xs) {
 
 // Measures, printed and not asserted (except the size, which is no timing).
 async function measures(browser, origin) {
-  const names = ['index.html', 'zemtar.js', 'style.css', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
+  const names = ['index.html', 'zemtar.js', 'i18n.js', 'style.css', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
   let total = 0;
   const parts = names.map((n) => {
     const size = h.gzip_size(path.join(h.site, n));
@@ -627,6 +669,7 @@ try {
     await speed_test(browser, server.origin);
     await paste_test(browser, server.origin);
     await load_at_start_test(browser, server.origin);
+    await language_test(browser, server.origin);
     await rom_test(browser, server.origin);
     await exerciser_test(browser, server.origin);
   }

@@ -1,0 +1,169 @@
+// The page's languages: English as written in index.html and zemtar.js, Ukrainian and Russian
+// from the tables below (the window's own words). The language is the browser's unless the
+// user chose one in the page's menu; the choice is kept only when it is made.
+const TEXTS = {
+  uk: {
+    'Open': 'Відкрити',
+    'Demo tape': 'Демо-касета',
+    'Hello tape': 'Касета Hello',
+    'Reset CPU': 'Скинути процесор',
+    'Pause': 'Пауза',
+    'Save snapshot': 'Зберегти знімок стану',
+    'Screenshot': 'Знімок екрана',
+    'Paste text…': 'Вставити текст…',
+    'Paste text': 'Вставити текст',
+    'Stop typing': 'Зупинити введення',
+    'Speed': 'Швидкість',
+    'Unlimited': 'Без обмеження',
+    'Aspect': 'Пропорції',
+    'Square pixels': 'Квадратні пікселі',
+    'TV (4:3)': 'Телевізор (4:3)',
+    'Language': 'Мова',
+    'Browser': 'Як у браузері',
+    'ROM image…': 'Образ ПЗП…',
+    'Built-in firmware': 'Вбудована прошивка',
+    'Keep my ROM image in this browser': 'Зберігати мій образ ПЗП у цьому браузері',
+    'Click the screen to type. Drop a .lvt tape or a .sav snapshot anywhere on the page.':
+      'Клацніть екран, щоб друкувати. Перетягніть касету .lvt або знімок стану .sav будь-куди на сторінку.',
+    "The machine's screen: click it to type": 'Екран машини: клацніть його, щоб друкувати',
+    "Text to type on the machine's keys": 'Текст, який надрукувати клавішами машини',
+    'Type': 'Надрукувати',
+    'Cancel': 'Скасувати',
+    'OK': 'Гаразд',
+    'Machine': 'Машина',
+    'ROM image': 'Образ ПЗП',
+    'The file could not be read.': 'Не вдалося прочитати файл.',
+    'The tape could not be fetched.': 'Не вдалося отримати касету.',
+    'Cannot keep the ROM image.': 'Не вдалося зберегти образ ПЗП.',
+  },
+  ru: {
+    'Open': 'Открыть',
+    'Demo tape': 'Демо-кассета',
+    'Hello tape': 'Кассета Hello',
+    'Reset CPU': 'Сброс процессора',
+    'Pause': 'Пауза',
+    'Save snapshot': 'Сохранить снимок состояния',
+    'Screenshot': 'Снимок экрана',
+    'Paste text…': 'Вставить текст…',
+    'Paste text': 'Вставить текст',
+    'Stop typing': 'Остановить ввод',
+    'Speed': 'Скорость',
+    'Unlimited': 'Без ограничения',
+    'Aspect': 'Пропорции',
+    'Square pixels': 'Квадратные пиксели',
+    'TV (4:3)': 'Телевизор (4:3)',
+    'Language': 'Язык',
+    'Browser': 'Как в браузере',
+    'ROM image…': 'Образ ПЗУ…',
+    'Built-in firmware': 'Встроенная прошивка',
+    'Keep my ROM image in this browser': 'Хранить мой образ ПЗУ в этом браузере',
+    'Click the screen to type. Drop a .lvt tape or a .sav snapshot anywhere on the page.':
+      'Щёлкните по экрану, чтобы печатать. Перетащите кассету .lvt или снимок состояния .sav в любое место страницы.',
+    "The machine's screen: click it to type": 'Экран машины: щёлкните по нему, чтобы печатать',
+    "Text to type on the machine's keys": 'Текст, который напечатать клавишами машины',
+    'Type': 'Напечатать',
+    'Cancel': 'Отмена',
+    'OK': 'ОК',
+    'Machine': 'Машина',
+    'ROM image': 'Образ ПЗУ',
+    'The file could not be read.': 'Не удалось прочитать файл.',
+    'The tape could not be fetched.': 'Не удалось получить кассету.',
+    'Cannot keep the ROM image.': 'Не удалось сохранить образ ПЗУ.',
+  },
+};
+
+// The core's errors by their code (src/core/io_error.h), as the window shows them.
+const ERRORS = {
+  uk: {
+    2: 'Файл не знайдено', 3: 'Неприпустима назва файлу', 5: 'Доступ до файлу заборонено',
+    100: 'Читання за кінцем файлу', 1000: 'Файл завеликий', 1001: 'Не звичайний файл',
+    1002: 'Знімок стану неповний', 1003: 'Образ касети неповний',
+    1004: 'Блок касети закінчується раніше, ніж починається',
+    1005: 'Це не образ касети й не знімок стану', 1006: 'Образ ПЗП неповний',
+  },
+  ru: {
+    2: 'Файл не найден', 3: 'Недопустимое имя файла', 5: 'Доступ к файлу запрещён',
+    100: 'Чтение за концом файла', 1000: 'Файл слишком велик', 1001: 'Не обычный файл',
+    1002: 'Снимок состояния неполный', 1003: 'Образ кассеты неполный',
+    1004: 'Блок кассеты кончается раньше, чем начинается',
+    1005: 'Это не образ кассеты и не снимок состояния', 1006: 'Образ ПЗУ неполный',
+  },
+};
+
+export const LANGUAGES = ['uk', 'ru'];
+const KEY = 'zemtar-language';
+
+// '' for the browser's language, else 'en', 'uk' or 'ru'.
+export function chosen_language() {
+  try {
+    const v = localStorage.getItem(KEY) || '';
+    return ['en', ...LANGUAGES].includes(v) ? v : '';
+  } catch {
+    return '';
+  }
+}
+
+// What '' stands for: the first of the browser's languages that the page has, else English.
+export function browser_language(languages = navigator.languages || [navigator.language]) {
+  for (const l of languages) {
+    const base = String(l).toLowerCase().split('-')[0];
+    if (base === 'en' || LANGUAGES.includes(base)) return base;
+  }
+  return 'en';
+}
+
+let current = 'en';
+export const language = () => current;
+
+// A text of the page in the current language; English when the table has none.
+export function t(english) {
+  return (TEXTS[current] && TEXTS[current][english]) || english;
+}
+
+// The core's message "MESSAGE.\nNAME" of error code in the current language.
+export function error_text(message, code) {
+  const own = ERRORS[current] && ERRORS[current][code];
+  if (!own) return message;
+  const dot = message.indexOf('.');
+  return dot < 0 ? message : own + message.slice(dot);
+}
+
+// The English of every text node and attribute, kept on first sight, so that a switch back
+// finds it again.
+const originals = new WeakMap();
+const ATTRIBUTES = ['aria-label', 'title', 'placeholder'];
+
+function translate_node(node) {
+  if (node.nodeType === Node.TEXT_NODE) {
+    if (!originals.has(node)) originals.set(node, node.nodeValue);
+    const english = originals.get(node);
+    const key = english.trim();
+    if (!key) return;
+    node.nodeValue = english.replace(key, t(key));
+    return;
+  }
+  if (node.nodeType !== Node.ELEMENT_NODE || node.tagName === 'SCRIPT' || node.tagName === 'PRE') return;
+  let kept = originals.get(node);
+  if (!kept) {
+    kept = {};
+    for (const a of ATTRIBUTES) if (node.hasAttribute(a)) kept[a] = node.getAttribute(a);
+    originals.set(node, kept);
+  }
+  for (const [a, english] of Object.entries(kept)) node.setAttribute(a, t(english));
+  for (const child of node.childNodes) translate_node(child);
+}
+
+// Sets the page's texts in language l ('' for the browser's); remembers a choice the user made.
+export function apply_language(l, { remember = false } = {}) {
+  if (remember) {
+    try {
+      if (l) localStorage.setItem(KEY, l);
+      else localStorage.removeItem(KEY);
+    } catch {
+      // A browser that keeps nothing still switches.
+    }
+  }
+  current = l || browser_language();
+  document.documentElement.lang = current;
+  translate_node(document.body);
+}
