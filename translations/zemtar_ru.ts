@@ -283,6 +283,50 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <source>Reading symbols…  </source>
         <translation>Чтение символов…  </translation>
     </message>
+    <message>
+        <source>breakpoint</source>
+        <translation>точка останова</translation>
+    </message>
+    <message>
+        <source>run to</source>
+        <translation>выполнение до места</translation>
+    </message>
+    <message>
+        <source>read watch</source>
+        <translation>наблюдение за чтением</translation>
+    </message>
+    <message>
+        <source>write watch</source>
+        <translation>наблюдение за записью</translation>
+    </message>
+    <message>
+        <source>IN watch</source>
+        <translation>наблюдение за IN</translation>
+    </message>
+    <message>
+        <source>OUT watch</source>
+        <translation>наблюдение за OUT</translation>
+    </message>
+    <message>
+        <source>step</source>
+        <translation>шаг</translation>
+    </message>
+    <message>
+        <source>step over</source>
+        <translation>шаг с обходом</translation>
+    </message>
+    <message>
+        <source>step out</source>
+        <translation>шаг с выходом</translation>
+    </message>
+    <message>
+        <source>T-state count</source>
+        <translation>счётчик тактов</translation>
+    </message>
+    <message>
+        <source>break</source>
+        <translation>останов</translation>
+    </message>
 </context>
 <context>
     <name>zemtar::DisassemblyView</name>

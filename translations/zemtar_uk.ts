@@ -283,6 +283,50 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <source>Reading symbols…  </source>
         <translation>Читання символів…  </translation>
     </message>
+    <message>
+        <source>breakpoint</source>
+        <translation>точка зупинки</translation>
+    </message>
+    <message>
+        <source>run to</source>
+        <translation>виконання до місця</translation>
+    </message>
+    <message>
+        <source>read watch</source>
+        <translation>спостереження за читанням</translation>
+    </message>
+    <message>
+        <source>write watch</source>
+        <translation>спостереження за записом</translation>
+    </message>
+    <message>
+        <source>IN watch</source>
+        <translation>спостереження за IN</translation>
+    </message>
+    <message>
+        <source>OUT watch</source>
+        <translation>спостереження за OUT</translation>
+    </message>
+    <message>
+        <source>step</source>
+        <translation>крок</translation>
+    </message>
+    <message>
+        <source>step over</source>
+        <translation>крок з обходом</translation>
+    </message>
+    <message>
+        <source>step out</source>
+        <translation>крок з виходом</translation>
+    </message>
+    <message>
+        <source>T-state count</source>
+        <translation>лічильник тактів</translation>
+    </message>
+    <message>
+        <source>break</source>
+        <translation>зупинка</translation>
+    </message>
 </context>
 <context>
     <name>zemtar::DisassemblyView</name>

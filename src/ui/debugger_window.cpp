@@ -235,11 +235,33 @@ void DebuggerWindow::show_breakpoints() {
   }
 }
 
+namespace {
+
+// The core's names of the reasons (stop_reason_name), in the interface's language.
+QString reason_text(StopReason reason) {
+  switch (reason) {
+    case StopReason::kBreakpoint: return DebuggerWindow::tr("breakpoint");
+    case StopReason::kRunTo: return DebuggerWindow::tr("run to");
+    case StopReason::kWatchRead: return DebuggerWindow::tr("read watch");
+    case StopReason::kWatchWrite: return DebuggerWindow::tr("write watch");
+    case StopReason::kPortIn: return DebuggerWindow::tr("IN watch");
+    case StopReason::kPortOut: return DebuggerWindow::tr("OUT watch");
+    case StopReason::kStep: return DebuggerWindow::tr("step");
+    case StopReason::kStepOver: return DebuggerWindow::tr("step over");
+    case StopReason::kStepOut: return DebuggerWindow::tr("step out");
+    case StopReason::kTStates: return DebuggerWindow::tr("T-state count");
+    case StopReason::kBreak: return DebuggerWindow::tr("break");
+    default: return QString::fromLatin1(stop_reason_name(reason));
+  }
+}
+
+}  // namespace
+
 QString DebuggerWindow::stop_text() const {
   const Stop& s = emulator_.debugger().last_stop();
   QString text = tr("Stopped at ") + hex_name(emulator_.registers().pc);
   if (s.reason == StopReason::kNone) return text;
-  text += QStringLiteral(": ") + QString::fromLatin1(stop_reason_name(s.reason));
+  text += QStringLiteral(": ") + reason_text(s.reason);
   switch (s.reason) {
     case StopReason::kWatchRead:
     case StopReason::kWatchWrite:
