@@ -42,6 +42,8 @@ QString error_text(const IoError& e) {
   const std::string own = IoError::message_for(e.code());
   for (const Entry& m : kMessages) {
     if (m.code != e.code()) continue;
+    // A message the core has since reworded is shown as the core words it, untranslated.
+    if (own != m.text) return what;
     // What the core added after its message (a line number) stays as it is.
     if (!what.startsWith(QString::fromUtf8(own.c_str()))) return what;
     return QCoreApplication::translate("IoError", m.text) + what.mid(int(own.size()));

@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "core/io_error.h"
 #include "ui/debugger_window.h"
+#include "ui/error_text.h"
 #include "ui/language.h"
 #include "ui_fixture.h"
 
@@ -117,6 +119,35 @@ class LanguageTest : public QObject {
       form->N2->trigger();
       QCOMPARE(title, row.open_title);
     }
+  }
+
+  // Every error the core raises reads in the interface's language, what the core adds to its
+  // message (a line number) kept.
+  void the_cores_errors_by_their_code() {
+    using namespace zemtar::io_code;
+    const int codes[] = {
+        kFileNotFound,       kInvalidFilename,    kTooManyOpenFiles,    kAccessDenied,
+        kReadBeyondEnd,      kDiskFull,           kInvalidNumericInput, kFileTooLarge,
+        kNotARegularFile,    kSnapshotIncomplete, kTapeIncomplete,      kTapeBlockReversed,
+        kNotAnImage,         kRomIncomplete,      kSymlinkLoop,         kReadOnlyFileSystem,
+        kNotASnapshotTarget, kBadSymbolLine,      kNotAFolder,          system(71)};
+    for (Language l : {Language::kUkrainian, Language::kRussian}) {
+      zemtar::apply_language(l);
+      for (int code : codes) {
+        const zemtar::IoError e(code);
+        const QString text = zemtar::error_text(e);
+        QVERIFY2(!text.isEmpty() && text != QString::fromUtf8(e.what()),
+                 qPrintable(QString::number(code) + ": " + text));
+      }
+    }
+    zemtar::apply_language(Language::kRussian);
+    const zemtar::IoError bad_line(zemtar::io_code::kBadSymbolLine,
+                                   zemtar::IoError::message_for(kBadSymbolLine) + " 12");
+    QCOMPARE(zemtar::error_text(bad_line), QString::fromUtf8("Неверная строка символов 12"));
+    QCOMPARE(zemtar::error_text(zemtar::IoError(system(71))),
+             QString::fromUtf8("Ошибка ввода-вывода 71"));
+    zemtar::apply_language(Language::kEnglish);
+    QCOMPARE(zemtar::error_text(bad_line), QStringLiteral("Bad symbol line 12"));
   }
 
   void a_switch_redraws_the_menus_and_is_remembered_once() {
