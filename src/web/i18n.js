@@ -35,6 +35,10 @@ const TEXTS = {
     'The file could not be read.': 'Не вдалося прочитати файл.',
     'The tape could not be fetched.': 'Не вдалося отримати касету.',
     'Cannot keep the ROM image.': 'Не вдалося зберегти образ ПЗП.',
+    'The ROM image is too large to keep in this browser.':
+      'Образ ПЗП завеликий, щоб зберігати його в цьому браузері.',
+    'The ROM image kept in this browser could not be read, so it is forgotten.':
+      'Не вдалося прочитати образ ПЗП, збережений у цьому браузері, тож його забуто.',
   },
   ru: {
     'Open': 'Открыть',
@@ -69,6 +73,10 @@ const TEXTS = {
     'The file could not be read.': 'Не удалось прочитать файл.',
     'The tape could not be fetched.': 'Не удалось получить кассету.',
     'Cannot keep the ROM image.': 'Не удалось сохранить образ ПЗУ.',
+    'The ROM image is too large to keep in this browser.':
+      'Образ ПЗУ слишком велик, чтобы хранить его в этом браузере.',
+    'The ROM image kept in this browser could not be read, so it is forgotten.':
+      'Не удалось прочитать образ ПЗУ, сохранённый в этом браузере, поэтому он забыт.',
   },
 };
 

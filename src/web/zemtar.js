@@ -314,7 +314,16 @@ function store_rom() {
       localStorage.setItem(ROM_KEY, JSON.stringify({ name: user_rom.name, data: to_base64(user_rom.bytes) }));
     else localStorage.removeItem(ROM_KEY);
   } catch (e) {
-    console.warn('The ROM image could not be kept:', e);
+    // Not kept, and the box says so; an image kept before is not left behind in its place.
+    $('keep-rom').checked = false;
+    try {
+      localStorage.removeItem(ROM_KEY);
+    } catch {
+      // nothing kept
+    }
+    show_message(
+      t(e && e.name === 'QuotaExceededError' ? 'The ROM image is too large to keep in this browser.' : 'Cannot keep the ROM image.'),
+    );
   }
 }
 $('rom').addEventListener('change', (e) => {
@@ -338,15 +347,34 @@ $('keep-rom').addEventListener('change', store_rom);
 
 // ---- Start ----
 if (core._zemtar_start()) show_error();
-let kept = null;
-try {
-  kept = JSON.parse(localStorage.getItem(ROM_KEY) || 'null');
-} catch {
-  kept = null;
+// A kept image that cannot be decoded is said once and forgotten; the built-in firmware runs.
+function kept_rom() {
+  let stored = null;
+  try {
+    stored = localStorage.getItem(ROM_KEY);
+  } catch {
+    return null;
+  }
+  if (stored === null) return null;
+  try {
+    const kept = JSON.parse(stored);
+    if (kept && typeof kept.name === 'string' && typeof kept.data === 'string')
+      return { name: kept.name, bytes: from_base64(kept.data) };
+  } catch {
+    // told below
+  }
+  try {
+    localStorage.removeItem(ROM_KEY);
+  } catch {
+    // nothing kept to forget
+  }
+  show_message(t('The ROM image kept in this browser could not be read, so it is forgotten.'));
+  return null;
 }
-if (kept && typeof kept.name === 'string' && typeof kept.data === 'string') {
+const kept = kept_rom();
+if (kept) {
   $('keep-rom').checked = true;
-  use_rom({ name: kept.name, bytes: from_base64(kept.data) });
+  use_rom(kept);
 }
 fit();
 canvas.focus();

@@ -543,6 +543,35 @@ async function rom_test(browser, origin) {
   check(message !== null && text === `${message}.\nshort.dat`, `a short ROM image: the page shows ${JSON.stringify(text)}, headless said ${JSON.stringify(short.stderr)}`);
   await page.click('#error-ok');
   check(h.first_difference(await frames_then_canvas(), short.rgba) === null, 'a short ROM image: the machine runs as zemtar-headless does');
+
+  // A kept image that cannot be decoded: the page starts on the built-in firmware, says so
+  // once and forgets it.
+  const shown = () => page.evaluate(() => document.getElementById('error').hidden ? null : document.getElementById('error-text').textContent);
+  const kept_now = () => page.evaluate(() => [localStorage.getItem('zemtar.rom'), document.getElementById('keep-rom').checked]);
+  for (const stored of ['{"name":"own.dat","data":"@@ not base64 @@"}', '{"name":', '{"name":"own.dat","data":7}']) {
+    await page.evaluate((s) => localStorage.setItem('zemtar.rom', s), stored);
+    await reload();
+    const said = await shown();
+    check(said === 'The ROM image kept in this browser could not be read, so it is forgotten.', `kept ROM ${stored}: the page says ${JSON.stringify(said)}`);
+    check(JSON.stringify(await kept_now()) === '[null,false]', `kept ROM ${stored}: forgotten, the box unticked`);
+    await page.click('#error-ok');
+    check(h.first_difference(await frames_then_canvas(), builtin) === null, `kept ROM ${stored}: the built-in firmware runs`);
+    await reload();
+    check((await shown()) === null, `kept ROM ${stored}: said once`);
+  }
+  // Keep it, where the storage has no room: said on the page, the box unticked.
+  await choose(own);
+  await page.evaluate(() => {
+    Storage.prototype.setItem = () => {
+      throw new DOMException('full', 'QuotaExceededError');
+    };
+  });
+  await page.click('#keep-rom');
+  const full = await shown();
+  check(full === 'The ROM image is too large to keep in this browser.', `keep a ROM too large to store: the page says ${JSON.stringify(full)}`);
+  check(JSON.stringify(await kept_now()) === '[null,false]', 'keep a ROM too large to store: the box unticked, nothing kept');
+  await page.click('#error-ok');
+
   check(problems.length === 0, `ROM images: no stray request, no console error ${problems.join('; ')}`);
   await page.evaluate(() => localStorage.clear());
   await page.close();
