@@ -19,7 +19,7 @@
         <source>usage: zemtar [--rom FILE] [FILE]
 Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is
 loaded once the machine has started, as if dropped on the window.
-  --rom FILE     the ROM image to use instead of bios.dat beside the program
+  --rom FILE     the ROM image to use instead of the program's bios.dat
   -h, --help     show this help and exit
   -v, --version  show the version and exit
 Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
@@ -27,7 +27,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>использование: zemtar [--rom ФАЙЛ] [ФАЙЛ]
 Запускает эмулятор ПК-01 «Львов». ФАЙЛ, образ кассеты (.lvt) или снимок состояния (.sav),
 загружается, как только машина запустится, так, будто его перетащили на окно.
-  --rom ФАЙЛ     образ ПЗУ вместо bios.dat рядом с программой
+  --rom ФАЙЛ     образ ПЗУ вместо bios.dat программы
   -h, --help     показать эту справку и выйти
   -v, --version  показать версию и выйти
 Собственные параметры Qt (-platform ИМЯ, -display ДИСПЛЕЙ, ...) тоже работают.

@@ -19,7 +19,7 @@
         <source>usage: zemtar [--rom FILE] [FILE]
 Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is
 loaded once the machine has started, as if dropped on the window.
-  --rom FILE     the ROM image to use instead of bios.dat beside the program
+  --rom FILE     the ROM image to use instead of the program's bios.dat
   -h, --help     show this help and exit
   -v, --version  show the version and exit
 Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
@@ -27,7 +27,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>використання: zemtar [--rom ФАЙЛ] [ФАЙЛ]
 Запускає емулятор ПК-01 «Львів». ФАЙЛ, образ касети (.lvt) або знімок стану (.sav),
 завантажується, щойно машина запуститься, так, наче його перетягнули на вікно.
-  --rom ФАЙЛ     образ ПЗП замість bios.dat поруч із програмою
+  --rom ФАЙЛ     образ ПЗП замість bios.dat програми
   -h, --help     показати цю довідку й вийти
   -v, --version  показати версію й вийти
 Власні параметри Qt (-platform НАЗВА, -display ДИСПЛЕЙ, ...) теж працюють.

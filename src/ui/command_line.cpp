@@ -86,7 +86,7 @@ QString usage_text() {
       "usage: zemtar [--rom FILE] [FILE]\n"
       "Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is\n"
       "loaded once the machine has started, as if dropped on the window.\n"
-      "  --rom FILE     the ROM image to use instead of bios.dat beside the program\n"
+      "  --rom FILE     the ROM image to use instead of the program's bios.dat\n"
       "  -h, --help     show this help and exit\n"
       "  -v, --version  show the version and exit\n"
       "Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.\n");

@@ -9,7 +9,7 @@ namespace zemtar {
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
-  QString rom;    // absolute, or empty for bios.dat beside the program
+  QString rom;    // absolute, or empty for the program's bios.dat (data_dir())
   QString file;   // absolute, or empty
   QString error;  // for kUsageError
 };
