@@ -3,13 +3,34 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QTreeView>
 
 namespace zemtar {
 
 namespace {
 const QString kDefaultSuffix = QStringLiteral("lvt");
+constexpr int kSizeColumn = 1, kDateColumn = 3;
+}  // namespace
+
+QString LocaleColumnsDelegate::text(const QModelIndex& index) const {
+  const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
+  const QString shown = index.data().toString();
+  if (!model) return shown;
+  const QFileInfo info = model->fileInfo(index);
+  const QLocale locale;
+  if (index.column() == kSizeColumn && info.isFile()) return locale.formattedDataSize(info.size());
+  if (index.column() == kDateColumn && info.lastModified().isValid())
+    return locale.toString(info.lastModified(), QLocale::ShortFormat);
+  return shown;
+}
+
+void LocaleColumnsDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                            const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  option->text = text(index);
 }
 
 LvtOpenDialog::LvtOpenDialog(QWidget* parent, const QString& directory)
@@ -19,6 +40,11 @@ LvtOpenDialog::LvtOpenDialog(QWidget* parent, const QString& directory)
   setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
   setNameFilter(tr("*.lv*;*.sav (*.lv* *.sav)"));
   setDefaultSuffix(kDefaultSuffix);
+  if (auto* view = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    auto* columns = new LocaleColumnsDelegate(view);
+    view->setItemDelegateForColumn(kSizeColumn, columns);
+    view->setItemDelegateForColumn(kDateColumn, columns);
+  }
   // The file-name completer reopens its list when the folder has finished loading, which
   // behind a fast typist is after the dialog has closed; the stray list would then take
   // the keyboard from the machine. A closed dialog has nothing left to complete.

@@ -3,8 +3,23 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QStyledItemDelegate>
 
 namespace zemtar {
+
+// Qt's file list writes sizes and dates in the system's locale; this writes them in the
+// interface's (QLocale()), on the detail view's Size and Date Modified columns.
+class LocaleColumnsDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  // What the cell at index shows.
+  QString text(const QModelIndex& index) const;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
 
 class LvtOpenDialog : public QFileDialog {
   Q_OBJECT

@@ -3,9 +3,11 @@
 // remembered only when it changes.
 #include <QAction>
 #include <QActionGroup>
+#include <QFileSystemModel>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QTreeView>
 #include <QUrl>
 
 #include "core/io_error.h"
@@ -148,6 +150,40 @@ class LanguageTest : public QObject {
              QString::fromUtf8("Ошибка ввода-вывода 71"));
     zemtar::apply_language(Language::kEnglish);
     QCOMPARE(zemtar::error_text(bad_line), QStringLiteral("Bad symbol line 12"));
+  }
+
+  // The open dialog's sizes and dates in the interface's language, whatever the system's.
+  void the_open_dialog_writes_sizes_and_dates_in_the_interface_language() {
+    StartedForm form;
+    QVERIFY(form.started);
+    const QString tape =
+        zemtar::testing::write_file(form.dir.filePath("t/big.lvt"), QByteArray(123456, 'x'));
+    const QDateTime when = QFileInfo(tape).lastModified();
+    for (Language l : {Language::kRussian, Language::kUkrainian, Language::kEnglish}) {
+      zemtar::apply_language(l);
+      const QLocale locale = zemtar::interface_locale(l);
+      QString size, date;
+      seams->on_dialog = [&](QFileDialog& d) {
+        d.setDirectory(QFileInfo(tape).absolutePath());
+        auto* model = d.findChild<QFileSystemModel*>();
+        auto* view = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(model && view);
+        QTRY_VERIFY(model->index(tape).isValid());
+        const QModelIndex name = model->index(tape);
+        for (int column : {1, 3}) {
+          auto* cells = qobject_cast<zemtar::LocaleColumnsDelegate*>(
+              view->itemDelegateForIndex(name.siblingAtColumn(column)));
+          QVERIFY(cells);
+          (column == 1 ? size : date) = cells->text(name.siblingAtColumn(column));
+        }
+      };
+      form->N2->trigger();
+      QCOMPARE(size, locale.formattedDataSize(123456));
+      QCOMPARE(date, locale.toString(when, QLocale::ShortFormat));
+    }
+    // The system's locale here is not Russian: the sizes differ by language.
+    QVERIFY(QLocale(QLocale::Russian).formattedDataSize(123456) !=
+            QLocale(QLocale::English).formattedDataSize(123456));
   }
 
   void a_switch_redraws_the_menus_and_is_remembered_once() {
