@@ -160,6 +160,11 @@ EMSCRIPTEN_KEEPALIVE int zemtar_advance(double elapsed_ms, double refresh_ms) {
   return frames;
 }
 
+// Frames run since the machine was made.
+EMSCRIPTEN_KEEPALIVE double zemtar_frames() {
+  return static_cast<double>(session->emulator.frames_run());
+}
+
 // Percent of the real machine's speed, 0 for Unlimited. 0, or 1 for a speed there is not.
 EMSCRIPTEN_KEEPALIVE int zemtar_set_speed(int percent) {
   return session->pacer.set_speed(percent) ? 0 : 1;

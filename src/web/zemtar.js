@@ -1,180 +1,109 @@
-// The page: the machine's module, its screen on a canvas, the keyboard by place, files.
-import createZemtarCore from './zemtar-core.js';
+// The page: the player on its canvas, the controls around it, the address's parameters, quick
+// saves kept in the browser, and the offline copy.
+import { createPlayer, fetch_bytes, PlayerError } from './player.js';
+import { delete_save, get_save, list_saves, put_save } from './saves.js';
 import { apply_language, chosen_language, error_text, language, t } from './i18n.js';
 
 const ROM_KEY = 'zemtar.rom';
-const SIZE = 256;
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
-const context = canvas.getContext('2d', { alpha: false });
+
+// ---- The address's parameters: the query, then the # part (which wins) ----
 // ?manual stops the clock: the browser tests step frames themselves.
-const manual = new URLSearchParams(location.search).has('manual');
-
-const core = await createZemtarCore();
-const heap = () => core.HEAPU8;
-
-// ---- Bytes across the module's memory ----
-function c_string(pointer) {
-  const bytes = heap();
-  let end = pointer;
-  while (bytes[end] !== 0) ++end;
-  return new TextDecoder().decode(bytes.subarray(pointer, end));
-}
-function with_bytes(bytes, body) {
-  const pointer = core._malloc(Math.max(1, bytes.length));
-  heap().set(bytes, pointer);
-  try {
-    return body(pointer);
-  } finally {
-    core._free(pointer);
+const FLAGS = ['embed', 'sandbox', 'manual'];
+const CHECKS = {
+  tape: () => true,
+  snapshot: () => true,
+  rom: () => true,
+  autotype: () => true,
+  speed: (v) => ['50', '100', '200', '400', 'max'].includes(v),
+  aspect: (v) => v === 'tv' || v === 'square',
+  zoom: (v) => /^[1-8]$/.test(v),
+};
+function read_parameters() {
+  const all = new URLSearchParams(location.search);
+  for (const [k, v] of new URLSearchParams(location.hash.slice(1))) all.set(k, v);
+  const out = { problems: [] };
+  for (const [name, value] of all) {
+    if (FLAGS.includes(name)) out[name] = true;
+    else if (!(name in CHECKS)) continue;  // not ours: the # part may serve others too
+    else if (CHECKS[name](value)) out[name] = value;
+    else out.problems.push(new PlayerError('The address parameter is not understood.', `${name}=${value}`));
   }
+  return out;
 }
-function with_name(name, body) {
-  return with_bytes(new TextEncoder().encode(name + '\0'), body);
-}
-function output(size) {
-  return heap().slice(core._zemtar_output(), core._zemtar_output() + size);
-}
+const params = read_parameters();
+const manual = Boolean(params.manual);
+document.documentElement.classList.toggle('embed', Boolean(params.embed));
+document.documentElement.classList.toggle('sandbox', Boolean(params.sandbox));
 
-// ---- Errors: the desktop's box, on the page ----
-function show_message(text) {
-  $('error-text').textContent = text;
+// ---- Errors: the desktop's box, on the page; one at a time, the next after OK ----
+const messages = [];
+function show_next() {
+  if (!$('error').hidden || !messages.length) return;
+  $('error-text').textContent = messages.shift();
   $('error').hidden = false;
   $('error-ok').focus();
 }
-function show_error() {
-  show_message(error_text(c_string(core._zemtar_error()), core._zemtar_error_code()));
+function show_message(text) {
+  messages.push(text);
+  show_next();
+}
+// A failure the user should see, in the page's language; anything else is a fault of the page,
+// for the console.
+function report(e) {
+  if (!(e instanceof PlayerError)) console.error(e);
+  else if (e.code) show_message(error_text(e.message, e.code));
+  else show_message(e.file ? `${t(e.text)}\n${e.file}` : t(e.text));
 }
 $('error-ok').addEventListener('click', () => {
   $('error').hidden = true;
   canvas.focus();
+  show_next();
 });
 
-// ---- The picture ----
-let canvas_updates = 0;
-function present() {
-  if (!core._zemtar_take_changed()) return;
-  const pixels = new Uint8ClampedArray(heap().buffer, core._zemtar_picture(), SIZE * SIZE * 4);
-  context.putImageData(new ImageData(pixels, SIZE, SIZE), 0, 0);
-  ++canvas_updates;
-}
-
-let frames_run = 0;
-function after_frames(n) {
-  frames_run += n;
-  // The file given with the page loads once the firmware has started; the core says when.
-  const started_load = core._zemtar_take_start_load();
-  if (started_load === 2) show_error();
-  else if (started_load === 1) canvas.focus();
-  present();
-  sync_typing();
-}
-// A file given with the page (its address, a player's script): kept by the core and loaded
-// once the program in the ROM has finished starting, as the desktop's command line does.
-function load_at_start(bytes, name) {
-  with_bytes(bytes, (p) => with_name(name, (n) => core._zemtar_load_at_start(p, bytes.length, n)));
-}
-function run_frames(n) {
-  if (n > 0) core._zemtar_run_frames(n);
-  after_frames(n);
-}
-
-// Integer zoom that fits the window, in device pixels so that a high-density screen stays crisp;
-// TV (4:3) scales the rows by it and the columns to 4:3.
-// The room is the visual viewport at its scale: on a phone a canvas wider than the screen widens
-// the layout viewport (innerWidth), which would keep the canvas that wide after a shrink.
-function fit() {
-  const tv = $('aspect').value === 'tv';
-  const ratio = window.devicePixelRatio || 1;
-  const stage = $('stage').getBoundingClientRect();
-  const view = window.visualViewport;
-  const screen_w = view ? view.width * view.scale : document.documentElement.clientWidth;
-  const screen_h = view ? view.height * view.scale : window.innerHeight;
-  const room_w = Math.max(SIZE, screen_w - 32) * ratio;
-  const room_h = Math.max(SIZE, screen_h - stage.top - 48) * ratio;
-  const width_per_zoom = tv ? (SIZE * 4) / 3 : SIZE;
-  const zoom = Math.max(1, Math.floor(Math.min(room_h / SIZE, room_w / width_per_zoom)));
-  canvas.style.height = `${(SIZE * zoom) / ratio}px`;
-  canvas.style.width = `${Math.round(width_per_zoom * zoom) / ratio}px`;
-}
-window.addEventListener('resize', fit);
-// An on-screen keyboard may shrink only the visual viewport.
-window.visualViewport?.addEventListener('resize', fit);
+const player = await createPlayer(canvas, {
+  clock: !manual,
+  fit_view: true,
+  aspect: params.aspect,
+  zoom: params.zoom ? Number(params.zoom) : undefined,
+});
+if (params.aspect) $('aspect').value = params.aspect;
 // The browser's language unless the user chose one here; the choice is kept only when made.
 $('language').value = chosen_language();
 apply_language(chosen_language());
 $('language').addEventListener('change', () => apply_language($('language').value, { remember: true }));
-
 $('aspect').addEventListener('change', () => {
-  fit();
+  player.setAspect($('aspect').value === 'tv');
   canvas.focus();
 });
 
-// ---- Keys, by physical key ----
-// The table is the core's own, the one the desktop's key layer reads.
-const key_rows = new Map();
-for (let i = 0; i < core._zemtar_key_count(); ++i) key_rows.set(c_string(core._zemtar_key_code(i)), i);
-
-function virtual_key(row, event) {
-  // The keypad follows Num Lock: a character typed means the digit (or dot) key.
-  return core._zemtar_key_vk(row, event.key.length === 1 ? 1 : 0);
-}
-// With Ctrl, Alt or Meta held the browser keeps its shortcuts (Ctrl+W, Ctrl+T, Ctrl+L, Alt+Left,
-// Alt+F4...); F11 (full screen) and F12 (developer tools) stay the browser's too. The machine
-// still sees every key.
-function leaves_default(event) {
-  return event.ctrlKey || event.altKey || event.metaKey || event.code === 'F11' || event.code === 'F12';
-}
-function on_key(event, down) {
-  const row = key_rows.get(event.code);
-  if (row === undefined) return;  // a key the table does not know stays the browser's
-  if (!leaves_default(event)) event.preventDefault();
-  const vk = virtual_key(row, event);
-  if (down) core._zemtar_key_down(vk, row + 1);
-  else core._zemtar_key_up(vk, row + 1);
-}
-canvas.addEventListener('keydown', (e) => on_key(e, true));
-canvas.addEventListener('keyup', (e) => on_key(e, false));
-// The key-ups of keys still held will go elsewhere.
-canvas.addEventListener('blur', () => core._zemtar_release_all_keys());
-document.addEventListener('visibilitychange', () => {
-  if (document.hidden) core._zemtar_release_all_keys();
-});
-canvas.addEventListener('mousedown', () => canvas.focus());
-
 // ---- Files ----
-// Loads run one after another; the tests wait for them through zemtar.settled().
+// The page's jobs run one after another; the tests wait for them through zemtar.settled().
 let pending = Promise.resolve();
 function queue(job) {
-  // Anything thrown here is a fault of the page: the console says so.
-  pending = pending.then(job).catch((e) => console.error(e));
+  pending = pending.then(job).catch(report);
   return pending;
 }
-
-function load_bytes(bytes, name) {
-  if (with_bytes(bytes, (p) => with_name(name, (n) => core._zemtar_load(p, bytes.length, n)))) show_error();
-  else canvas.focus();
-  present();
+function loaded() {
+  canvas.focus();
+  sync_pause();
 }
 // A file that went away after it was chosen cannot be read.
 async function read_file(file) {
   try {
     return new Uint8Array(await file.arrayBuffer());
   } catch {
-    show_message(`${t('The file could not be read.')}\n${file.name}`);
-    return null;
+    throw new PlayerError('The file could not be read.', file.name);
   }
 }
 function load_file(file) {
   return queue(async () => {
     // A file too large is refused before it is read, as on the desktop.
-    if (with_name(file.name, (n) => core._zemtar_check_size(file.size, n))) {
-      show_error();
-      return;
-    }
-    const bytes = await read_file(file);
-    if (bytes) load_bytes(bytes, file.name);
+    player.checkSize(file.size, file.name);
+    await player.load(await read_file(file), { name: file.name, now: true });
+    loaded();
   });
 }
 
@@ -187,45 +116,41 @@ for (const id of ['demo', 'hello']) {
   $(id).addEventListener('click', (e) => {
     const name = e.currentTarget.dataset.tape;
     queue(async () => {
-      let response = null;
-      try {
-        response = await fetch(name);
-      } catch {
-        response = null;
-      }
-      if (!response || !response.ok) {
-        show_message(`${t('The tape could not be fetched.')}\n${name}`);
-        return;
-      }
-      load_bytes(new Uint8Array(await response.arrayBuffer()), name);
+      await player.load(name, { now: true });
+      loaded();
     });
   });
 }
 
 // Drops anywhere on the page; only the first file of a drop is loaded, and the title shows it.
+// In a sandbox the page shows only what the link gave.
 document.addEventListener('dragover', (e) => {
   e.preventDefault();
-  e.dataTransfer.dropEffect = 'copy';
+  e.dataTransfer.dropEffect = params.sandbox ? 'none' : 'copy';
 });
 document.addEventListener('drop', (e) => {
   e.preventDefault();
   const file = e.dataTransfer.files[0];
-  if (!file) return;
+  if (!file || params.sandbox) return;
   document.title = file.name;
   load_file(file);
 });
 
 // ---- The machine's controls ----
 function sync_pause() {
-  $('pause').setAttribute('aria-pressed', core._zemtar_paused() ? 'true' : 'false');
+  $('pause').setAttribute('aria-pressed', player.paused() ? 'true' : 'false');
 }
 $('reset').addEventListener('click', () => {
-  if (core._zemtar_reset()) show_error();
-  else canvas.focus();
+  try {
+    player.reset();
+    canvas.focus();
+  } catch (e) {
+    report(e);
+  }
   sync_pause();
 });
 $('pause').addEventListener('click', () => {
-  core._zemtar_toggle_pause();
+  player.pause(!player.paused());
   sync_pause();
   canvas.focus();
 });
@@ -240,23 +165,90 @@ function download(bytes, name, type) {
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
-const snapshot_bytes = () => output(core._zemtar_snapshot());
-const screenshot_bytes = () => output(core._zemtar_screenshot());
+// The name the program's files take: the last file loaded without its extension.
+function program_name() {
+  const name = player.program();
+  const dot = name.lastIndexOf('.');
+  return (dot > 0 ? name.slice(0, dot) : name) || 'default';
+}
 $('save').addEventListener('click', () => {
-  download(snapshot_bytes(), 'zemtar.sav', 'application/octet-stream');
+  download(player.snapshot(), 'zemtar.sav', 'application/octet-stream');
   canvas.focus();
 });
 $('shot').addEventListener('click', () => {
-  download(screenshot_bytes(), 'zemtar.png', 'image/png');
+  download(player.screenshot(), 'zemtar.png', 'image/png');
+  canvas.focus();
+});
+
+// ---- Quick saves, kept in this browser per program ----
+$('quick-save').addEventListener('click', () => {
+  const program = program_name();
+  const bytes = player.snapshot();
+  queue(async () => {
+    try {
+      await put_save(program, bytes);
+    } catch {
+      throw new PlayerError('The quick save could not be kept in this browser.', `${program}.sav`);
+    }
+    canvas.focus();
+  });
+});
+$('quick-load').addEventListener('click', () => {
+  const program = program_name();
+  queue(async () => {
+    let kept;
+    try {
+      kept = await get_save(program);
+    } catch {
+      kept = undefined;
+    }
+    if (!kept) throw new PlayerError('No quick save for this program yet.', `${program}.sav`);
+    await player.load(kept.bytes, { name: `${program}.sav`, now: true });
+    loaded();
+  });
+});
+async function show_saves() {
+  const list = $('saves-list');
+  list.replaceChildren();
+  let saves = [];
+  try {
+    saves = await list_saves();
+  } catch (e) {
+    console.warn('The kept saves could not be read:', e);
+  }
+  $('saves-none').hidden = saves.length > 0;
+  for (const save of saves.sort((a, b) => a.program.localeCompare(b.program))) {
+    const row = $('save-row').content.firstElementChild.cloneNode(true);
+    row.querySelector('.save-name').textContent = `${save.program}.sav`;
+    row.querySelector('.save-date').textContent = new Date(save.saved).toLocaleString(language());
+    row.querySelector('.save-download').textContent = t('Download');
+    row.querySelector('.save-delete').textContent = t('Delete');
+    row.querySelector('.save-download').addEventListener('click', () =>
+      download(save.bytes, `${save.program}.sav`, 'application/octet-stream'));
+    row.querySelector('.save-delete').addEventListener('click', () =>
+      queue(async () => {
+        await delete_save(save.program);
+        await show_saves();
+      }));
+    list.append(row);
+  }
+}
+$('saves').addEventListener('click', () => {
+  $('saves-box').hidden = false;
+  queue(show_saves).then(() => $('saves-close').focus());
+});
+$('saves-close').addEventListener('click', () => {
+  $('saves-box').hidden = true;
   canvas.focus();
 });
 
 // ---- Typing text, speed ----
 function sync_typing() {
-  $('stop-typing').hidden = !core._zemtar_typing();
+  $('stop-typing').hidden = !player.typing();
 }
+player.onFrame(sync_typing);
 function type_text(text) {
-  with_name(text, (t) => core._zemtar_type(t));
+  player.type(text, { now: true });
   sync_typing();
   canvas.focus();
 }
@@ -273,19 +265,20 @@ $('paste-cancel').addEventListener('click', () => {
   canvas.focus();
 });
 $('stop-typing').addEventListener('click', () => {
-  core._zemtar_stop_typing();
+  player.stopTyping();
   sync_typing();
   canvas.focus();
 });
-// Ctrl+V on the screen types the clipboard's text, as Edit › Paste text does on the desktop.
-canvas.addEventListener('paste', (e) => {
-  e.preventDefault();
-  type_text(e.clipboardData.getData('text/plain'));
-});
+// The player types the clipboard's text on Ctrl+V; the button follows.
+canvas.addEventListener('paste', sync_typing);
 $('speed').addEventListener('change', () => {
-  core._zemtar_set_speed(Number($('speed').value));
+  player.setSpeed($('speed').value);
   canvas.focus();
 });
+if (params.speed) {
+  player.setSpeed(params.speed);
+  $('speed').value = params.speed === 'max' ? '0' : params.speed;
+}
 
 // ---- The ROM image: the built-in firmware, or the user's own, kept only when asked ----
 function to_base64(bytes) {
@@ -300,13 +293,12 @@ let user_rom = null;  // { name, bytes }
 function use_rom(rom) {
   user_rom = rom;
   $('rom-name').textContent = rom ? rom.name : '';
-  const failed = rom
-    ? with_bytes(rom.bytes, (p) => with_name(rom.name, (n) => core._zemtar_set_rom(p, rom.bytes.length, n)))
-    : core._zemtar_set_rom(0, 0, 0);
-  if (failed) show_error();
+  try {
+    player.setRom(rom ? rom.bytes : null, rom ? rom.name : undefined);
+  } catch (e) {
+    report(e);
+  }
   sync_pause();
-  present();
-  return !failed;
 }
 function store_rom() {
   try {
@@ -331,9 +323,7 @@ $('rom').addEventListener('change', (e) => {
   e.target.value = '';
   if (!file) return;
   queue(async () => {
-    const bytes = await read_file(file);
-    if (!bytes) return;
-    use_rom({ name: file.name, bytes });
+    use_rom({ name: file.name, bytes: await read_file(file) });
     store_rom();
     canvas.focus();
   });
@@ -345,8 +335,7 @@ $('builtin').addEventListener('click', () => {
 });
 $('keep-rom').addEventListener('change', store_rom);
 
-// ---- Start ----
-if (core._zemtar_start()) show_error();
+// ---- Start: the kept ROM image, then what the address asks for, in order ----
 // A kept image that cannot be decoded is said once and forgotten; the built-in firmware runs.
 function kept_rom() {
   let stored = null;
@@ -371,44 +360,55 @@ function kept_rom() {
   show_message(t('The ROM image kept in this browser could not be read, so it is forgotten.'));
   return null;
 }
-const kept = kept_rom();
+// A link that gives a ROM image, or a sandbox, runs without the kept one.
+const kept = params.sandbox || params.rom ? null : kept_rom();
 if (kept) {
   $('keep-rom').checked = true;
   use_rom(kept);
 }
-fit();
+for (const problem of params.problems) report(problem);
+// One after another, each once the program has started; a failure shows its message and the
+// next goes on. Not on the page's queue: in the tests it waits for frames they have yet to run.
+async function follow_link() {
+  const steps = [];
+  if (params.rom) steps.push(async () => use_rom(await fetch_bytes(params.rom, 'rom')));
+  if (params.snapshot) steps.push(() => player.load(params.snapshot, { what: 'snapshot' }));
+  if (params.tape) steps.push(() => player.load(params.tape));
+  if (params.autotype) steps.push(() => player.type(params.autotype));
+  for (const step of steps) {
+    try {
+      await step();
+      loaded();
+    } catch (e) {
+      report(e);
+    }
+  }
+}
+follow_link();
 canvas.focus();
 
-// The clock: requestAnimationFrame at whatever rate the display runs; the core's pacer turns
-// the time since the last one into frames at the chosen speed. The canvas is renewed only when
-// a draw changed the picture.
-let last = null;
-let refresh = 1000 / 60;
-function frame(now) {
-  if (last !== null) {
-    // A display refresh, as well as the clock can tell; a long gap is no refresh.
-    if (now - last < 100) refresh = 0.9 * refresh + 0.1 * (now - last);
-    after_frames(core._zemtar_advance(now - last, refresh));
-  }
-  last = now;
-  requestAnimationFrame(frame);
-}
-if (!manual) requestAnimationFrame(frame);
+// The offline copy, for a page opened from a server (the tests' stepped clock goes without).
+if ('serviceWorker' in navigator && !manual && location.protocol !== 'file:')
+  navigator.serviceWorker.register('sw.js').catch((e) => console.warn('No offline copy:', e));
 
 // For the tests, and for anyone curious in the console.
 window.zemtar = {
   manual,
-  run_frames,
+  player,
+  run_frames: (n) => {
+    player.run_frames(n);
+    sync_typing();
+  },
   settled: () => pending,
-  canvas_updates: () => canvas_updates,
-  frames_run: () => frames_run,
-  vk_for_code: (code, typing = true) =>
-    key_rows.has(code) ? core._zemtar_key_vk(key_rows.get(code), typing ? 1 : 0) : null,
-  snapshot_bytes: () => Array.from(snapshot_bytes()),
-  screenshot_bytes: () => Array.from(screenshot_bytes()),
-  paused: () => core._zemtar_paused() !== 0,
-  typing: () => core._zemtar_typing() !== 0,
-  load_at_start: (bytes, name) => load_at_start(Uint8Array.from(bytes), name),
+  canvas_updates: () => player.canvas_updates(),
+  frames_run: () => player.frames_run(),
+  vk_for_code: (code, typing = true) => player.vk_for_code(code, typing),
+  snapshot_bytes: () => Array.from(player.snapshot()),
+  screenshot_bytes: () => Array.from(player.screenshot()),
+  paused: () => player.paused(),
+  typing: () => player.typing(),
   language,
+  loaded_at: () => player.loadedAt(),
+  load_at_start: (bytes, name) => player.load(Uint8Array.from(bytes), { name }),
 };
 document.documentElement.dataset.ready = 'true';

@@ -22,21 +22,30 @@ const types = {
   '.mjs': 'text/javascript',
   '.css': 'text/css',
   '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the page at / and the benchmark module at /bench/. Records every request.
+// Serves the page at / and the benchmark module at /bench/. Records every request. replaced maps
+// paths to bytes served instead of the site's (or beside them), and may change while it runs.
 export async function serve() {
   const requests = [];
+  const replaced = {};
   const server = http.createServer((req, res) => {
     requests.push(req.url);
     const url = new URL(req.url, 'http://localhost');
     let file;
+    if (url.pathname in replaced) {
+      res.writeHead(200, { 'content-type': types[path.extname(url.pathname)] ?? 'application/octet-stream' });
+      res.end(replaced[url.pathname]);
+      return;
+    }
     if (url.pathname === '/bench/') {
       res.writeHead(200, { 'content-type': 'text/html' });
       res.end('<!doctype html><title>bench</title>');
       return;
     }
-    if (url.pathname.startsWith('/bench/')) file = path.join(bench_dir, url.pathname.slice(7));
+    else if (url.pathname.startsWith('/bench/')) file = path.join(bench_dir, url.pathname.slice(7));
     else file = path.join(site, url.pathname === '/' ? 'index.html' : url.pathname.slice(1));
     fs.readFile(file, (err, data) => {
       if (err) {
@@ -50,7 +59,13 @@ export async function serve() {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  return { origin, requests, close: () => new Promise((r) => server.close(r)) };
+  // Closing drops the browser's open connections too, so that the server is gone at once.
+  const close = () =>
+    new Promise((r) => {
+      server.close(r);
+      server.closeAllConnections();
+    });
+  return { origin, requests, replaced, close };
 }
 
 function chromium_path() {

@@ -6,6 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import * as h from './harness.mjs';
+import { player_tests, startup_measure } from './player_tests.mjs';
 
 const failures = [];
 let passed = 0;
@@ -629,7 +630,8 @@ function median(xs) {
 
 // Measures, printed and not asserted (except the size, which is no timing).
 async function measures(browser, origin) {
-  const names = ['index.html', 'zemtar.js', 'i18n.js', 'style.css', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
+  const names = ['index.html', 'zemtar.js', 'i18n.js', 'player.js', 'saves.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
+    'sw.js', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
   let total = 0;
   const parts = names.map((n) => {
     const size = h.gzip_size(path.join(h.site, n));
@@ -637,7 +639,8 @@ async function measures(browser, origin) {
     return `${n} ${size}`;
   });
   console.log(`measure: transfer (gzip -9): ${parts.join(', ')}; total ${total} bytes`);
-  check(total < 250 * 1024, `the page, its module and the firmware transfer in ${(total / 1024).toFixed(1)} KB compressed (under 250 KB)`);
+  check(total < 150 * 1024, `the page, its module and the firmware transfer in ${(total / 1024).toFixed(1)} KB compressed (under 150 KB)`);
+  await startup_measure(browser, origin);
 
   // Wall-clock mode: the real requestAnimationFrame for two seconds on a still screen.
   {
@@ -687,10 +690,12 @@ function root_shared() {
 
 const server = await h.serve();
 const { browser, close } = await h.launch();
-// ZEMTAR_WEB_ONLY=measures runs the measures alone; ZEMTAR_WEB_MEASURE=0 leaves them out.
+// ZEMTAR_WEB_ONLY=measures runs the measures alone, =player the player's tests alone;
+// ZEMTAR_WEB_MEASURE=0 leaves the measures out.
 const only = process.env.ZEMTAR_WEB_ONLY;
 try {
-  if (only !== 'measures') {
+  if (only === 'player') await player_tests(browser, server, check, work, files);
+  else if (only !== 'measures') {
     await sessions_test(browser, server.origin);
     await downloads_test(browser, server.origin);
     await shortcuts_test(browser, server.origin);
@@ -701,6 +706,7 @@ try {
     await language_test(browser, server.origin);
     await rom_test(browser, server.origin);
     await exerciser_test(browser, server.origin);
+    await player_tests(browser, server, check, work, files);
   }
   if (process.env.ZEMTAR_WEB_MEASURE !== '0') await measures(browser, server.origin);
 } finally {

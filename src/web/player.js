@@ -1,0 +1,383 @@
+// The player: one machine (its own instance of the core's module) on one canvas, with the keys
+// by place, the clock and loads. The page is built on it; other pages embed it with
+//   import { createPlayer } from './player.js';
+//   const player = await createPlayer(element, { tape: 'game.lvt', autotype: 'RUN\n' });
+import createZemtarCore from './zemtar-core.js';
+
+const SIZE = 256;
+const SPEEDS = { 50: 50, 100: 100, 200: 200, 400: 400, max: 0, 0: 0 };
+
+// Only http(s) addresses, the page's own or another that allows it; relative ones against the
+// page. Anything else (javascript:, data:, blob:, file:) is no address here.
+export function safe_url(text, base = location.href) {
+  let url;
+  try {
+    url = new URL(String(text), base);
+  } catch {
+    return null;
+  }
+  return url.protocol === 'http:' || url.protocol === 'https:' ? url : null;
+}
+
+// The file's name in an address: its last part, unescaped.
+export function url_file_name(url) {
+  const last = url.pathname.split('/').pop() || url.hostname;
+  try {
+    return decodeURIComponent(last);
+  } catch {
+    return last;
+  }
+}
+
+// A failure the desktop would show in its message box: the message, then the file's name on a
+// line of its own. text and file apart, and code, the core's error code (0 for the player's own
+// messages), let a page say it in its language.
+export class PlayerError extends Error {
+  constructor(text, file = '', code = 0) {
+    super(file ? `${text}\n${file}` : text);
+    this.text = text;
+    this.file = file;
+    this.code = code;
+  }
+}
+
+// What a fetch failure says, by what was asked for.
+const FETCH_FAILED = {
+  tape: 'The tape could not be fetched.',
+  snapshot: 'The snapshot could not be fetched.',
+  rom: 'The ROM image could not be fetched.',
+};
+
+export async function fetch_bytes(text, what = 'tape') {
+  const url = safe_url(text);
+  if (!url) throw new PlayerError(FETCH_FAILED[what], String(text));
+  let response = null;
+  try {
+    response = await fetch(url, { credentials: 'same-origin' });
+  } catch {
+    response = null;
+  }
+  if (!response || !response.ok) throw new PlayerError(FETCH_FAILED[what], String(text));
+  return { bytes: new Uint8Array(await response.arrayBuffer()), name: url_file_name(url) };
+}
+
+export async function createPlayer(element, options = {}) {
+  const core = await createZemtarCore();
+  const heap = () => core.HEAPU8;
+
+  // ---- Bytes across the module's memory ----
+  function c_string(pointer) {
+    const bytes = heap();
+    let end = pointer;
+    while (bytes[end] !== 0) ++end;
+    return new TextDecoder().decode(bytes.subarray(pointer, end));
+  }
+  function with_bytes(bytes, body) {
+    const pointer = core._malloc(Math.max(1, bytes.length));
+    heap().set(bytes, pointer);
+    try {
+      return body(pointer);
+    } finally {
+      core._free(pointer);
+    }
+  }
+  const with_name = (name, body) => with_bytes(new TextEncoder().encode(name + '\0'), body);
+  const output = (size) => heap().slice(core._zemtar_output(), core._zemtar_output() + size);
+  const core_error = () => {
+    const [text, ...file] = c_string(core._zemtar_error()).split('\n');
+    return new PlayerError(text, file.join('\n'), core._zemtar_error_code());
+  };
+
+  // ---- The canvas: the one given, or one made inside the element ----
+  let canvas = element;
+  let made = null;
+  if (!(element instanceof HTMLCanvasElement)) {
+    made = document.createElement('div');
+    made.style.cssText =
+      'width:100%;height:100%;display:flex;align-items:center;justify-content:center;overflow:hidden';
+    canvas = document.createElement('canvas');
+    canvas.style.imageRendering = 'pixelated';
+    canvas.setAttribute('aria-label', "The machine's screen: click it to type");
+    made.append(canvas);
+    element.append(made);
+  }
+  canvas.width = SIZE;
+  canvas.height = SIZE;
+  canvas.tabIndex = 0;
+  const context = canvas.getContext('2d', { alpha: false });
+  const listeners = [];
+  const listen = (target, type, fn) => {
+    target.addEventListener(type, fn);
+    listeners.push(() => target.removeEventListener(type, fn));
+  };
+
+  // ---- The picture ----
+  let canvas_updates = 0;
+  function present() {
+    if (!core._zemtar_take_changed()) return;
+    const pixels = new Uint8ClampedArray(heap().buffer, core._zemtar_picture(), SIZE * SIZE * 4);
+    context.putImageData(new ImageData(pixels, SIZE, SIZE), 0, 0);
+    ++canvas_updates;
+  }
+
+  // Integer zoom that fits the canvas's box, in device pixels so that a high-density screen stays
+  // crisp; TV (4:3) scales the rows by it and the columns to 4:3. A fixed zoom is in CSS pixels.
+  let tv = options.aspect === 'tv';
+  let fixed_zoom = Number.isInteger(options.zoom) && options.zoom > 0 ? options.zoom : null;
+  function fit() {
+    const width_per_zoom = tv ? (SIZE * 4) / 3 : SIZE;
+    if (fixed_zoom) {
+      canvas.style.height = `${SIZE * fixed_zoom}px`;
+      canvas.style.width = `${Math.round(width_per_zoom * fixed_zoom)}px`;
+      return;
+    }
+    const ratio = window.devicePixelRatio || 1;
+    const box = canvas.parentElement;
+    let room_w = box.clientWidth;
+    let room_h = box.clientHeight;
+    // The page that is the player's window fits the visual viewport at its scale too: an
+    // on-screen keyboard may shrink only that.
+    const view = options.fit_view ? window.visualViewport : null;
+    if (view) {
+      room_w = Math.min(room_w, view.width * view.scale);
+      room_h = Math.min(room_h, view.height * view.scale - box.getBoundingClientRect().top);
+    }
+    room_w *= ratio;
+    room_h *= ratio;
+    const zoom = Math.max(1, Math.floor(Math.min(room_h / SIZE, room_w / width_per_zoom)));
+    canvas.style.height = `${(SIZE * zoom) / ratio}px`;
+    canvas.style.width = `${Math.round(width_per_zoom * zoom) / ratio}px`;
+  }
+  // Every resize and rotation, of the window or of the box alone.
+  const observer = new ResizeObserver(() => fit());
+  observer.observe(canvas.parentElement);
+  listen(window, 'resize', fit);
+  if (options.fit_view && window.visualViewport) listen(window.visualViewport, 'resize', fit);
+
+  // ---- Keys, by physical key; the table is the core's own, the one the desktop reads ----
+  const key_rows = new Map();
+  for (let i = 0; i < core._zemtar_key_count(); ++i) key_rows.set(c_string(core._zemtar_key_code(i)), i);
+  // With Ctrl, Alt or Meta held the browser keeps its shortcuts; F11 and F12 stay the browser's
+  // too. The machine still sees every key.
+  const leaves_default = (e) => e.ctrlKey || e.altKey || e.metaKey || e.code === 'F11' || e.code === 'F12';
+  function on_key(event, down) {
+    const row = key_rows.get(event.code);
+    if (row === undefined) return;
+    if (!leaves_default(event)) event.preventDefault();
+    // The keypad follows Num Lock: a character typed means the digit (or dot) key.
+    const vk = core._zemtar_key_vk(row, event.key.length === 1 ? 1 : 0);
+    if (down) core._zemtar_key_down(vk, row + 1);
+    else core._zemtar_key_up(vk, row + 1);
+  }
+  listen(canvas, 'keydown', (e) => on_key(e, true));
+  listen(canvas, 'keyup', (e) => on_key(e, false));
+  // The key-ups of keys still held will go elsewhere.
+  listen(canvas, 'blur', () => core._zemtar_release_all_keys());
+  listen(document, 'visibilitychange', () => {
+    if (document.hidden) core._zemtar_release_all_keys();
+  });
+  listen(canvas, 'mousedown', () => canvas.focus());
+  // Ctrl+V on the screen types the clipboard's text.
+  listen(canvas, 'paste', (e) => {
+    e.preventDefault();
+    type(e.clipboardData.getData('text/plain'), { now: true });
+  });
+
+  // ---- Frames ----
+  // The file given at start, kept by the core until the program in the ROM has started.
+  let start_load = null;  // { name, resolve, reject }
+  let program = '';  // the last file loaded, for quick saves
+  let loaded_at = null;  // the frame the last load came in at
+  let frames_run = 0;
+  const frame_callbacks = new Set();
+  function after_frames(n) {
+    frames_run += n;
+    const outcome = start_load ? core._zemtar_take_start_load() : 0;
+    if (outcome) {
+      const { name, resolve, reject } = start_load;
+      start_load = null;
+      if (outcome === 1) {
+        program = name;
+        loaded_at = core._zemtar_frames();
+        resolve(name);
+      } else reject(core_error());
+    }
+    present();
+    if (n > 0) for (const cb of frame_callbacks) cb({ frames: n, total: frames_run });
+  }
+  // Exactly n frames; one by one while a file waits to load, so that it loads at the first
+  // frame it may, as on the clock.
+  function run_frames(n) {
+    for (let left = n; left > 0; ) {
+      const step = start_load ? 1 : left;
+      core._zemtar_run_frames(step);
+      after_frames(step);
+      left -= step;
+    }
+    if (n <= 0) after_frames(0);
+  }
+
+  // The clock: requestAnimationFrame at whatever rate the display runs; the core's pacer turns
+  // the time since the last one into frames at the chosen speed.
+  const manual = options.clock === false;
+  let last = null;
+  let refresh = 1000 / 60;
+  let animation = null;
+  function frame(now) {
+    if (last !== null) {
+      // A display refresh, as well as the clock can tell; a long gap is no refresh.
+      if (now - last < 100) refresh = 0.9 * refresh + 0.1 * (now - last);
+      after_frames(core._zemtar_advance(now - last, refresh));
+    }
+    last = now;
+    animation = requestAnimationFrame(frame);
+  }
+
+  // ---- Loads ----
+  function load_now(bytes, name) {
+    // What the user loads stays: the core drops a file given at start and not loaded yet.
+    if (start_load) {
+      start_load.resolve(null);
+      start_load = null;
+    }
+    if (with_bytes(bytes, (p) => with_name(name, (n) => core._zemtar_load(p, bytes.length, n)))) throw core_error();
+    program = name;
+    loaded_at = core._zemtar_frames();
+    present();
+  }
+  function load_at_start(bytes, name) {
+    return new Promise((resolve, reject) => {
+      with_bytes(bytes, (p) => with_name(name, (n) => core._zemtar_load_at_start(p, bytes.length, n)));
+      start_load = { name, resolve, reject };
+    });
+  }
+  // Loads run one after another, in the order asked.
+  let pending = Promise.resolve();
+  function queue(job) {
+    const result = pending.then(job);
+    pending = result.catch(() => {});
+    return result;
+  }
+  // A tape or a snapshot: an address (fetched), or bytes with a name (or { name, what, now }).
+  // It loads once the program in the ROM has started (at once when it has), after the loads
+  // asked before it; with now, at once whatever waits (a file the user chose, as on the desktop).
+  // Resolves to the file's name, or null when a file the user chose came first.
+  function load(source, how = {}) {
+    const { name = 'zemtar.lvt', what = 'tape', now = false } = typeof how === 'string' ? { name: how } : how;
+    const get = async () => {
+      if (typeof source === 'string' || source instanceof URL) return fetch_bytes(source, what);
+      return { bytes: source instanceof Uint8Array ? source : new Uint8Array(source), name };
+    };
+    if (now)
+      return get().then((file) => {
+        load_now(file.bytes, file.name);
+        return file.name;
+      });
+    return queue(async () => {
+      const file = await get();
+      if (with_name(file.name, (n) => core._zemtar_check_size(file.bytes.length, n))) throw core_error();
+      return load_at_start(file.bytes, file.name);
+    });
+  }
+
+  // ---- Typing, speed, pause, reset ----
+  // Text typed on the machine's keys by the core's typist (whose first key waits for the program
+  // to wait for keys), after the loads asked before it (now: at once, as Paste text does).
+  // Resolves to the number of characters no key produces (left out).
+  function type(text, { now = false } = {}) {
+    const start = () => with_name(String(text), (t) => core._zemtar_type(t));
+    if (now) return Promise.resolve(start());
+    return queue(start);
+  }
+  function set_speed(percent) {
+    const value = SPEEDS[String(percent)];
+    if (value === undefined || core._zemtar_set_speed(value)) throw new PlayerError('There is no such speed.', String(percent));
+  }
+  function reset() {
+    if (core._zemtar_reset()) throw core_error();
+    present();
+  }
+  function pause(on = true) {
+    if (Boolean(core._zemtar_paused()) !== Boolean(on)) core._zemtar_toggle_pause();
+  }
+  // The user's own ROM image (bytes and a name), or null for the built-in firmware; a reset
+  // reads it.
+  function set_rom(bytes, name = 'bios.dat') {
+    const failed = bytes
+      ? with_bytes(bytes, (p) => with_name(name, (n) => core._zemtar_set_rom(p, bytes.length, n)))
+      : core._zemtar_set_rom(0, 0, 0);
+    present();
+    if (failed) throw core_error();
+  }
+
+  let destroyed = false;
+  const player = {
+    canvas,
+    load,
+    type,
+    reset,
+    pause,
+    paused: () => core._zemtar_paused() !== 0,
+    setSpeed: set_speed,
+    snapshot: () => output(core._zemtar_snapshot()),
+    screenshot: () => output(core._zemtar_screenshot()),
+    onFrame(cb) {
+      frame_callbacks.add(cb);
+      return () => frame_callbacks.delete(cb);
+    },
+    destroy() {
+      if (destroyed) return;
+      destroyed = true;
+      if (animation !== null) cancelAnimationFrame(animation);
+      observer.disconnect();
+      for (const off of listeners) off();
+      frame_callbacks.clear();
+      if (made) made.remove();
+    },
+    // What the page needs beyond the script API.
+    setRom: set_rom,
+    setAspect(to_tv) {
+      tv = Boolean(to_tv);
+      fit();
+    },
+    setZoom(zoom) {
+      fixed_zoom = zoom || null;
+      fit();
+    },
+    fit,
+    typing: () => core._zemtar_typing() !== 0,
+    stopTyping: () => core._zemtar_stop_typing(),
+    checkSize: (size, name) => {
+      if (with_name(name, (n) => core._zemtar_check_size(size, n))) throw core_error();
+    },
+    program: () => program,
+    loadedAt: () => loaded_at,
+    settled: () => pending,
+    run_frames,
+    frames_run: () => frames_run,
+    canvas_updates: () => canvas_updates,
+    vk_for_code: (code, typing = true) =>
+      key_rows.has(code) ? core._zemtar_key_vk(key_rows.get(code), typing ? 1 : 0) : null,
+    key_down: (vk, source) => core._zemtar_key_down(vk, source),
+    key_up: (vk, source) => core._zemtar_key_up(vk, source),
+  };
+
+  // ---- Start: the machine, then what the options give, in order ----
+  if (core._zemtar_start()) throw core_error();
+  fit();
+  if (options.speed !== undefined) set_speed(options.speed);
+  present();
+  if (!manual) animation = requestAnimationFrame(frame);
+  const starting = [];
+  if (options.rom)
+    starting.push(queue(async () => {
+      const rom = await fetch_bytes(options.rom, 'rom');
+      set_rom(rom.bytes, rom.name);
+    }));
+  if (options.snapshot) starting.push(load(options.snapshot, { what: 'snapshot' }));
+  if (options.tape) starting.push(load(options.tape));
+  if (options.autotype) starting.push(type(options.autotype));
+  // What the options asked for, done or failed: the first failure, or null.
+  player.started = Promise.allSettled(starting).then((all) => all.find((r) => r.status === 'rejected')?.reason ?? null);
+  return player;
+}

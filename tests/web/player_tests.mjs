@@ -1,0 +1,424 @@
+// The page as a player: the address's parameters, the script API from an embedding page, quick
+// saves kept across a reload, the offline copy, phone-sized views. Run from web_test.mjs.
+import fs from 'node:fs';
+import path from 'node:path';
+import * as h from './harness.mjs';
+
+const ready = (page) => page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 20000 });
+const error_text = (page) =>
+  page.evaluate(() => (document.getElementById('error').hidden ? null : document.getElementById('error-text').textContent));
+// A file that cannot be had, asked for on purpose, is no fault.
+const real_problems = (problems) =>
+  problems.filter((p) => !p.includes('status of 404') && !p.includes('Failed to load resource') && !p.startsWith('request'));
+
+// Steps frames one call at a time (the jobs that follow a load run between calls) until the
+// link's load is in, then until the typist is done, then `after` more. Returns the frame of the
+// load.
+async function run_link(page, after) {
+  for (let i = 0; i < 600 && (await page.evaluate(() => window.zemtar.loaded_at())) === null; ++i)
+    await page.evaluate(() => window.zemtar.run_frames(1));
+  const loaded_at = await page.evaluate(() => window.zemtar.loaded_at());
+  for (let i = 0; i < 3000 && (await page.evaluate(() => window.zemtar.typing())); ++i)
+    await page.evaluate(() => window.zemtar.run_frames(1));
+  await page.evaluate((n) => window.zemtar.run_frames(n), after);
+  return loaded_at;
+}
+
+function headless_picture(work, args) {
+  const shot = path.join(work, 'link.png');
+  const r = h.headless([...args, '--screenshot', shot]);
+  return { rgba: h.png_rgba(shot).rgba, stderr: r.stderr.trim() };
+}
+
+// A tape or a snapshot by link, typed text after it: the canvas equals zemtar-headless given the
+// same file at the same frame and the same text.
+async function link_test(browser, server, check, work, files) {
+  server.replaced['/files/demo-moved.sav'] = fs.readFileSync(files.snapshot);
+  const hello = path.join(h.site, 'hello.lvt');
+  const cases = [
+    { name: 'tape by link, autotype', query: '?manual&tape=hello.lvt&autotype=HELP%0A', file: hello, text: 'HELP\n' },
+    { name: 'the same in the # part, the address absolute', query: `?manual#tape=${server.origin}/hello.lvt&autotype=HELP%0A`, file: hello, text: 'HELP\n' },
+    { name: 'snapshot by link', query: '?manual&snapshot=files/demo-moved.sav', file: files.snapshot },
+  ];
+  for (const c of cases) {
+    const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/${c.query}`);
+    const loaded_at = await run_link(page, 20);
+    // zemtar-headless --type runs the frames of typing but the last, which the page runs too.
+    const args = ['--frames', String(loaded_at), '--load', c.file];
+    if (c.text) args.push('--type', c.text, '--frames', '21');
+    else args.push('--frames', '20');
+    const want = headless_picture(work, args).rgba;
+    const diff = h.first_difference(await h.canvas_rgba(page), want);
+    check(loaded_at > 0 && diff === null,
+      `${c.name}: loaded at frame ${loaded_at}, once the firmware waits for keys; canvas equals zemtar-headless${diff ? ` (${diff})` : ''}`);
+    check(problems.length === 0 && (await error_text(page)) === null, `${c.name}: no message, no stray request ${problems.join('; ')}`);
+    await page.close();
+  }
+}
+
+// Bad parameters and files that cannot be had: the desktop's message with the file's name, and
+// nothing run or fetched that the link asked for beyond the page's own host.
+async function bad_link_test(browser, server, check, work, files) {
+  server.replaced['/files/notes.lvt'] = fs.readFileSync(files.garbage);
+  const garbage = headless_picture(work, ['--frames', '10', '--load', files.garbage]).stderr;
+  const core_message = garbage.slice('Zemtar: '.length, -`: ${files.garbage}.`.length);
+  const cases = [
+    ['a tape not there', 'tape=missing.lvt', 'The tape could not be fetched.\nmissing.lvt'],
+    ['a script for a tape', 'tape=javascript:window.__ran=1', 'The tape could not be fetched.\njavascript:window.__ran=1'],
+    ['data for a snapshot', 'snapshot=data:,x', 'The snapshot could not be fetched.\ndata:,x'],
+    ['a ROM image from a host that does not allow it', 'rom=http://example.invalid/bios.dat', 'The ROM image could not be fetched.\nhttp://example.invalid/bios.dat'],
+    ['a file that is no tape', 'tape=files/notes.lvt', `${core_message}.\nnotes.lvt`],
+    ['a speed there is not', 'speed=37', 'The address parameter is not understood.\nspeed=37'],
+    ['a zoom that is no number', 'zoom=%3Cb%3E', 'The address parameter is not understood.\nzoom=<b>'],
+  ];
+  for (const [what, query, want] of cases) {
+    const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/?manual&${query}`);
+    await page.evaluate(() => window.zemtar.run_frames(300));
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+    const shown = await error_text(page);
+    const ran = await page.evaluate(() => window.__ran !== undefined || document.querySelector('b') !== null);
+    // Only the page's own host is asked: the harness aborts any other and says so.
+    const other = problems.filter((p) => p.startsWith('request to another host')).length;
+    check(shown === want && !ran, `a bad link (${what}): the page shows ${JSON.stringify(shown)}`);
+    check(real_problems(problems).length === 0 && other <= 1, `a bad link (${what}): no console error ${problems.join('; ')}`);
+    await page.close();
+  }
+  // Text typed from the address is only ever typed.
+  const { page } = await h.open_page(browser, server.origin,
+    `${server.origin}/?manual&autotype=${encodeURIComponent('<img src=x onerror="window.__ran=1">')}`);
+  await page.evaluate(() => window.zemtar.run_frames(200));
+  check(await page.evaluate(() => window.__ran === undefined && !document.querySelector('img')),
+    'autotype with markup: typed on the keys, nothing of it in the page');
+  await page.close();
+}
+
+// With a stand-in requestAnimationFrame: frames in a second of 60 Hz refreshes.
+async function clocked_page(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const queue = [];
+    let now = 0;
+    window.requestAnimationFrame = (cb) => queue.push(cb);
+    window.__second = () => {
+      for (let i = 0; i <= 60; ++i) {
+        now += 1000 / 60;
+        for (const cb of queue.splice(0)) cb(now);
+        if (i === 0) window.__before = window.zemtar.frames_run();
+      }
+      return window.zemtar.frames_run() - window.__before;
+    };
+  });
+  await page.goto(url);
+  await ready(page);
+  return page;
+}
+
+// speed, aspect, zoom, embed and sandbox, each as the address gives it.
+async function look_test(browser, server, check) {
+  for (const [speed, low, high] of [['400', 196, 200], ['max', 401, Infinity], ['50', 24, 25]]) {
+    const page = await clocked_page(browser, `${server.origin}/?speed=${speed}`);
+    const frames = await page.evaluate(() => window.__second());
+    const shown = await page.$eval('#speed', (e) => e.value);
+    check(frames >= low && frames <= high && shown === (speed === 'max' ? '0' : speed),
+      `speed=${speed}: ${frames} frames in a second, the menu shows ${shown}`);
+    await page.close();
+  }
+  const size = (page) => page.$eval('#screen', (e) => [e.getBoundingClientRect().width, e.getBoundingClientRect().height]);
+  for (const [query, w, hgt] of [['zoom=2', 512, 512], ['zoom=1&aspect=tv', 341, 256], ['aspect=tv&zoom=3', 1024, 768]]) {
+    const { page } = await h.open_page(browser, server.origin, `${server.origin}/?manual&${query}`);
+    await page.setViewport({ width: 1400, height: 1000 });
+    const [sw, sh] = await size(page);
+    check(Math.abs(sw - w) < 1 && Math.abs(sh - hgt) < 1, `${query}: the screen is ${sw}x${sh} CSS pixels (want ${w}x${hgt})`);
+    await page.close();
+  }
+
+  {
+    const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/?manual&embed`);
+    const look = await page.evaluate(() => ({
+      header: getComputedStyle(document.querySelector('header')).display,
+      hint: getComputedStyle(document.getElementById('hint')).display,
+      background: getComputedStyle(document.body).backgroundColor,
+      root: getComputedStyle(document.documentElement).backgroundColor,
+      screen: document.getElementById('screen').getBoundingClientRect().height,
+    }));
+    check(look.header === 'none' && look.hint === 'none' && look.background === 'rgba(0, 0, 0, 0)' &&
+      look.root === 'rgba(0, 0, 0, 0)' && look.screen >= 256,
+    `embed: the picture alone on a transparent page (${JSON.stringify(look)})`);
+    check(problems.length === 0, `embed: no console error ${problems.join('; ')}`);
+    await page.close();
+  }
+  {
+    const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/?manual&sandbox`);
+    const shown = await page.evaluate(() =>
+      ['open-button', 'demo', 'hello', 'rom-nav', 'hint', 'reset', 'quick-save'].map((id) => document.getElementById(id).offsetParent !== null));
+    await page.evaluate(() => window.zemtar.run_frames(60));
+    await page.evaluate(async () => {
+      const bytes = await (await fetch('demo.lvt')).arrayBuffer();
+      const dt = new DataTransfer();
+      dt.items.add(new File([bytes], 'demo.lvt'));
+      document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    });
+    await page.evaluate(() => window.zemtar.settled());
+    check(shown.join() === 'false,false,false,false,false,true,true',
+      `sandbox: no Open, no tapes of its own, no ROM image, no hint; Reset and Quick save stay (${shown})`);
+    const demo_in = await page.evaluate(() => window.zemtar.loaded_at() !== null);
+    check(!demo_in && (await page.title()) === 'Zemtar', 'sandbox: a file dropped on the page is not loaded');
+    check(problems.length === 0, `sandbox: no console error ${problems.join('; ')}`);
+    await page.close();
+  }
+}
+
+// The script API from an embedding page of its own: two players, each its own machine.
+async function api_test(browser, server, check, work) {
+  server.replaced['/api-test.html'] = Buffer.from(`<!doctype html><meta charset="utf-8"><title>api</title>
+<div id="a" style="width:300px;height:300px"></div><div id="b" style="width:800px;height:600px"></div>
+<script type="module">
+import { createPlayer } from './player.js';
+window.a = await createPlayer(document.getElementById('a'), { clock: false });
+window.b = await createPlayer(document.getElementById('b'), { clock: false, aspect: 'tv' });
+window.done = true;
+</script>`);
+  const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/api-test.html`, { wait_ready: false });
+  await page.waitForFunction(() => window.done === true, { timeout: 20000 });
+  const demo = path.join(h.site, 'demo.lvt');
+  const shot = (args) => {
+    const file = path.join(work, 'api.png');
+    h.headless([...args, '--screenshot', file]);
+    return fs.readFileSync(file);
+  };
+  const png = async (who) => Buffer.from(await page.evaluate((w) => Array.from(window[w].screenshot()), who));
+
+  await page.evaluate(async () => {
+    a.run_frames(60);
+    await a.load('demo.lvt');
+    a.run_frames(30);
+    b.run_frames(100);
+  });
+  check((await png('a')).equals(shot(['--frames', '60', '--load', demo, '--frames', '30'])),
+    'API: load(url) in the first player, its screenshot() is the PNG zemtar-headless writes');
+  check((await png('b')).equals(shot(['--frames', '100'])), 'API: the second player is untouched by the first: its own banner');
+
+  // type(), pause(), onFrame(), snapshot() and load(bytes) across the players.
+  const r = await page.evaluate(async () => {
+    let seen = 0;
+    const off = b.onFrame((f) => (seen += f.frames));
+    await b.type('HELP\n');
+    let n = 0;
+    while (b.typing() && n < 3000) {
+      b.run_frames(1);
+      ++n;
+    }
+    b.run_frames(20);
+    const seen_while_on = seen;
+    off();
+    b.run_frames(5);
+    b.pause(true);
+    const before = b.snapshot();
+    b.run_frames(10);
+    const still = b.snapshot().every((x, i) => x === before[i]);
+    b.pause(false);
+    const sav = b.snapshot();
+    await a.load(sav, 'b.sav');
+    a.run_frames(1);
+    b.run_frames(1);
+    let bad_speed = null;
+    try {
+      b.setSpeed(37);
+    } catch (e) {
+      bad_speed = e.message;
+    }
+    let bad_url = null;
+    await a.load('nothere.lvt').catch((e) => (bad_url = e.message));
+    return { typed: n + 20, seen_while_on, seen_after: seen, still, sav_length: sav.length, bad_speed, bad_url };
+  });
+  check(r.seen_while_on === r.typed && r.seen_after === r.typed,
+    `API: onFrame saw ${r.seen_while_on} of ${r.typed} frames, and none after its unsubscribe (${r.seen_after})`);
+  check(r.still && r.sav_length === 82205, 'API: pause(true) holds the machine; snapshot() is the 82205-byte snapshot');
+  check((await png('a')).equals(await png('b')), "API: load(bytes) of the second player's snapshot gives the first its picture");
+  // After the typing: 20 frames, 5, 10 paused (none), 1.
+  check((await png('b')).equals(shot(['--frames', '100', '--type', 'HELP\n', '--frames', String(1 + 20 + 5 + 1)])),
+    'API: type() in the second player types as zemtar-headless --type');
+  check(r.bad_speed === 'There is no speed 37.' && r.bad_url === 'The tape could not be fetched.\nnothere.lvt',
+    `API: setSpeed(37) throws ${JSON.stringify(r.bad_speed)}, a load that fails rejects ${JSON.stringify(r.bad_url)}`);
+
+  const sizes = await page.evaluate(() => [a.canvas, b.canvas].map((c) => [c.getBoundingClientRect().width, c.getBoundingClientRect().height]));
+  check(sizes[0][0] === 256 && sizes[0][1] === 256 && Math.abs(sizes[1][0] - 512 * 4 / 3) < 1 && sizes[1][1] === 512,
+    `API: each player fits its element, the second 4:3 (${JSON.stringify(sizes)})`);
+  const after = await page.evaluate(() => {
+    a.reset();
+    a.destroy();
+    const before = b.frames_run();
+    b.run_frames(3);
+    return { empty: document.getElementById('a').children.length === 0, ran: b.frames_run() - before };
+  });
+  check(after.empty && after.ran === 3, 'API: destroy() takes the first player off its element; the second runs on');
+  check(real_problems(problems).length === 0, `API: no console error ${problems.join('; ')}`);
+  await page.close();
+
+  // The example in docs/: two players side by side, each on its own clock.
+  const ex = await h.open_page(browser, server.origin, `${server.origin}/embed-example.html`, { wait_ready: false });
+  await ex.page.waitForFunction(() => window.players && window.players.right.frames_run() > 150, { timeout: 20000 });
+  const running = await ex.page.evaluate(async () => {
+    const { left, right } = window.players;
+    return [left.program(), right.program(), document.querySelectorAll('canvas').length];
+  });
+  check(running.join() === 'demo.lvt,hello.lvt,2', `docs/embed-example.html: two players, each with its tape (${running})`);
+  check(ex.problems.length === 0, `docs/embed-example.html: no console error ${ex.problems.join('; ')}`);
+  await ex.page.close();
+}
+
+// Quick save and Quick load keep one snapshot per program in the browser, across a reload; the
+// list of kept saves downloads and deletes them.
+async function saves_test(browser, server, check, work) {
+  const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/?manual`);
+  const dir = path.join(work, 'kept');
+  fs.mkdirSync(dir);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  const demo = path.join(h.site, 'demo.lvt');
+  await page.click('#quick-load');
+  await page.evaluate(() => window.zemtar.settled());
+  check((await error_text(page)) === 'No quick save for this program yet.\ndefault.sav', 'Quick load with nothing kept: the message names the save');
+  await page.click('#error-ok');
+  await page.evaluate(() => window.zemtar.run_frames(50));
+  await (await page.$('#open')).uploadFile(demo);
+  await page.evaluate(() => window.zemtar.settled());
+  await page.focus('#screen');
+  await page.keyboard.down('ArrowRight');
+  await page.evaluate(() => window.zemtar.run_frames(15));
+  await page.keyboard.up('ArrowRight');
+  await page.evaluate(() => window.zemtar.run_frames(5));
+  const saved = await h.canvas_rgba(page);
+  const saved_bytes = Buffer.from(await page.evaluate(() => window.zemtar.snapshot_bytes()));
+  await page.click('#quick-save');
+  await page.evaluate(() => window.zemtar.settled());
+
+  await page.reload();
+  await ready(page);
+  await page.evaluate(() => window.zemtar.run_frames(50));
+  await (await page.$('#open')).uploadFile(demo);
+  await page.evaluate(() => window.zemtar.settled());
+  await page.evaluate(() => window.zemtar.run_frames(40));
+  const moved_on = h.first_difference(await h.canvas_rgba(page), saved) !== null;
+  await page.click('#quick-load');
+  await page.evaluate(() => window.zemtar.settled());
+  const back = await page.evaluate(() => window.zemtar.snapshot_bytes());
+  check(moved_on && Buffer.from(back).equals(saved_bytes) && (await error_text(page)) === null,
+    'Quick save survives a reload: Quick load of the same program brings the machine back exactly');
+
+  await page.click('#saves');
+  await page.evaluate(() => window.zemtar.settled());
+  const names = await page.$$eval('#saves-list .save-name', (l) => l.map((e) => e.textContent));
+  await page.click('#saves-list .save-download');
+  const file = path.join(dir, 'demo.sav');
+  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+  check(names.join() === 'demo.sav' && fs.existsSync(file) && fs.readFileSync(file).equals(saved_bytes),
+    `Kept saves: listed (${names}), Download gives the kept snapshot`);
+  await page.click('#saves-list .save-delete');
+  await page.evaluate(() => window.zemtar.settled());
+  const left = await page.evaluate(() => [document.querySelectorAll('#saves-list li').length, document.getElementById('saves-none').hidden]);
+  await page.click('#saves-close');
+  await page.click('#quick-load');
+  await page.evaluate(() => window.zemtar.settled());
+  check(left[0] === 0 && left[1] === false && (await error_text(page)) === 'No quick save for this program yet.\ndemo.sav',
+    'Kept saves: Delete forgets it, and Quick load says so');
+  check(problems.length === 0, `saves: no console error ${problems.join('; ')}`);
+  await page.close();
+}
+
+// Offline: once opened, the page starts again with the server gone; a new build's service
+// worker replaces the old cache; the page can be installed.
+async function offline_test(browser, check) {
+  const server = await h.serve();
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${server.origin}/`);
+  await ready(page);
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await page.reload();
+  await ready(page);
+  const controlled = await page.evaluate(() => navigator.serviceWorker.controller !== null);
+  const first = await page.evaluate(() => caches.keys());
+  const sw = fs.readFileSync(path.join(h.site, 'sw.js'), 'utf8');
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  check(controlled && first.length === 1 && /^zemtar-[0-9a-f]{16}$/.test(first[0]) && sw.includes(`'${first[0]}'`),
+    `offline: the service worker keeps the page in ${first}`);
+  check(installabilityErrors.length === 0, `offline: the page can be installed ${JSON.stringify(installabilityErrors)}`);
+
+  // A new build: another hash. Its worker takes over and the old cache goes.
+  server.replaced['/sw.js'] = Buffer.from(sw.replace(first[0], 'zemtar-00000000feedbeef'));
+  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  await page.waitForFunction(async () => (await caches.keys()).join() === 'zemtar-00000000feedbeef', { timeout: 20000 });
+  check(true, 'offline: a new build replaces the old cache (zemtar-00000000feedbeef alone)');
+
+  await server.close();
+  await page.reload();
+  await ready(page);
+  await page.waitForFunction(() => window.zemtar.canvas_updates() > 0, { timeout: 20000 });
+  check(errors.length === 0, `offline: the page reloads and draws with the server gone ${errors.join('; ')}`);
+  await page.close();
+}
+
+// Phone-sized views: the screen fits after every resize and rotation, and the page never scrolls.
+async function phone_test(browser, server, check) {
+  const { page } = await h.open_page(browser, server.origin, `${server.origin}/?manual`);
+  const views = [
+    [390, 844, false], [844, 390, true], [320, 480, false], [480, 320, true], [768, 1024, false], [1024, 768, true],
+  ];
+  for (const [width, height, landscape] of views) {
+    await page.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: landscape });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const v = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      const box = document.getElementById('screen-box');
+      const s = document.scrollingElement;
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, w: r.width, h: r.height,
+        box_w: box.clientWidth, box_h: box.clientHeight,
+        scroll_h: s.scrollHeight, scroll_w: s.scrollWidth, inner_w: innerWidth, inner_h: innerHeight };
+    });
+    const fits = v.left >= 0 && v.top >= 0 && v.right <= v.inner_w && v.bottom <= v.inner_h;
+    const no_scroll = v.scroll_h <= v.inner_h && v.scroll_w <= v.inner_w;
+    // Device pixels a machine pixel: the largest whole number that fits, one more would not.
+    const step = Math.round((v.h * 3) / 256);
+    const largest = ((step + 1) * 256) / 3 > v.box_h || ((step + 1) * 256) / 3 > v.box_w;
+    check(fits && no_scroll && step >= 1 && Math.abs((v.h * 3) / 256 - step) < 0.01 && largest,
+      `${width}x${height} ${landscape ? 'landscape' : 'portrait'}: the screen ${v.w.toFixed(1)}x${v.h.toFixed(1)} fits, ` +
+      `${step} device pixels a pixel, no page scroll (${v.scroll_w}x${v.scroll_h})`);
+  }
+  await page.close();
+}
+
+// Start-up, from the first byte of the page to the first picture drawn, on the real clock. The
+// first putImageData is caught from outside the page, so that any build can be measured alike.
+export async function startup_measure(browser, origin, loads = 9) {
+  const times = [];
+  for (let i = 0; i < loads; ++i) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        if (window.__first_picture === undefined) window.__first_picture = performance.now();
+        return put.apply(this, args);
+      };
+    });
+    await page.goto(`${origin}/?start=${i}`);
+    await page.waitForFunction(() => window.__first_picture !== undefined, { timeout: 20000 });
+    times.push(await page.evaluate(() => window.__first_picture - performance.getEntriesByType('navigation')[0].responseStart));
+    await page.close();
+  }
+  const s = [...times].sort((a, b) => a - b);
+  console.log(`measure: start-up, first byte to first picture drawn (${times.length} loads): min ${s[0].toFixed(1)} ms, ` +
+    `median ${s[Math.floor(s.length / 2)].toFixed(1)} ms, max ${s[s.length - 1].toFixed(1)} ms`);
+}
+
+export async function player_tests(browser, server, check, work, files) {
+  await link_test(browser, server, check, work, files);
+  await bad_link_test(browser, server, check, work, files);
+  await look_test(browser, server, check);
+  await api_test(browser, server, check, work);
+  await saves_test(browser, server, check, work);
+  await phone_test(browser, server, check);
+  await offline_test(browser, check);
+}
