@@ -409,6 +409,8 @@ window.zemtar = {
   typing: () => player.typing(),
   language,
   loaded_at: () => player.loadedAt(),
-  load_at_start: (bytes, name) => player.load(Uint8Array.from(bytes), { name }),
+  load_at_start: (bytes, name) => {
+    player.load(Uint8Array.from(bytes), { name }).then(loaded, report);
+  },
 };
 document.documentElement.dataset.ready = 'true';

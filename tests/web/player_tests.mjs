@@ -73,8 +73,9 @@ async function bad_link_test(browser, server, check, work, files) {
   ];
   for (const [what, query, want] of cases) {
     const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/?manual&${query}`);
-    await page.evaluate(() => window.zemtar.run_frames(300));
-    await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+    // The fetch comes in while frames run; the load waits for the firmware's start after it.
+    for (let i = 0; i < 60 && (await error_text(page)) === null; ++i)
+      await page.evaluate(() => new Promise((r) => setTimeout(() => r(window.zemtar.run_frames(10)), 10)));
     const shown = await error_text(page);
     const ran = await page.evaluate(() => window.__ran !== undefined || document.querySelector('b') !== null);
     // Only the page's own host is asked: the harness aborts any other and says so.
@@ -176,6 +177,16 @@ async function api_test(browser, server, check, work) {
 import { createPlayer } from './player.js';
 window.a = await createPlayer(document.getElementById('a'), { clock: false });
 window.b = await createPlayer(document.getElementById('b'), { clock: false, aspect: 'tv' });
+// A load waits for a frame in which the program waits for keys: frames a time until it is in.
+window.step_until = async (player, promise) => {
+  let done = false;
+  const result = promise.finally(() => (done = true));
+  for (let i = 0; i < 600 && !done; ++i) {
+    await new Promise((r) => setTimeout(r, 0));
+    if (!done) player.run_frames(1);
+  }
+  return result;
+};
 window.done = true;
 </script>`);
   const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/api-test.html`, { wait_ready: false });
@@ -188,14 +199,15 @@ window.done = true;
   };
   const png = async (who) => Buffer.from(await page.evaluate((w) => Array.from(window[w].screenshot()), who));
 
-  await page.evaluate(async () => {
+  const loaded_at = await page.evaluate(async () => {
     a.run_frames(60);
-    await a.load('demo.lvt');
+    await step_until(a, a.load('demo.lvt'));
     a.run_frames(30);
     b.run_frames(100);
+    return a.loadedAt();
   });
-  check((await png('a')).equals(shot(['--frames', '60', '--load', demo, '--frames', '30'])),
-    'API: load(url) in the first player, its screenshot() is the PNG zemtar-headless writes');
+  check(loaded_at > 60 && (await png('a')).equals(shot(['--frames', String(loaded_at), '--load', demo, '--frames', '30'])),
+    `API: load(url) in the first player (in at frame ${loaded_at}), its screenshot() is the PNG zemtar-headless writes`);
   check((await png('b')).equals(shot(['--frames', '100'])), 'API: the second player is untouched by the first: its own banner');
 
   // type(), pause(), onFrame(), snapshot() and load(bytes) across the players.
@@ -218,7 +230,7 @@ window.done = true;
     const still = b.snapshot().every((x, i) => x === before[i]);
     b.pause(false);
     const sav = b.snapshot();
-    await a.load(sav, 'b.sav');
+    await a.load(sav, { name: 'b.sav', now: true });
     a.run_frames(1);
     b.run_frames(1);
     let bad_speed = null;
@@ -228,7 +240,7 @@ window.done = true;
       bad_speed = e.message;
     }
     let bad_url = null;
-    await a.load('nothere.lvt').catch((e) => (bad_url = e.message));
+    await a.load('nothere.lvt', { now: true }).catch((e) => (bad_url = e.message));
     return { typed: n + 20, seen_while_on, seen_after: seen, still, sav_length: sav.length, bad_speed, bad_url };
   });
   check(r.seen_while_on === r.typed && r.seen_after === r.typed,
