@@ -250,7 +250,7 @@ window.done = true;
   // After the typing: 20 frames, 5, 10 paused (none), 1.
   check((await png('b')).equals(shot(['--frames', '100', '--type', 'HELP\n', '--frames', String(1 + 20 + 5 + 1)])),
     'API: type() in the second player types as zemtar-headless --type');
-  check(r.bad_speed === 'There is no speed 37.' && r.bad_url === 'The tape could not be fetched.\nnothere.lvt',
+  check(r.bad_speed === 'There is no such speed.\n37' && r.bad_url === 'The tape could not be fetched.\nnothere.lvt',
     `API: setSpeed(37) throws ${JSON.stringify(r.bad_speed)}, a load that fails rejects ${JSON.stringify(r.bad_url)}`);
 
   const sizes = await page.evaluate(() => [a.canvas, b.canvas].map((c) => [c.getBoundingClientRect().width, c.getBoundingClientRect().height]));
