@@ -506,5 +506,33 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <source>System</source>
         <translation>Системный</translation>
     </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Сохранено %1</translation>
+    </message>
+    <message>
+        <source>Loaded %1</source>
+        <translation>Загружено %1</translation>
+    </message>
+    <message>
+        <source>Speed unlimited</source>
+        <translation>Скорость без ограничений</translation>
+    </message>
+    <message>
+        <source>Speed %1 %</source>
+        <translation>Скорость %1 %</translation>
+    </message>
+    <message>
+        <source>Move the pointer to the top edge for the menu: View › Full screen leaves it</source>
+        <translation>Меню появляется у верхнего края: Вид › Во весь экран возвращает окно</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Приостановлено</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
 </context>
 </TS>

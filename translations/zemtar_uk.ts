@@ -506,5 +506,33 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <source>System</source>
         <translation>Системна</translation>
     </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Збережено %1</translation>
+    </message>
+    <message>
+        <source>Loaded %1</source>
+        <translation>Завантажено %1</translation>
+    </message>
+    <message>
+        <source>Speed unlimited</source>
+        <translation>Швидкість без обмежень</translation>
+    </message>
+    <message>
+        <source>Speed %1 %</source>
+        <translation>Швидкість %1 %</translation>
+    </message>
+    <message>
+        <source>Move the pointer to the top edge for the menu: View › Full screen leaves it</source>
+        <translation>Меню з’являється біля верхнього краю: Вигляд › На весь екран повертає вікно</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Призупинено</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
 </context>
 </TS>

@@ -120,6 +120,7 @@ void TMainForm::save_snapshot() {
   // Between two ticks, and touching nothing of the machine: no frame is lost, no key let go.
   emulator_.save_snapshot(to_file_name(name), SnapshotTarget::kNamedByUser);
   note_file(name, false);
+  show_notice(tr("Saved %1").arg(display_file_name(QFileInfo(name).fileName())));
 }
 
 QString TMainForm::quick_save_path() const {
@@ -135,6 +136,7 @@ void TMainForm::quick_save() {
   create_folders(to_file_name(QFileInfo(path).absolutePath()));
   // A name we made up: it may replace an earlier quick save, never anything else.
   emulator_.save_snapshot(to_file_name(path), SnapshotTarget::kOnlyReplaceSnapshot);
+  show_notice(tr("Saved %1").arg(display_file_name(QFileInfo(path).fileName())));
 }
 
 void TMainForm::quick_load() {
@@ -148,6 +150,7 @@ void TMainForm::quick_load() {
     return;
   }
   load_user_file(path, LoadHow::kQuickLoad);
+  show_notice(tr("Loaded %1").arg(display_file_name(QFileInfo(path).fileName())));
 }
 
 void TMainForm::save_screenshot(bool at_zoom) {

@@ -17,6 +17,9 @@ void TMainForm::set_speed(int percent) {
   for (QAction* a : SpeedGroup->actions())
     if (a->data().toInt() == percent) a->setChecked(true);
   TimerMain->setInterval(pacer_.interval_ms(emulator_));
+  show_notice(percent == FramePacer::kUnlimited ? tr("Speed unlimited")
+                                                : tr("Speed %1 %").arg(percent));
+  sync_speed_corner();
 }
 
 void TMainForm::wake_frame_clock() {

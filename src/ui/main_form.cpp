@@ -95,6 +95,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
 
   create_menus();
   create_pointer_timer();
+  create_notice_timer();
   create_save_dialog();
 
   setWindowTitle(tr("Zemtar"));
@@ -142,8 +143,9 @@ void TMainForm::guarded(const std::function<void()>& handler) {
 }
 
 void TMainForm::sync_pause_mark() {
-  // A reset clears paused; the check mark follows it.
+  // A reset clears paused; the check mark and the message follow it.
   if (N11->isChecked() != emulator_.paused()) N11->setChecked(emulator_.paused());
+  sync_pause_notice();
 }
 
 QRect TMainForm::drawing_area() const {
@@ -228,6 +230,7 @@ void TMainForm::paintEvent(QPaintEvent* e) {
       painter.drawImage(part.topLeft(), picture_.scaled(),
                         part.translated(-picture_device_.topLeft()));
   }
+  paint_notices(painter, e->rect());
 }
 
 void TMainForm::focus_window() {

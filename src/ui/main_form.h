@@ -27,6 +27,7 @@ class QMenu;
 class QMenuBar;
 class QMessageBox;
 class QMimeData;
+class QPainter;
 
 namespace zemtar {
 
@@ -74,6 +75,17 @@ class TMainForm : public QMainWindow, public Frontend {
   // instrumentation for the tests.
   int presented_frames() const { return presented_frames_; }
   int picture_paints() const { return picture_paints_; }
+
+  // The message over the picture (empty: none) and the speed in its corner (empty at 100 %),
+  // where the window paints them; never in the machine's bitmap.
+  static constexpr int kNoticeMs = 2000;
+  // The full-screen hint, a longer sentence.
+  static constexpr int kHintMs = 4000;
+  const QString& notice() const { return notice_; }
+  const QString& speed_corner() const { return corner_; }
+  QRect notice_rect() const;
+  QRect corner_rect() const;
+  QTimer* NoticeTimer = nullptr;
 
   // View settings, as the View menu sets them.
   int zoom() const { return zoom_; }
@@ -193,6 +205,16 @@ class TMainForm : public QMainWindow, public Frontend {
   void mouseMoveEvent(QMouseEvent* e) override;
 
  private:
+  // Messages over the picture (notices.cpp).
+  void create_notice_timer();
+  void show_notice(const QString& text, int ms = kNoticeMs);
+  void set_notice(const QString& text);
+  void sync_pause_notice();
+  void sync_speed_corner();
+  QFont notice_font() const;
+  QRect notice_box(const QString& text, bool corner) const;
+  void paint_notices(QPainter& painter, const QRect& dirty);
+
   void release_held_keys();
   void centre_on_screen();
   void sync_pause_mark();
@@ -263,6 +285,10 @@ class TMainForm : public QMainWindow, public Frontend {
   TextTyper typist_;
   FramePacer pacer_;
   bool shown_once_ = false;
+  QString notice_;
+  QString corner_;
+  bool pause_noticed_ = false;
+  bool full_screen_hinted_ = false;
 
   int zoom_ = 1;
   Aspect aspect_ = Aspect::kSquare;

@@ -146,6 +146,12 @@ void TMainForm::sync_full_screen() {
   setMouseTracking(on);
   if (on) {
     PointerTimer->start();
+    // Once a run: the menu that leaves it is out of sight.
+    if (!full_screen_hinted_) {
+      full_screen_hinted_ = true;
+      show_notice(tr("Move the pointer to the top edge for the menu: View › Full screen leaves it"),
+                  kHintMs);
+    }
   } else {
     PointerTimer->stop();
     unsetCursor();

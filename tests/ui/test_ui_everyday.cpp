@@ -7,7 +7,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -561,6 +560,74 @@ class EverydayTest : public QObject {
     QVERIFY(seams->boxes.empty());
   }
 
+  // Messages over the picture: each appears, goes after its time (Paused when resumed), and is
+  // the window's alone: a screenshot taken meanwhile is the machine's picture.
+  void messages_show_over_the_picture_and_go() {
+    StartedForm form;
+    QVERIFY(form.started);
+    // A screen of one colour that the NOPs leave alone, so that a message shows against it.
+    auto& m = form->emulator().machine_for_testing();
+    std::fill(std::begin(m.vram), std::end(m.vram), uint8_t(0xFF));
+    form->emulator().draw();
+    const zemtar::ScreenBitmap& bitmap = *form->emulator().screen();
+    const uint32_t c = bitmap.pixel(0, 0);
+    const QRgb paper = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    QVERIFY(paper != qRgb(0, 0, 0));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const struct {
+      const char* what;
+      std::function<void()> act;
+      QString text;
+      std::function<void()> end;  // for a message that lasts; else it goes by itself
+    } rows[] = {
+        {"Quick save", [&] { form->QuickSave1->trigger(); }, "Saved default.sav", {}},
+        {"Quick load", [&] { form->QuickLoad1->trigger(); }, "Loaded default.sav", {}},
+        {"Save snapshot",
+         [&] {
+           seams->save_answer = form.dir.filePath("mine.sav");
+           form->SaveSnapshot1->trigger();
+         },
+         "Saved mine.sav",
+         {}},
+        {"Speed", [&] { form->findChild<QAction*>("Speed400")->trigger(); }, "Speed 400 %", {}},
+        {"Pause", [&] { form->N11->trigger(); }, "Paused", [&] { form->N11->trigger(); }},
+    };
+    const auto paper_at = [&](const QPoint& p) { return form->grab().toImage().pixel(p) == paper; };
+    for (const auto& row : rows) {
+      row.act();
+      QVERIFY2(seams->boxes.empty(), row.what);
+      QCOMPARE(form->notice(), row.text);
+      const QRect r = form->notice_rect();
+      // In the box's margin, beside the text.
+      const QPoint in_box = r.topLeft() + QPoint(2, r.height() / 2);
+      QVERIFY2(form->picture_rect_device().contains(r), row.what);
+      QVERIFY2(!paper_at(in_box), row.what);
+      // The screenshot has none of it.
+      const std::vector<uint8_t> png = zemtar::encode_png(bitmap.pixels, 256, 256);
+      seams->save_answer = form.dir.filePath("shot.png");
+      form->SaveScreenshot1->trigger();
+      QVERIFY2(read_all(seams->save_answer) ==
+                   QByteArray(reinterpret_cast<const char*>(png.data()), int(png.size())),
+               row.what);
+      QVERIFY2(QImage(seams->save_answer).pixel(in_box - form->drawing_area().topLeft()) == paper,
+               row.what);
+      if (row.end) {
+        QTest::qWait(TMainForm::kNoticeMs + 300);
+        QCOMPARE(form->notice(), row.text);
+        row.end();
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(form->notice().isEmpty(), TMainForm::kNoticeMs + 1000);
+      QVERIFY2(paper_at(in_box), row.what);
+    }
+    QVERIFY(QFileInfo::exists(data + "/default.sav"));
+    // The speed stays in a corner while it is not 100 %.
+    QCOMPARE(form->speed_corner(), QStringLiteral("400 %"));
+    QVERIFY(!paper_at(form->corner_rect().topLeft() + QPoint(2, form->corner_rect().height() / 2)));
+    form->findChild<QAction*>("Speed100")->trigger();
+    QVERIFY(form->speed_corner().isEmpty());
+    QVERIFY(form->corner_rect().isEmpty());
+  }
+
   // ---- Paste ----
 
   void pasted_text_is_typed_through_the_firmware() {
@@ -639,16 +706,20 @@ class EverydayTest : public QObject {
     };
     for (const auto& row : rows) {
       QTRY_COMPARE_WITH_TIMEOUT(form->TimerMain->interval(), 40, 3000);
+      // A still tick runs two frames (by hand here, so that the machine's load does not count).
+      form->TimerMain->stop();
       const uint64_t frames = form->frames_run();
-      QElapsedTimer wall;
-      wall.start();
-      QTest::qWait(400);
-      const double rate = double(form->frames_run() - frames) * 1000 / double(wall.elapsed());
-      QVERIFY2(rate > 40 && rate < 60, qPrintable(QString::number(rate)));
+      form->TimerMainTimer();
+      QCOMPARE(form->frames_run() - frames, uint64_t(2));
+      form->TimerMain->start();
       row.wake();
       QVERIFY2(form->TimerMain->interval() == 20, row.what);
-      QTest::qWait(1300);
-      QVERIFY2(form->TimerMain->interval() == (row.held ? 20 : 40), row.what);
+      if (row.held) {
+        QTest::qWait(1300);
+        QVERIFY2(form->TimerMain->interval() == 20, row.what);
+      } else {
+        QTRY_VERIFY2_WITH_TIMEOUT(form->TimerMain->interval() == 40, row.what, 3000);
+      }
       QTest::keyRelease(form.form.get(), Qt::Key_A);
       if (form->debugger_window()) form->debugger_window()->close();
     }

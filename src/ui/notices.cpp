@@ -1,0 +1,109 @@
+// Short messages over the picture (what Pause, Quick save and the speed did) and the speed in
+// a corner. The window paints them over its copy of the picture, never into the machine's
+// bitmap: screenshots and every pixel of the machine stay as they are.
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTimer>
+
+#include "main_form.h"
+
+namespace zemtar {
+
+namespace {
+
+constexpr int kPad = 6;
+constexpr int kMargin = 8;
+
+}  // namespace
+
+void TMainForm::create_notice_timer() {
+  NoticeTimer = new QTimer(this);
+  NoticeTimer->setObjectName(QStringLiteral("NoticeTimer"));
+  NoticeTimer->setSingleShot(true);
+  NoticeTimer->setInterval(kNoticeMs);
+  // A paused machine says so again once the other message is gone.
+  connect(NoticeTimer, &QTimer::timeout, this, [this] {
+    pause_noticed_ = emulator_.paused();
+    set_notice(pause_noticed_ ? tr("Paused") : QString());
+  });
+}
+
+void TMainForm::show_notice(const QString& text, int ms) {
+  set_notice(text);
+  NoticeTimer->start(ms);
+}
+
+void TMainForm::set_notice(const QString& text) {
+  if (text == notice_) return;
+  const QRect before = notice_rect();
+  notice_ = text;
+  update(before | notice_rect());
+}
+
+void TMainForm::sync_pause_notice() {
+  // Runs after every handler and tick: nothing to do unless the pause changed.
+  const bool paused = emulator_.paused();
+  if (paused == pause_noticed_) return;
+  pause_noticed_ = paused;
+  // Said while it lasts; another message being shown says it when it ends.
+  if (!NoticeTimer->isActive()) set_notice(paused ? tr("Paused") : QString());
+}
+
+void TMainForm::sync_speed_corner() {
+  const QRect before = corner_rect();
+  const int percent = pacer_.speed();
+  corner_ = percent == 100                      ? QString()
+            : percent == FramePacer::kUnlimited ? tr("Unlimited")
+                                                : tr("%1 %").arg(percent);
+  update(before | corner_rect());
+}
+
+QFont TMainForm::notice_font() const {
+  QFont f = font();
+  f.setPointSizeF(f.pointSizeF() * 1.25);
+  f.setBold(true);
+  return f;
+}
+
+QRect TMainForm::notice_box(const QString& text, bool corner) const {
+  if (text.isEmpty()) return {};
+  const QRect pic = to_logical(picture_device_).intersected(drawing_area());
+  const QFontMetrics fm(notice_font());
+  const QSize box(std::min(fm.horizontalAdvance(text) + 2 * kPad, std::max(0, pic.width() - 4)),
+                  fm.height() + kPad);
+  // The message low in the middle of the picture; the speed at its top right.
+  const QPoint at = corner ? QPoint(pic.right() - kMargin - box.width() + 1, pic.top() + kMargin)
+                           : QPoint(pic.center().x() - box.width() / 2,
+                                    pic.bottom() - kMargin - box.height() + 1);
+  return QRect(at, box);
+}
+
+QRect TMainForm::notice_rect() const {
+  return notice_box(notice_, false);
+}
+
+QRect TMainForm::corner_rect() const {
+  return notice_box(corner_, true);
+}
+
+void TMainForm::paint_notices(QPainter& painter, const QRect& dirty) {
+  const QRect message = notice_rect(), corner = corner_rect();
+  const bool draw_message = message.intersects(dirty), draw_corner = corner.intersects(dirty);
+  if (!draw_message && !draw_corner) return;
+  painter.resetTransform();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setFont(notice_font());
+  auto draw = [&](const QRect& r, const QString& text) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 170));
+    painter.drawRoundedRect(r, 4, 4);
+    painter.setPen(Qt::white);
+    painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(text, Qt::ElideRight, r.width() - kPad));
+  };
+  if (draw_message) draw(message, notice_);
+  if (draw_corner) draw(corner, corner_);
+}
+
+}  // namespace zemtar
