@@ -161,7 +161,16 @@ ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string
 }
 
 ImageKind Emulator::load_file(const std::string& path) {
-  const std::vector<uint8_t> bytes = read_file_bytes(path, Machine::kFileBufferSize, true);
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = read_file_bytes(path, Machine::kFileBufferSize, true);
+  } catch (const IoError& e) {
+    // Only a recording may be larger than an image.
+    if (e.code() != io_code::kFileTooLarge ||
+        !is_recording(read_file_bytes(path, kRecordingSignatureSize, false)))
+      throw;
+    bytes = read_file_bytes(path, kMaxRecordingSize, true);
+  }
   return load_image(bytes, path, true);
 }
 

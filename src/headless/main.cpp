@@ -17,6 +17,7 @@
 #include "core/io_error.h"
 #include "core/services/file_write.h"
 #include "core/services/png.h"
+#include "core/services/recording.h"
 #include "core/services/text_typer.h"
 
 namespace {

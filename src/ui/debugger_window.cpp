@@ -56,6 +56,8 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   for (QAction* a : {break_, continue_, step_, step_over_, step_out_}) bar->addAction(a);
   bar->addSeparator();
+  for (QAction* a : {step_back_, run_back_}) bar->addAction(a);
+  bar->addSeparator();
   load_action_ = bar->addAction(tr("Load symbols…"));
   connect(load_action_, &QAction::triggered, this, [this] { load_symbols(); });
 
@@ -154,11 +156,17 @@ void DebuggerWindow::make_actions() {
       make("StepOver", tr("Step over"), {QKeySequence(Qt::Key_F10)}, [this] { step_over(); });
   step_out_ = make("StepOut", tr("Step out"), {QKeySequence(Qt::SHIFT | Qt::Key_F11)},
                    [this] { step_out(); });
+  // Back through the machine's history: to the instruction before, or to the last point a
+  // breakpoint or a watch would have stopped it.
+  step_back_ = make("StepBack", tr("Step back"), {QKeySequence(Qt::CTRL | Qt::Key_F11)},
+                    [this] { step_back(); });
+  run_back_ = make("RunBack", tr("Run back"), {QKeySequence(Qt::CTRL | Qt::Key_F5)},
+                   [this] { run_back(); });
   toggle_ = make("ToggleBreakpoint", tr("Toggle breakpoint"), {QKeySequence(Qt::Key_F9)},
                  [this] { toggle_breakpoint(disassembly_->current()); });
   run_to_cursor_ = make("RunToCursor", tr("Run to here"), {QKeySequence(Qt::CTRL | Qt::Key_F10)},
                         [this] { run_to(disassembly_->current()); });
-  for (QAction* a : {break_, continue_, step_, step_over_, step_out_}) {
+  for (QAction* a : {break_, continue_, step_, step_over_, step_out_, step_back_, run_back_}) {
     if (!a->shortcut().isEmpty())
       a->setToolTip(a->text() + " (" + a->shortcut().toString(QKeySequence::NativeText) + ')');
   }
@@ -297,6 +305,7 @@ void DebuggerWindow::edits_allowed(bool allowed) {
   break_->setEnabled(!allowed);
   for (QAction* a : {continue_, step_, step_over_, step_out_, run_to_cursor_})
     a->setEnabled(allowed);
+  for (QAction* a : {step_back_, run_back_}) a->setEnabled(allowed && emulator_.history());
 }
 
 void DebuggerWindow::refresh() {
@@ -503,6 +512,20 @@ void DebuggerWindow::step() {
   if (!stopped()) return;
   emulator_.debugger().step();
   ran(emulator_.continue_frame());
+}
+
+void DebuggerWindow::step_back() {
+  if (!stopped()) return;
+  const bool went = emulator_.step_back(1);
+  machine_stopped();
+  if (!went) state_->setText(tr("The history reaches no further back"));
+}
+
+void DebuggerWindow::run_back() {
+  if (!stopped()) return;
+  const bool went = emulator_.run_back();
+  machine_stopped();
+  if (!went) state_->setText(tr("No earlier stop in the history"));
 }
 
 void DebuggerWindow::step_over() {

@@ -41,6 +41,9 @@ class DebuggerWindow : public QWidget {
   void step();
   void step_over();
   void step_out();
+  // Back through the history (nothing kept: the machine stays).
+  void step_back();
+  void run_back();
   void run_to(uint16_t address);
   void toggle_breakpoint(uint16_t address);
   bool has_breakpoint(uint16_t address) const;
@@ -77,6 +80,8 @@ class DebuggerWindow : public QWidget {
   QAction* action_step() const { return step_; }
   QAction* action_step_over() const { return step_over_; }
   QAction* action_step_out() const { return step_out_; }
+  QAction* action_step_back() const { return step_back_; }
+  QAction* action_run_back() const { return run_back_; }
 
  signals:
   // The machine was changed here (an edit, a step): the main window redraws.
@@ -131,6 +136,8 @@ class DebuggerWindow : public QWidget {
   QAction* step_ = nullptr;
   QAction* step_over_ = nullptr;
   QAction* step_out_ = nullptr;
+  QAction* step_back_ = nullptr;
+  QAction* run_back_ = nullptr;
   QAction* toggle_ = nullptr;
   QAction* run_to_cursor_ = nullptr;
   QTimer* refresh_timer_ = nullptr;

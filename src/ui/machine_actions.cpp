@@ -30,6 +30,11 @@ void TMainForm::wake_frame_clock() {
 }
 
 void TMainForm::run_tick() {
+  // A recording plays one recorded frame tick a tick, whatever the speed.
+  if (emulator_.playing()) {
+    emulator_.play_tick();
+    return;
+  }
   const bool was_typing = typist_.active();
   // A key held, a menu open or the debugger shown is not a still screen.
   if (!held_keys_.empty() || QApplication::activePopupWidget() ||

@@ -306,6 +306,8 @@ void TMainForm::FormActivate() {
 void TMainForm::FirstPusk() {
   // The bitmap, the reset and the end of the first activation, in the core's order.
   guarded([this] { emulator_.power_on(); });
+  // Machine › Rewind reaches back through this: 60 s of machine time, 16 MB at most.
+  emulator_.enable_history();
   // Even when the ROM image is missing the timer starts, so that a later
   // Reset CPU with the file in place brings the machine to life.
   TimerMain->start();
@@ -348,6 +350,8 @@ void TMainForm::N4Click() {
 
 void TMainForm::closeEvent(QCloseEvent* e) {
   TimerMain->stop();
+  // A recording under way is what the user asked for: it is kept, not lost with the window.
+  if (emulator_.recording()) guarded([this] { stop_recording(); });
   remember_position();
   QMainWindow::closeEvent(e);
 }
@@ -388,6 +392,8 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
   const uint16_t vk = held != held_keys_.end() ? held->second : virtual_key(event);
   held_keys_[id] = vk;
   wake_frame_clock();
+  // A key during playback takes over: the recording ends where it stands.
+  if (emulator_.playing()) emulator_.stop_playing();
   const bool was_stopped = emulator_.frame_interrupted();
   emulator_.key_down(vk, id);
   // The press's run may stop at a breakpoint too.

@@ -21,6 +21,7 @@
 
 class QAction;
 class QActionGroup;
+class QDialog;
 class QFileDialog;
 class QKeyEvent;
 class QMenu;
@@ -165,6 +166,23 @@ class TMainForm : public QMainWindow, public Frontend {
   DebuggerWindow* debugger_window() const { return debugger_; }
   QAction* Debugger1 = nullptr;
 
+  // ---- Machine › Rewind, File › Record… (history_actions.cpp) ----
+  // Back so many seconds of machine time (as far as the history reaches); the machine runs on
+  // from there, and what came after is dropped.
+  void rewind_seconds(int seconds);
+  // The timeline of the kept history: while it is open the machine stands, the slider shows
+  // it as it was at that point; closed, it runs on from there.
+  void open_timeline();
+  QDialog* timeline() const { return timeline_; }
+  void start_recording();
+  void stop_recording();
+  QMenu* Rewind1 = nullptr;
+  QAction* RewindSecond1 = nullptr;
+  QAction* RewindFive1 = nullptr;
+  QAction* Timeline1 = nullptr;
+  QAction* Record1 = nullptr;
+  QAction* StopRecording1 = nullptr;
+
   // Components, in the order of the design.
   QTimer* TimerMain = nullptr;
   QMenuBar* MainMenu1 = nullptr;
@@ -301,6 +319,11 @@ class TMainForm : public QMainWindow, public Frontend {
   // The window's place and size before full screen.
   QRect normal_geometry_;
   DebuggerWindow* debugger_ = nullptr;
+  // After a seek: the picture, the pause mark and the debugger show the machine there.
+  void went_back();
+  void sync_recording_items();
+  QDialog* timeline_ = nullptr;
+  QString recording_path_;
 };
 
 }  // namespace zemtar

@@ -60,6 +60,11 @@ void TMainForm::create_menus() {
   SaveScreenshotZoom1 = add_item(N1, "SaveScreenshotZoom1", QT_TR_NOOP("Save screenshot at zoom…"),
                                  [this] { save_screenshot(true); });
   N1->addSeparator();
+  Record1 = add_item(N1, "Record1", QT_TR_NOOP("Record…"), [this] { start_recording(); });
+  StopRecording1 =
+      add_item(N1, "StopRecording1", QT_TR_NOOP("Stop recording"), [this] { stop_recording(); });
+  StopRecording1->setEnabled(false);
+  N1->addSeparator();
   ResetCPU1 = add_item(N1, "ResetCPU1", QT_TR_NOOP("Reset CPU"), [this] { ResetCPU1Click(); });
   N11 = add_item(
       N1, "N11", QT_TR_NOOP("Pause"), [this] { N11Click(); }, K::kCheck);
@@ -139,6 +144,12 @@ void TMainForm::create_menus() {
     a->setChecked(percent == pacer_.speed());
     a->setData(percent);
   }
+  Rewind1 = add_menu(Machine1, "Rewind1", QT_TR_NOOP("Rewind"));
+  RewindSecond1 = add_item(Rewind1, "RewindSecond1", QT_TR_NOOP("Back 1 second"),
+                           [this] { rewind_seconds(1); });
+  RewindFive1 =
+      add_item(Rewind1, "RewindFive1", QT_TR_NOOP("Back 5 seconds"), [this] { rewind_seconds(5); });
+  Timeline1 = add_item(Rewind1, "Timeline1", QT_TR_NOOP("Timeline…"), [this] { open_timeline(); });
   Debugger1 = add_item(Machine1, "Debugger1", QT_TR_NOOP("Debugger…"), [this] { open_debugger(); });
 
   retranslate();

@@ -77,6 +77,9 @@ class WindowTest : public QObject {
                              {"SaveScreenshot1", "Save screenshot…"},
                              {"SaveScreenshotZoom1", "Save screenshot at zoom…"},
                              {"", ""},
+                             {"Record1", "Record…"},
+                             {"StopRecording1", "Stop recording"},
+                             {"", ""},
                              {"ResetCPU1", "Reset CPU"},
                              {"N11", "Pause"},
                              {"N3", ""},
@@ -93,7 +96,7 @@ class WindowTest : public QObject {
         QCOMPARE(items[i]->text(), text);
       }
     }
-    QCOMPARE(items[12], form.N3);
+    QCOMPARE(items[15], form.N3);
     QVERIFY(form.N11->isCheckable());
     QList<QAction*> all = menus;
     for (QMenu* m : form.MainMenu1->findChildren<QMenu*>()) all += m->actions();

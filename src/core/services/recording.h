@@ -15,6 +15,8 @@ constexpr size_t kRecordingSignatureSize = 10;
 constexpr uint8_t kRecordingSignature[kRecordingSignatureSize] = {'Z', 'E', 'M', 'T', 'A',
                                                                   'R', '/', 'R', 'E', 'C'};
 constexpr uint16_t kRecordingVersion = 1;
+// Larger files are refused before they are read ("File too large").
+constexpr size_t kMaxRecordingSize = size_t{1} << 30;
 
 struct RecordingFile {
   std::vector<uint8_t> snapshot;  // a snapshot file's bytes ("LVOV/DUMP")

@@ -1,0 +1,170 @@
+// Going back in the window: Machine › Rewind and its timeline, File › Record… and Stop
+// recording, a recording opened and played, and the debugger's Step back and Run back.
+#include <QAction>
+#include <QDialog>
+#include <QPushButton>
+#include <QSlider>
+
+#include "core/services/recording.h"
+#include "ui/debugger_window.h"
+#include "ui_fixture.h"
+
+using zemtar::TMainForm;
+using zemtar::testing::qbytes;
+using zemtar::testing::Seams;
+using zemtar::testing::StartedForm;
+
+namespace {
+
+// The ROM that runs a loop, a CALL and port writes and draws the keyboard onto the screen.
+QByteArray busy_rom() {
+  return qbytes(zemtar::testing::video_loop_rom());
+}
+
+// Frames run by hand, the timer stopped, so that the counts are exact.
+void run_frames(TMainForm& f, int n) {
+  f.TimerMain->stop();
+  for (int i = 0; i < n; ++i) f.emulator().run_frame();
+}
+
+struct Look {
+  zemtar::Registers r;
+  uint64_t tstates;
+  QByteArray ram, vram;
+  bool operator==(const Look& o) const {
+    return r.a == o.r.a && r.b == o.r.b && r.c == o.r.c && r.h == o.r.h && r.l == o.r.l &&
+           r.f == o.r.f && r.sp == o.r.sp && r.pc == o.r.pc && tstates == o.tstates &&
+           ram == o.ram && vram == o.vram;
+  }
+};
+
+Look look(TMainForm& f) {
+  const auto& e = f.emulator();
+  return {e.registers(), e.total_cycles(),
+          QByteArray(reinterpret_cast<const char*>(e.ram().data()), int(e.ram().size())),
+          QByteArray(reinterpret_cast<const char*>(e.vram().data()), int(e.vram().size()))};
+}
+
+}  // namespace
+
+class HistoryTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void rewindGoesBackAndRunsOnFromThere() {
+    StartedForm f(busy_rom());
+    QVERIFY(f.started);
+    run_frames(*f, 120);
+    const uint64_t at = f->emulator().frames_run();
+    f->RewindSecond1->trigger();
+    QCOMPARE(f->emulator().frames_run(), at - 50);
+    // As far as the history reaches, which is the start here.
+    f->RewindFive1->trigger();
+    QCOMPARE(f->emulator().frames_run(), f->emulator().history_first_frame());
+    // The timer runs on from there.
+    f->TimerMain->start();
+    QTRY_VERIFY(f->emulator().frames_run() > f->emulator().history_first_frame());
+  }
+
+  void timelineStandsTheMachineAndShowsItWhereTheSliderIs() {
+    StartedForm f(busy_rom());
+    QVERIFY(f.started);
+    run_frames(*f, 40);
+    const uint64_t first = f->emulator().history_first_frame();
+    run_frames(*f, 1);
+    f->TimerMain->start();
+    f->Timeline1->trigger();
+    QDialog* t = f->timeline();
+    QVERIFY(t);
+    QVERIFY(!f->TimerMain->isActive());
+    auto* slider = t->findChild<QSlider*>(QStringLiteral("TimelineSlider"));
+    QVERIFY(slider);
+    QCOMPARE(uint64_t(slider->maximum()), f->emulator().frames_run() - first);
+    slider->setValue(10);
+    QCOMPARE(f->emulator().frames_run(), first + 10);
+    slider->setValue(25);
+    QCOMPARE(f->emulator().frames_run(), first + 25);
+    t->findChild<QPushButton*>(QStringLiteral("TimelinePlay"))->click();
+    QTRY_VERIFY(!f->timeline());
+    QVERIFY(f->TimerMain->isActive());
+  }
+
+  void recordingPlaysBackExactlyAndAKeyTakesOver() {
+    Seams seams;
+    StartedForm f(busy_rom());
+    QVERIFY(f.started);
+    run_frames(*f, 10);
+    const QString path = f.dir.filePath(QStringLiteral("run.lvr"));
+    seams.save_answer = path;
+    QVERIFY(!f->StopRecording1->isEnabled());
+    f->Record1->trigger();
+    QVERIFY(f->emulator().recording());
+    QVERIFY(f->StopRecording1->isEnabled());
+    for (int i = 0; i < 60; ++i) {
+      if (i == 20) f->emulator().key_down('A');
+      if (i == 40) f->emulator().key_up('A');
+      f->emulator().run_frame();
+    }
+    f->StopRecording1->trigger();
+    QVERIFY(!f->emulator().recording());
+    QVERIFY(f->Record1->isEnabled());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(zemtar::is_recording(
+        {reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size())}));
+    const Look recorded = look(*f);
+
+    // Opened in another window, it plays tick by tick to the same end.
+    StartedForm g(busy_rom());
+    QVERIFY(g.started);
+    g->TimerMain->stop();
+    g->load_user_file(path, TMainForm::LoadHow::kOpen);
+    QVERIFY(g->emulator().playing());
+    int ticks = 0;
+    while (g->emulator().playing() && ticks < 1000) {
+      g->TimerMainTimer();
+      ++ticks;
+    }
+    QCOMPARE(ticks, 60);
+    QVERIFY(look(*g) == recorded);
+
+    // Again, and a key during playback ends it.
+    g->load_user_file(path, TMainForm::LoadHow::kOpen);
+    g->TimerMainTimer();
+    QVERIFY(g->emulator().playing());
+    QTest::keyClick(g.form.get(), Qt::Key_B);
+    QVERIFY(!g->emulator().playing());
+  }
+
+  void debuggerStepsAndRunsBack() {
+    StartedForm f(busy_rom());
+    QVERIFY(f.started);
+    run_frames(*f, 2);
+    f->open_debugger();
+    zemtar::DebuggerWindow* d = f->debugger_window();
+    QVERIFY(d);
+    // Stopped at the subroutine's first instruction three times; the look after each.
+    d->toggle_breakpoint(0xC020);
+    std::vector<Look> hits;
+    for (int i = 0; i < 3; ++i) {
+      while (f->emulator().continue_frame() == zemtar::StopReason::kNone) {
+      }
+      d->machine_stopped();
+      hits.push_back(look(*f));
+    }
+    QVERIFY(d->action_run_back()->isEnabled());
+    d->action_run_back()->trigger();
+    QVERIFY(look(*f) == hits[1]);
+    // Four steps and four steps back.
+    const Look before = look(*f);
+    for (int i = 0; i < 4; ++i) d->action_step()->trigger();
+    QVERIFY(!(look(*f) == before));
+    for (int i = 0; i < 4; ++i) d->action_step_back()->trigger();
+    QVERIFY(look(*f) == before);
+    QVERIFY(f->emulator().frame_interrupted());
+  }
+};
+
+ZEMTAR_UI_TEST_MAIN(HistoryTest)
+#include "test_ui_history.moc"
