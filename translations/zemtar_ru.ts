@@ -120,6 +120,22 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <source>I/O error %1</source>
         <translation>Ошибка ввода-вывода %1</translation>
     </message>
+    <message>
+        <source>Not a recording</source>
+        <translation>Это не запись</translation>
+    </message>
+    <message>
+        <source>Recording is incomplete</source>
+        <translation>Запись неполная</translation>
+    </message>
+    <message>
+        <source>Recording is from another version of Zemtar</source>
+        <translation>Запись сделана другой версией Zemtar</translation>
+    </message>
+    <message>
+        <source>Recording is damaged</source>
+        <translation>Запись повреждена</translation>
+    </message>
 </context>
 <context>
     <name>zemtar::DebuggerWindow</name>
@@ -327,6 +343,22 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <source>break</source>
         <translation>останов</translation>
     </message>
+    <message>
+        <source>Step back</source>
+        <translation>Шаг назад</translation>
+    </message>
+    <message>
+        <source>Run back</source>
+        <translation>Назад до остановки</translation>
+    </message>
+    <message>
+        <source>The history reaches no further back</source>
+        <translation>История не уходит дальше назад</translation>
+    </message>
+    <message>
+        <source>No earlier stop in the history</source>
+        <translation>В истории нет более ранней остановки</translation>
+    </message>
 </context>
 <context>
     <name>zemtar::DisassemblyView</name>
@@ -533,6 +565,54 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     <message>
         <source>%1 %</source>
         <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Timeline</source>
+        <translation>Шкала времени</translation>
+    </message>
+    <message>
+        <source>Play from here</source>
+        <translation>Играть отсюда</translation>
+    </message>
+    <message>
+        <source>%1 s back</source>
+        <translation>%1 с назад</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Сейчас</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Запись</translation>
+    </message>
+    <message>
+        <source>Recordings (*.lvr)</source>
+        <translation>Записи (*.lvr)</translation>
+    </message>
+    <message>
+        <source>Record…</source>
+        <translation>Записать…</translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
+        <translation>Остановить запись</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>Перемотка назад</translation>
+    </message>
+    <message>
+        <source>Back 1 second</source>
+        <translation>Назад на 1 секунду</translation>
+    </message>
+    <message>
+        <source>Back 5 seconds</source>
+        <translation>Назад на 5 секунд</translation>
+    </message>
+    <message>
+        <source>Timeline…</source>
+        <translation>Шкала времени…</translation>
     </message>
 </context>
 </TS>

@@ -120,6 +120,22 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <source>I/O error %1</source>
         <translation>Помилка введення-виведення %1</translation>
     </message>
+    <message>
+        <source>Not a recording</source>
+        <translation>Це не запис</translation>
+    </message>
+    <message>
+        <source>Recording is incomplete</source>
+        <translation>Запис неповний</translation>
+    </message>
+    <message>
+        <source>Recording is from another version of Zemtar</source>
+        <translation>Запис зроблено іншою версією Zemtar</translation>
+    </message>
+    <message>
+        <source>Recording is damaged</source>
+        <translation>Запис пошкоджено</translation>
+    </message>
 </context>
 <context>
     <name>zemtar::DebuggerWindow</name>
@@ -327,6 +343,22 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <source>break</source>
         <translation>зупинка</translation>
     </message>
+    <message>
+        <source>Step back</source>
+        <translation>Крок назад</translation>
+    </message>
+    <message>
+        <source>Run back</source>
+        <translation>Назад до зупинки</translation>
+    </message>
+    <message>
+        <source>The history reaches no further back</source>
+        <translation>Історія не сягає далі назад</translation>
+    </message>
+    <message>
+        <source>No earlier stop in the history</source>
+        <translation>В історії немає ранішої зупинки</translation>
+    </message>
 </context>
 <context>
     <name>zemtar::DisassemblyView</name>
@@ -533,6 +565,54 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     <message>
         <source>%1 %</source>
         <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Timeline</source>
+        <translation>Шкала часу</translation>
+    </message>
+    <message>
+        <source>Play from here</source>
+        <translation>Грати звідси</translation>
+    </message>
+    <message>
+        <source>%1 s back</source>
+        <translation>%1 с тому</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Зараз</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Запис</translation>
+    </message>
+    <message>
+        <source>Recordings (*.lvr)</source>
+        <translation>Записи (*.lvr)</translation>
+    </message>
+    <message>
+        <source>Record…</source>
+        <translation>Записати…</translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
+        <translation>Зупинити запис</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>Перемотати назад</translation>
+    </message>
+    <message>
+        <source>Back 1 second</source>
+        <translation>Назад на 1 секунду</translation>
+    </message>
+    <message>
+        <source>Back 5 seconds</source>
+        <translation>Назад на 5 секунд</translation>
+    </message>
+    <message>
+        <source>Timeline…</source>
+        <translation>Шкала часу…</translation>
     </message>
 </context>
 </TS>

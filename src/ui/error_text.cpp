@@ -33,6 +33,11 @@ constexpr Entry kMessages[] = {
     {io_code::kNotASnapshotTarget, QT_TRANSLATE_NOOP("IoError", "Not a snapshot, so not replaced")},
     {io_code::kBadSymbolLine, QT_TRANSLATE_NOOP("IoError", "Bad symbol line")},
     {io_code::kNotAFolder, QT_TRANSLATE_NOOP("IoError", "Not a folder")},
+    {io_code::kNotARecording, QT_TRANSLATE_NOOP("IoError", "Not a recording")},
+    {io_code::kRecordingIncomplete, QT_TRANSLATE_NOOP("IoError", "Recording is incomplete")},
+    {io_code::kRecordingOtherVersion,
+     QT_TRANSLATE_NOOP("IoError", "Recording is from another version of Zemtar")},
+    {io_code::kRecordingDamaged, QT_TRANSLATE_NOOP("IoError", "Recording is damaged")},
 };
 
 }  // namespace

@@ -32,6 +32,8 @@ void TMainForm::wake_frame_clock() {
 void TMainForm::run_tick() {
   // A recording plays one recorded frame tick a tick, whatever the speed.
   if (emulator_.playing()) {
+    pacer_.wake();
+    if (TimerMain->interval() != FramePacer::kTickMs) TimerMain->setInterval(FramePacer::kTickMs);
     emulator_.play_tick();
     return;
   }
