@@ -50,12 +50,14 @@ struct Row {
 TEST_F(HeadlessHistory, GoingBackEqualsTheShorterRun) {
   const Row rows[] = {
       {"step back", "--step 100 --step-back 40", "--step 60"},
-      {"step back over the loop's jump", "--frames 1 --step 57 --step-back 1", "--frames 1 --step 56"},
+      {"step back over the loop's jump", "--frames 1 --step 57 --step-back 1",
+       "--frames 1 --step 56"},
       {"step back into the CALL", "--frames 1 --step 30 --step-back 4", "--frames 1 --step 26"},
       {"step back over an OUT", "--frames 1 --step 13 --step-back 2", "--frames 1 --step 11"},
       {"step back across frames", "--step 60000 --step-back 50000", "--step 10000"},
       {"rewind", "--frames 30 --rewind 10", "--frames 20"},
-      {"rewind over keys", "--frames 20 --key-down 65 --frames 10 --key-up 65 --frames 5 --rewind 12",
+      {"rewind over keys",
+       "--frames 20 --key-down 65 --frames 10 --key-up 65 --frames 5 --rewind 12",
        "--frames 20 --key-down 65 --frames 3"},
       {"rewind with a history asked for", "--history 2 --frames 130 --rewind 90", "--frames 40"},
   };
@@ -65,8 +67,9 @@ TEST_F(HeadlessHistory, GoingBackEqualsTheShorterRun) {
 // A second of history reaches back to the last keyframe before that second: a rewind goes
 // that far and says so.
 TEST_F(HeadlessHistory, RewindStopsWhereTheHistoryEnds) {
-  const std::string note = "zemtar-headless: --rewind: 100 frame(s) back, as far as the history "
-                           "reaches\n";
+  const std::string note =
+      "zemtar-headless: --rewind: 100 frame(s) back, as far as the history "
+      "reaches\n";
   const std::string got = outcome("--history 1 --frames 200 --rewind 150");
   ASSERT_EQ(got.rfind(note, 0), 0u) << got.substr(0, 200);
   EXPECT_EQ(got.substr(note.size()), outcome("--frames 100"));
@@ -111,8 +114,9 @@ TEST_F(HeadlessHistory, BadRecordingsAreRefusedAndChangeNothing) {
 TEST_F(HeadlessHistory, StepBackFurtherThanTheHistoryIsAnError) {
   const auto r = run_headless("--rom '" + rom + "' --history 1 --frames 200 --step-back 10000000");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("Zemtar: --step-back: the history does not reach 10000000 instructions back."),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("Zemtar: --step-back: the history does not reach 10000000 instructions back."),
+      std::string::npos)
       << r.out;
 }
 
