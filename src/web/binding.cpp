@@ -130,7 +130,10 @@ EMSCRIPTEN_KEEPALIVE int zemtar_start() {
     write_whole_file(kBuiltInRomPath, kBuiltInRom, kBuiltInRomSize);
     session->emulator.set_rom_path(kBuiltInRomPath);
   }
-  return guarded_reset(true);
+  const int failed = guarded_reset(true);
+  // Back 1 s and Back 5 s reach through this: 60 s of machine time, 16 MB at most.
+  if (!session->emulator.history()) session->emulator.enable_history();
+  return failed;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* zemtar_error() {
@@ -204,6 +207,14 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* zemtar_picture() {
 
 EMSCRIPTEN_KEEPALIVE int zemtar_reset() {
   return zemtar::guarded_reset(false);
+}
+
+// Back so many frame ticks through the history, as far as it reaches; the frames gone back. The
+// machine runs on from there, and what came after is dropped.
+EMSCRIPTEN_KEEPALIVE int zemtar_rewind(int frames) {
+  // The typist's keys belong to the future that goes.
+  if (session->typist.active()) session->typist.stop(session->emulator);
+  return static_cast<int>(session->emulator.rewind_frames(static_cast<uint64_t>(frames)));
 }
 
 EMSCRIPTEN_KEEPALIVE int zemtar_paused() {

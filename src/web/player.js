@@ -297,6 +297,12 @@ export async function createPlayer(element, options = {}) {
     if (core._zemtar_reset()) throw core_error();
     present();
   }
+  // Back so many seconds of machine time (the last 60 s are kept); the seconds it went back.
+  function rewind(seconds) {
+    const frames = core._zemtar_rewind(Math.round(seconds * 50));
+    present();
+    return frames / 50;
+  }
   function pause(on = true) {
     if (Boolean(core._zemtar_paused()) !== Boolean(on)) core._zemtar_toggle_pause();
   }
@@ -316,6 +322,7 @@ export async function createPlayer(element, options = {}) {
     load,
     type,
     reset,
+    rewind,
     pause,
     paused: () => core._zemtar_paused() !== 0,
     setSpeed: set_speed,

@@ -149,6 +149,14 @@ $('reset').addEventListener('click', () => {
   }
   sync_pause();
 });
+for (const id of ['back-1', 'back-5']) {
+  $(id).addEventListener('click', () => {
+    player.rewind(Number($(id).dataset.seconds));
+    sync_pause();
+    sync_typing();
+    canvas.focus();
+  });
+}
 $('pause').addEventListener('click', () => {
   player.pause(!player.paused());
   sync_pause();

@@ -68,6 +68,13 @@ const sessions = [
     steps: [['frames', 40], ['click', '#hello', hello], ['frames', 20], ['click', '#demo', demo], ['frames', 10],
       ['reset'], ['frames', 30], ['pause'], ['frames', 25], ['pause'], ['frames', 5]],
   },
+  {
+    // Back 1 s lands after the 150th frame, with the arrow still held: the page's picture and
+    // the machine going on from there are zemtar-headless's after --rewind.
+    name: 'demo tape, an arrow held, Back 1 s, and on',
+    steps: [['frames', 50], ['open', demo], ['frames', 60], ['down', 'ArrowRight'], ['frames', 40],
+      ['up', 'ArrowRight'], ['frames', 50], ['back', '#back-1', 50], ['frames', 20]],
+  },
   ...[
     ['not an image', files.garbage],
     ['too large', files.too_large],
@@ -144,6 +151,10 @@ async function run_in_page(browser, origin, session) {
       case 'pause':
         await page.click('#pause');
         headless_args.push('--pause');
+        break;
+      case 'back':
+        await page.click(a);
+        headless_args.push('--rewind', String(b));
         break;
       case 'blur':
         await page.evaluate(() => document.activeElement.blur());
