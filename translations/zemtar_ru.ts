@@ -378,8 +378,8 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 <context>
     <name>zemtar::LvtOpenDialog</name>
     <message>
-        <source>*.lv*;*.sav (*.lv* *.sav)</source>
-        <translation>*.lv*;*.sav (*.lv* *.sav)</translation>
+        <source>Tapes and snapshots (*.lv* *.sav)</source>
+        <translation>Кассеты и снимки (*.lv* *.sav)</translation>
     </message>
     <message>
         <source>Open a PK-LVOV image file</source>

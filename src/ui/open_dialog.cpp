@@ -4,15 +4,18 @@
 #include <QCompleter>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTreeView>
+#include <algorithm>
 
 namespace zemtar {
 
 namespace {
 const QString kDefaultSuffix = QStringLiteral("lvt");
-constexpr int kSizeColumn = 1, kDateColumn = 3;
+constexpr int kNameColumn = 0, kSizeColumn = 1, kTypeColumn = 2, kDateColumn = 3;
 }  // namespace
 
 QString LocaleColumnsDelegate::text(const QModelIndex& index) const {
@@ -38,7 +41,7 @@ LvtOpenDialog::LvtOpenDialog(QWidget* parent, const QString& directory)
   setObjectName(QStringLiteral("OpenDialogLvt"));
   // Choosing a file is all it is for: no New Folder, Rename or Delete.
   setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
-  setNameFilter(tr("*.lv*;*.sav (*.lv* *.sav)"));
+  setNameFilter(tr("Tapes and snapshots (*.lv* *.sav)"));
   setDefaultSuffix(kDefaultSuffix);
   if (auto* view = findChild<QTreeView*>(QStringLiteral("treeView"))) {
     auto* columns = new LocaleColumnsDelegate(view);
@@ -63,6 +66,40 @@ void LvtOpenDialog::prepare(const QString& directory) {
   setLocale(QLocale());
   setDirectory(directory);
   setDefaultSuffix(kDefaultSuffix);
+  fit_columns();
+}
+
+void LvtOpenDialog::fit_columns() {
+  auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!view) return;
+  // Wide enough for the longest size and date the interface's locale writes, and room left
+  // for a name; measured from samples, so that a large folder is not read for it.
+  const QLocale locale;
+  const QFontMetrics fm(view->font());
+  const int pad = 3 * fm.averageCharWidth();
+  int size = 0;
+  for (const qint64 bytes : {qint64(999), qint64(1023 * 1024 - 1), qint64(999'999'999)})
+    size = std::max(size, fm.horizontalAdvance(locale.formattedDataSize(bytes)));
+  int date = 0;
+  for (const int hour : {10, 23})
+    date =
+        std::max(date, fm.horizontalAdvance(locale.toString(
+                           QDateTime(QDate(2026, 12, 28), QTime(hour, 58)), QLocale::ShortFormat)));
+  QHeaderView* header = view->header();
+  header->resizeSection(kSizeColumn, size + pad);
+  header->resizeSection(kDateColumn, date + pad);
+  header->resizeSection(kNameColumn,
+                        std::max(header->sectionSize(kNameColumn), 24 * fm.averageCharWidth()));
+  const int want = header->sectionSize(kNameColumn) + header->sectionSize(kSizeColumn) +
+                   header->sectionSize(kTypeColumn) + header->sectionSize(kDateColumn);
+  // Once laid out, the dialog grows to show them beside its list of places.
+  if (isVisible() && view->viewport()->width() < want)
+    resize(width() + want - view->viewport()->width() + pad, height());
+}
+
+void LvtOpenDialog::showEvent(QShowEvent* e) {
+  QFileDialog::showEvent(e);
+  fit_columns();
 }
 
 QString LvtOpenDialog::typed_name() const {

@@ -32,9 +32,14 @@ class LvtOpenDialog : public QFileDialog {
   void prepare(const QString& directory);
   // What the user typed in the file-name field.
   QString typed_name() const;
+  // The detail view's Size and Date Modified columns wide enough for what they show.
+  void fit_columns();
 
  public slots:
   void accept() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
 };
 
 }  // namespace zemtar

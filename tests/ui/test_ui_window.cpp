@@ -5,6 +5,7 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +15,8 @@
 #include <QShowEvent>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QUrl>
 
 #include "ui_fixture.h"
@@ -205,11 +208,41 @@ class WindowTest : public QObject {
     for (const Seen& s : seen) {
       // The design's Russian title in a Russian interface only (see the language tests).
       QCOMPARE(s.title, QStringLiteral("Open a PK-LVOV image file"));
-      QCOMPARE(s.filters, QStringList{QStringLiteral("*.lv*;*.sav (*.lv* *.sav)")});
+      QCOMPARE(s.filters, QStringList{QStringLiteral("Tapes and snapshots (*.lv* *.sav)")});
       QCOMPARE(s.suffix, QStringLiteral("lvt"));
       QCOMPARE(s.directory, QCoreApplication::applicationDirPath());
       QVERIFY(!s.native);
     }
+  }
+
+  // The detail view shows every size and date whole, and the name column has room.
+  void open_dialog_columns_show_sizes_and_dates_whole() {
+    QTemporaryDir dir;
+    write_file(dir.filePath("a.lvt"), QByteArray(749, 'x'));
+    write_file(dir.filePath("big.sav"), QByteArray(82205, 'y'));
+    zemtar::LvtOpenDialog dialog(nullptr, dir.path());
+    dialog.prepare(dir.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(view);
+    const auto* model = view->model();
+    QTRY_COMPARE(model->rowCount(view->rootIndex()), 2);
+    auto* columns = qobject_cast<zemtar::LocaleColumnsDelegate*>(view->itemDelegateForColumn(1));
+    QVERIFY(columns);
+    const QFontMetrics fm(view->font());
+    for (int row = 0; row < 2; ++row)
+      for (const int column : {1, 3}) {
+        const QString text = columns->text(model->index(row, column, view->rootIndex()));
+        QVERIFY2(fm.horizontalAdvance(text) < view->header()->sectionSize(column),
+                 qPrintable(text));
+      }
+    QVERIFY(view->header()->sectionSize(0) >= 20 * fm.averageCharWidth());
+    // All four columns in sight, without scrolling.
+    int total = 0;
+    for (int c = 0; c < 4; ++c) total += view->header()->sectionSize(c);
+    QVERIFY2(total <= view->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(total).arg(view->viewport()->width())));
   }
 
   // The real dialog, with names typed into its file-name field and Enter pressed: a name
