@@ -134,7 +134,9 @@ export async function createPlayer(element, options = {}) {
     const ratio = window.devicePixelRatio || 1;
     const box = canvas.parentElement;
     let room_w = box.clientWidth;
-    let room_h = box.clientHeight;
+    // Less what else the box holds below the screen (the page's hint).
+    const below = options.below && options.below.offsetHeight ? options.below : null;
+    let room_h = box.clientHeight - (below ? below.offsetHeight + parseFloat(getComputedStyle(below).marginTop) : 0);
     // The page that is the player's window fits the visual viewport at its scale too: an
     // on-screen keyboard may shrink only that.
     const view = options.fit_view ? window.visualViewport : null;

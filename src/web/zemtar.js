@@ -66,6 +66,7 @@ $('error-ok').addEventListener('click', () => {
 const player = await createPlayer(canvas, {
   clock: !manual,
   fit_view: true,
+  below: $('hint'),
   aspect: params.aspect,
   zoom: params.zoom ? Number(params.zoom) : undefined,
 });

@@ -84,6 +84,22 @@ async function bad_link_test(browser, server, check, work, files) {
     check(real_problems(problems).length === 0 && other <= 1, `a bad link (${what}): no console error ${problems.join('; ')}`);
     await page.close();
   }
+  // In the page's language, the file's name as it was given.
+  {
+    const { page } = await h.open_page(browser, server.origin, `${server.origin}/?manual&tape=missing.lvt&zoom=9`, { languages: ['uk'] });
+    const shown = [];
+    for (let i = 0; i < 100 && shown.length < 2; ++i) {
+      await page.evaluate(() => new Promise((r) => setTimeout(() => r(window.zemtar.run_frames(5)), 10)));
+      const text = await error_text(page);
+      if (text !== null) {
+        shown.push(text);
+        await page.click('#error-ok');
+      }
+    }
+    check(shown.join('|') === 'Незрозумілий параметр адреси.\nzoom=9|Не вдалося отримати касету.\nmissing.lvt',
+      `a bad link in Ukrainian: ${JSON.stringify(shown)}`);
+    await page.close();
+  }
   // Text typed from the address is only ever typed.
   const { page } = await h.open_page(browser, server.origin,
     `${server.origin}/?manual&autotype=${encodeURIComponent('<img src=x onerror="window.__ran=1">')}`);
@@ -387,7 +403,8 @@ async function phone_test(browser, server, check) {
       const box = document.getElementById('screen-box');
       const s = document.scrollingElement;
       return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, w: r.width, h: r.height,
-        box_w: box.clientWidth, box_h: box.clientHeight,
+        // The hint sits below the screen in the same box.
+        box_w: box.clientWidth, box_h: box.clientHeight - (document.getElementById('hint').offsetHeight ? document.getElementById('hint').offsetHeight + 8 : 0),
         scroll_h: s.scrollHeight, scroll_w: s.scrollWidth, inner_w: innerWidth, inner_h: innerHeight };
     });
     const fits = v.left >= 0 && v.top >= 0 && v.right <= v.inner_w && v.bottom <= v.inner_h;
