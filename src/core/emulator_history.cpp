@@ -1,6 +1,7 @@
 // The history, recordings and playback: the parts of Emulator that take the whole state, log
 // the inputs, and replay them.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -19,14 +20,12 @@ constexpr size_t kHeldSlots = 64;
 class StateWriter {
  public:
   explicit StateWriter(std::vector<uint8_t>& out) : out_(out) {}
+  // Little-endian hosts only (x86, ARM, WebAssembly), so a value's bytes are its file bytes.
   template <class T>
   void operator()(const T& v) {
-    if constexpr (std::is_array_v<T>) {
-      for (const auto& x : v) (*this)(x);
-    } else {
-      for (size_t i = 0; i < sizeof(T); ++i)
-        out_.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
-    }
+    static_assert(std::endian::native == std::endian::little);
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    out_.insert(out_.end(), p, p + sizeof(T));
   }
 
  private:
@@ -38,29 +37,22 @@ class StateReader {
   explicit StateReader(std::span<const uint8_t> in) : in_(in) {}
   template <class T>
   void operator()(T& v) {
-    if constexpr (std::is_array_v<T>) {
-      for (auto& x : v) (*this)(x);
-    } else {
-      uint64_t u = 0;
-      for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<uint64_t>(next()) << (8 * i);
-      if constexpr (std::is_same_v<T, bool>) {
-        if (u > 1) ok = false;
-        v = u != 0;
-      } else {
-        v = static_cast<T>(u);
-      }
+    if (sizeof(T) > in_.size() - at_) {
+      ok = false;
+      return;
     }
+    if constexpr (std::is_same_v<T, bool>) {
+      // A bool's byte must be 0 or 1 (any other is not a value it can hold).
+      if (in_[at_] > 1) ok = false;
+      v = in_[at_] != 0;
+    } else {
+      std::memcpy(&v, in_.data() + at_, sizeof(T));
+    }
+    at_ += sizeof(T);
   }
   bool ok = true;
 
  private:
-  uint8_t next() {
-    if (at_ >= in_.size()) {
-      ok = false;
-      return 0;
-    }
-    return in_[at_++];
-  }
   std::span<const uint8_t> in_;
   size_t at_ = 0;
 };
@@ -144,7 +136,7 @@ Emulator::~Emulator() = default;
 
 std::vector<uint8_t> Emulator::capture_state() const {
   std::vector<uint8_t> out = m_->snapshot();
-  out.reserve(out.size() + 160 * 1024);
+  out.reserve(out.size() + 512 * 1024);
   StateWriter w(out);
   machine_fields(w, *m_);
   w(frames_run_), w(pending_), w(pending_draws_), w(pending_left_), w(picture_stale_);

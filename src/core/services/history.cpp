@@ -26,6 +26,19 @@ bool get_varint(std::span<const uint8_t> code, size_t& at, size_t& v) {
   return false;
 }
 
+// Eight bytes at a time: byte pointers may alias, which keeps a byte loop from vectorising.
+void xor_into(uint8_t* out, const uint8_t* in, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, out + i, 8);
+    std::memcpy(&b, in + i, 8);
+    a ^= b;
+    std::memcpy(out + i, &a, 8);
+  }
+  for (; i < n; ++i) out[i] ^= in[i];
+}
+
 // Zero runs shorter than this cost more as a pair than as literals.
 constexpr size_t kMinZeroRun = 4;
 
@@ -100,8 +113,7 @@ void History::add_keyframe(std::vector<uint8_t> state, uint64_t frame, uint64_t 
     Keyframe& last = keyframes_.back();
     // The newest becomes a difference to the new one.
     std::vector<uint8_t>& old = last.data;
-    const size_t n = std::min(old.size(), state.size());
-    for (size_t i = 0; i < n; ++i) old[i] ^= state[i];
+    xor_into(old.data(), state.data(), std::min(old.size(), state.size()));
     memory_ -= old.capacity();
     old = encode_zero_runs(old);
     old.shrink_to_fit();
@@ -160,7 +172,7 @@ void History::merge_second() {
   std::vector<uint8_t> d1(d.size());
   decode_zero_runs(k0.data, d);
   decode_zero_runs(k1.data, d1);
-  for (size_t i = 0; i < d.size(); ++i) d[i] ^= d1[i];
+  xor_into(d.data(), d1.data(), d.size());
   memory_ -= k0.data.capacity() + k1.data.capacity() + sizeof(Keyframe);
   k0.data = encode_zero_runs(d);
   k0.data.shrink_to_fit();
