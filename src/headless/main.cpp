@@ -578,7 +578,13 @@ int main(int argc, char** argv) {
         case Op::kRom: break;  // taken while reading the command line
         case Op::kReset: emu.reset(); break;
         case Op::kPause: emu.toggle_pause(); break;
-        case Op::kLoad: emu.load_file(c.text); break;
+        case Op::kLoad:
+          // A recording loaded plays through, as --replay does.
+          if (emu.load_file(c.text) == zemtar::ImageKind::kRecording) {
+            while (emu.play_tick()) {
+            }
+          }
+          break;
         case Op::kKeyDown: emu.key_down(static_cast<uint16_t>(c.number)); break;
         case Op::kKeyUp: emu.key_up(static_cast<uint16_t>(c.number)); break;
         case Op::kScreenshot:

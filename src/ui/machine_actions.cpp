@@ -30,13 +30,8 @@ void TMainForm::wake_frame_clock() {
 }
 
 void TMainForm::run_tick() {
-  // A recording plays one recorded frame tick a tick, whatever the speed.
-  if (emulator_.playing()) {
-    pacer_.wake();
-    if (TimerMain->interval() != FramePacer::kTickMs) TimerMain->setInterval(FramePacer::kTickMs);
-    emulator_.play_tick();
-    return;
-  }
+  // A recording plays at the speed chosen, never at the still screen's slower rate.
+  if (emulator_.playing()) pacer_.wake();
   const bool was_typing = typist_.active();
   // A key held, a menu open or the debugger shown is not a still screen.
   if (!held_keys_.empty() || QApplication::activePopupWidget() ||

@@ -226,6 +226,8 @@ EMSCRIPTEN_KEEPALIVE void zemtar_toggle_pause() {
 }
 
 EMSCRIPTEN_KEEPALIVE void zemtar_key_down(int vk, int source) {
+  // A key during playback takes over: the recording ends where it stands.
+  if (session->emulator.playing()) session->emulator.stop_playing();
   session->emulator.key_down(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
 }
 

@@ -86,8 +86,10 @@ TEST_F(HeadlessHistory, ReplayEndsWhereTheRecordedRunEnded) {
   };
   const std::string rec = dir.file("run.zrec");
   EXPECT_EQ(run_headless("--rom '" + rom + "' " + recorded(rec)).status, 0);
-  EXPECT_EQ(outcome("--frames 2 --replay '" + rec + "' --frames 7"),
-            outcome(recorded(dir.file("other.zrec")) + " --frames 7"));
+  const std::string want = outcome(recorded(dir.file("other.zrec")) + " --frames 7");
+  EXPECT_EQ(outcome("--frames 2 --replay '" + rec + "' --frames 7"), want);
+  // --load takes a recording for what it is.
+  EXPECT_EQ(outcome("--load '" + rec + "' --frames 7"), want);
 }
 
 // A file that is no recording, or is cut short, is refused naming it, and the machine is as it

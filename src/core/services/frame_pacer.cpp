@@ -58,6 +58,13 @@ void FramePacer::note_stillness(const Emulator& emu, const Result& out) {
 
 bool FramePacer::run_frames(Emulator& emu, int frames, bool draw_last, Result& out) {
   for (int i = 0; i < frames; ++i) {
+    if (emu.playing()) {
+      // A recording plays its own frame ticks, with its keys and its draws as they were.
+      emu.play_tick();
+      ++out.frames;
+      out.drew = true;
+      continue;
+    }
     if (typist_) typist_->before_frame(emu);
     if (!emu.paused()) ++out.frames;
     const bool draw = draw_last && i + 1 == frames;
@@ -81,7 +88,7 @@ FramePacer::Result FramePacer::tick(Emulator& emu, int64_t refresh_ns) {
   if (emu.frame_interrupted()) return out;
   if (speed_ != kUnlimited || emu.paused()) {
     // A still tick follows a gap of two ticks.
-    run_frames(emu, frames_per_tick() * (still_ ? 2 : 1), true, out);
+    run_frames(emu, frames_per_tick() * (still_ && !emu.playing() ? 2 : 1), true, out);
     note_stillness(emu, out);
     return out;
   }

@@ -323,3 +323,37 @@ TEST(FramePacer, WakeReturnsToOneTicksFramesAtOnceUntilStillAgain) {
 
 }  // namespace
 }  // namespace zemtar
+
+namespace zemtar {
+namespace {
+
+// A recording plays through the pacer two recorded ticks a tick at 200 %, the typist left
+// alone, and ends where the recorded run ended.
+TEST(FramePacerPlayback, PlaysTheRecordedTicksAtTheSpeed) {
+  Started a, b;
+  a.emu.start_recording();
+  for (int i = 0; i < 10; ++i) {
+    if (i == 3) a.emu.key_down('A');
+    a.emu.run_frame();
+  }
+  const std::vector<uint8_t> file = a.emu.finish_recording();
+  b.emu.play_recording(file, "x.lvr");
+  FramePacer pacer;
+  TextTyper typist;
+  typist.start(b.emu, "HELLO");
+  pacer.set_typist(&typist);
+  ASSERT_TRUE(pacer.set_speed(200));
+  int ticks = 0;
+  while (b.emu.playing() && ticks < 100) {
+    EXPECT_EQ(pacer.tick(b.emu).frames, 2);
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 5);
+  EXPECT_EQ(typist.typed(), 0u);
+  EXPECT_EQ(b.emu.total_cycles(), a.emu.total_cycles());
+  EXPECT_EQ(b.emu.frames_run(), a.emu.frames_run());
+  EXPECT_TRUE(std::equal(b.emu.ram().begin(), b.emu.ram().end(), a.emu.ram().begin()));
+}
+
+}  // namespace
+}  // namespace zemtar
