@@ -51,6 +51,7 @@ struct DebugRun {
   uint64_t tstate_target, tstates_base;
   int32_t budget;
   TraceSink* trace;
+  DebugConditions::Armed armed;
   Stop stop;
 
   void note(StopReason reason, uint32_t address, uint32_t value) {
@@ -482,26 +483,29 @@ void Machine::i8080_do_opcodes(int32_t budget) {
 }
 
 bool Machine::i8080_debug_run(int32_t budget, Debugger& dbg, uint32_t& spent) {
+  const DebugConditions& c = dbg.conditions();
+  const DebugConditions::Armed armed = c.armed();
   DebugRun dr{};
-  dr.breakpoints = dbg.breakpoint_map();
-  dr.reads = dbg.read_map();
-  dr.writes = dbg.write_map();
-  dr.in_ports = dbg.in_map();
-  dr.out_ports = dbg.out_map();
-  dr.ports = dbg.any_port_watch();
-  dr.resume_pc = dbg.resume_pc();
-  dr.run_to = dbg.run_to_address();
+  dr.breakpoints = c.breakpoints;
+  dr.reads = c.has_reads ? c.reads : nullptr;
+  dr.writes = c.has_writes ? c.writes : nullptr;
+  dr.in_ports = c.in_ports;
+  dr.out_ports = c.out_ports;
+  dr.ports = c.has_ports;
+  dr.resume_pc = c.resume_pc;
+  dr.run_to = c.run_to;
   dr.first = true;
-  dr.steps = dbg.steps_left();
-  dr.steps_armed = dr.steps != ~uint64_t{0};
-  dr.over = dbg.step_over_armed();
-  dr.out = dbg.step_out_armed();
-  dr.over_pc = dbg.step_over_pc();
-  dr.level_sp = dbg.step_sp();
-  dr.tstate_target = dbg.tstate_target();
+  dr.steps = c.steps;
+  dr.steps_armed = dr.steps != DebugConditions::kNoSteps;
+  dr.over = c.step_over;
+  dr.out = c.step_out;
+  dr.over_pc = c.over_pc;
+  dr.level_sp = c.level_sp;
+  dr.tstate_target = c.tstate_target;
   dr.tstates_base = total_cycles;
   dr.budget = budget;
-  dr.trace = dbg.trace();
+  dr.trace = c.trace;
+  dr.armed = armed;
   dr.stop = Stop{};
   spent = 0;
   if (dbg.take_break_request()) {
@@ -510,11 +514,8 @@ bool Machine::i8080_debug_run(int32_t budget, Debugger& dbg, uint32_t& spent) {
     dbg.stopped(dr.stop, false);
     return true;
   }
-  const bool breakpoints_only = !dr.reads && !dr.writes && !dr.ports && !dr.steps_armed &&
-                                !dr.over && !dr.out && dr.run_to < 0 &&
-                                dr.tstate_target == ~uint64_t{0} && !dr.trace;
-  spent = breakpoints_only ? run_cpu<kBreakpointsOnly>(*this, budget, &dr)
-                           : run_cpu<kFullChecks>(*this, budget, &dr);
+  spent = armed.breakpoints_only() ? run_cpu<kBreakpointsOnly>(*this, budget, &dr)
+                                   : run_cpu<kFullChecks>(*this, budget, &dr);
   if (dr.steps_armed) dbg.set_steps_left(dr.steps);
   if (dr.stop.reason == StopReason::kNone) {
     dbg.ran_without_stop(!dr.first);

@@ -47,19 +47,19 @@ Debugger::Debugger() = default;
 
 void Debugger::set_breakpoint(uint16_t address, bool on) {
   if (breakpoint(address) == on) return;
-  set_bit(breakpoints_, address, on);
-  breakpoint_count_ += on ? 1 : -1;
+  set_bit(c_.breakpoints, address, on);
+  c_.breakpoint_count += on ? 1 : -1;
 }
 
 void Debugger::clear_breakpoints() {
-  std::memset(breakpoints_, 0, sizeof breakpoints_);
-  breakpoint_count_ = 0;
+  std::memset(c_.breakpoints, 0, sizeof c_.breakpoints);
+  c_.breakpoint_count = 0;
 }
 
 std::vector<uint16_t> Debugger::breakpoints() const {
   std::vector<uint16_t> out;
   for (uint32_t a = 0; a < 0x10000; ++a)
-    if (bit(breakpoints_, a)) out.push_back(static_cast<uint16_t>(a));
+    if (bit(c_.breakpoints, a)) out.push_back(static_cast<uint16_t>(a));
   return out;
 }
 
@@ -82,12 +82,12 @@ void Debugger::clear_watches() {
 }
 
 void Debugger::rebuild_watch_maps() {
-  std::memset(read_map_, 0, sizeof read_map_);
-  std::memset(write_map_, 0, sizeof write_map_);
-  has_read_watch_ = has_write_watch_ = false;
+  std::memset(c_.reads, 0, sizeof c_.reads);
+  std::memset(c_.writes, 0, sizeof c_.writes);
+  c_.has_reads = c_.has_writes = false;
   for (const Watch& w : watches_) {
-    uint64_t* map = w.kind == WatchKind::kRead ? read_map_ : write_map_;
-    (w.kind == WatchKind::kRead ? has_read_watch_ : has_write_watch_) = true;
+    uint64_t* map = w.kind == WatchKind::kRead ? c_.reads : c_.writes;
+    (w.kind == WatchKind::kRead ? c_.has_reads : c_.has_writes) = true;
     // A range whose first address is above its last wraps past 0xFFFF.
     for (uint16_t a = w.first;; ++a) {
       set_bit(map, a, true);
@@ -97,20 +97,20 @@ void Debugger::rebuild_watch_maps() {
 }
 
 void Debugger::set_port_watch(uint8_t port, bool on_in, bool on_out) {
-  set_bit(in_ports_, port & 0x13, on_in);
-  set_bit(out_ports_, port & 0x13, on_out);
-  any_port_ = false;
-  for (int i = 0; i < 4; ++i) any_port_ = any_port_ || in_ports_[i] || out_ports_[i];
+  set_bit(c_.in_ports, port & 0x13, on_in);
+  set_bit(c_.out_ports, port & 0x13, on_out);
+  c_.has_ports = false;
+  for (int i = 0; i < 4; ++i) c_.has_ports = c_.has_ports || c_.in_ports[i] || c_.out_ports[i];
 }
 
 void Debugger::clear_port_watches() {
-  std::memset(in_ports_, 0, sizeof in_ports_);
-  std::memset(out_ports_, 0, sizeof out_ports_);
-  any_port_ = false;
+  std::memset(c_.in_ports, 0, sizeof c_.in_ports);
+  std::memset(c_.out_ports, 0, sizeof c_.out_ports);
+  c_.has_ports = false;
 }
 
 void Debugger::step(uint64_t instructions) {
-  steps_ = instructions == 0 ? 1 : instructions;
+  c_.steps = instructions == 0 ? 1 : instructions;
 }
 
 void Debugger::step_over(const Emulator& emu) {
@@ -120,42 +120,36 @@ void Debugger::step_over(const Emulator& emu) {
     step(1);
     return;
   }
-  over_armed_ = true;
-  over_pc_ = static_cast<uint16_t>((m.PC + (is_rst(op) ? 1 : 3)) & 0xFFFF);
-  step_sp_ = static_cast<uint16_t>(m.SP);
+  c_.step_over = true;
+  c_.over_pc = static_cast<uint16_t>((m.PC + (is_rst(op) ? 1 : 3)) & 0xFFFF);
+  c_.level_sp = static_cast<uint16_t>(m.SP);
 }
 
 void Debugger::step_out(const Emulator& emu) {
-  out_armed_ = true;
-  step_sp_ = static_cast<uint16_t>(emu.machine().SP);
+  c_.step_out = true;
+  c_.level_sp = static_cast<uint16_t>(emu.machine().SP);
 }
 
 void Debugger::run_to(uint16_t address) {
-  run_to_ = address;
+  c_.run_to = address;
 }
 
 void Debugger::stop_at_tstates(uint64_t total) {
-  tstate_target_ = total;
+  c_.tstate_target = total;
 }
 
 void Debugger::cancel_steps() {
-  steps_ = kNoSteps;
-  over_armed_ = out_armed_ = false;
-  run_to_ = -1;
-  tstate_target_ = ~uint64_t{0};
-  break_requested_ = false;
-}
-
-bool Debugger::armed() const {
-  return breakpoint_count_ != 0 || has_read_watch_ || has_write_watch_ || any_port_ ||
-         steps_ != kNoSteps || over_armed_ || out_armed_ || run_to_ >= 0 ||
-         tstate_target_ != ~uint64_t{0} || break_requested_ || trace_ != nullptr;
+  c_.steps = DebugConditions::kNoSteps;
+  c_.step_over = c_.step_out = false;
+  c_.run_to = -1;
+  c_.tstate_target = DebugConditions::kNoTStateTarget;
+  c_.break_requested = false;
 }
 
 void Debugger::stopped(const Stop& stop, bool executed) {
   (void)executed;
   last_stop_ = stop;
-  resume_pc_ = stop.pc;
+  c_.resume_pc = stop.pc;
   // Whatever stopped the machine, the one-shot conditions have had their turn.
   cancel_steps();
 }

@@ -95,13 +95,60 @@ class TraceSink {
   virtual void instruction(const TraceRecord& record) = 0;
 };
 
+// Everything that can stop a run, in one place: the debugger keeps it and hands it to the
+// interpreter whole. A new condition is a field here, its test in the debug run's hooks
+// (src/core/cpu/i8080.cpp: DebugRun and PRE_CHECK, POST_CHECK or an access's hook), a line in
+// armed(), and its test.
+struct DebugConditions {
+  static constexpr uint64_t kNoSteps = ~uint64_t{0};
+  static constexpr uint64_t kNoTStateTarget = ~uint64_t{0};
+
+  // Bit maps by address (65536 bits) and by latch (port & 0x13).
+  uint64_t breakpoints[1024] = {};
+  size_t breakpoint_count = 0;
+  uint64_t reads[1024] = {};
+  uint64_t writes[1024] = {};
+  bool has_reads = false, has_writes = false;
+  uint64_t in_ports[4] = {};
+  uint64_t out_ports[4] = {};
+  bool has_ports = false;
+  // One-shot: disarmed by any stop.
+  uint64_t steps = kNoSteps;  // instructions left of step(n)
+  bool step_over = false, step_out = false;
+  uint16_t over_pc = 0;   // where step_over stops, with SP at or above level_sp
+  uint16_t level_sp = 0;  // SP when step_over or step_out was asked for
+  int32_t run_to = -1;
+  uint64_t tstate_target = kNoTStateTarget;
+  bool break_requested = false;
+  TraceSink* trace = nullptr;
+  // A run starting at this PC does not stop on a breakpoint before its first instruction.
+  int32_t resume_pc = -1;
+
+  // What is armed, by when the interpreter tests it.
+  struct Armed {
+    bool before;  // run_to, the trace: before every instruction, beside the breakpoints
+    bool after;   // steps, step over, the T-state target: after every instruction
+    bool noted;   // watches, ports, step out: noted by the accesses, stopped on after it
+    bool any;     // anything at all, breakpoints and a break request included
+    bool breakpoints_only() const { return !before && !after && !noted; }
+  };
+  Armed armed() const {
+    Armed a{};
+    a.before = run_to >= 0 || trace != nullptr;
+    a.after = steps != kNoSteps || step_over || tstate_target != kNoTStateTarget;
+    a.noted = has_reads || has_writes || has_ports || step_out;
+    a.any = breakpoint_count != 0 || a.before || a.after || a.noted || break_requested;
+    return a;
+  }
+};
+
 class Debugger {
  public:
   Debugger();
 
   // ---- Breakpoints (persistent) ----
   void set_breakpoint(uint16_t address, bool on = true);
-  bool breakpoint(uint16_t address) const { return bit(breakpoints_, address); }
+  bool breakpoint(uint16_t address) const { return bit(c_.breakpoints, address); }
   void clear_breakpoints();
   std::vector<uint16_t> breakpoints() const;  // ascending
 
@@ -122,69 +169,38 @@ class Debugger {
   void run_to(uint16_t address);
   void stop_at_tstates(uint64_t total);
   // The next run stops before running anything (a Break while the machine runs).
-  void request_break() { break_requested_ = true; }
+  void request_break() { c_.break_requested = true; }
   void cancel_steps();
 
   // ---- Trace ----
-  void set_trace(TraceSink* sink) { trace_ = sink; }
-  TraceSink* trace() const { return trace_; }
+  void set_trace(TraceSink* sink) { c_.trace = sink; }
+  TraceSink* trace() const { return c_.trace; }
 
   // Anything that needs the debug run.
-  bool armed() const;
+  bool armed() const { return c_.armed().any; }
   const Stop& last_stop() const { return last_stop_; }
 
   // ---- For the interpreter (src/core/cpu/i8080.cpp) ----
   static bool bit(const uint64_t* map, uint32_t i) { return (map[i >> 6] >> (i & 63)) & 1; }
-  const uint64_t* breakpoint_map() const { return breakpoints_; }
-  const uint64_t* read_map() const { return has_read_watch_ ? read_map_ : nullptr; }
-  const uint64_t* write_map() const { return has_write_watch_ ? write_map_ : nullptr; }
-  const uint64_t* in_map() const { return in_ports_; }
-  const uint64_t* out_map() const { return out_ports_; }
-  bool any_port_watch() const { return any_port_; }
-  uint64_t steps_left() const { return steps_; }
-  bool step_over_armed() const { return over_armed_; }
-  uint16_t step_over_pc() const { return over_pc_; }
-  uint16_t step_sp() const { return step_sp_; }
-  bool step_out_armed() const { return out_armed_; }
-  int32_t run_to_address() const { return run_to_; }
-  uint64_t tstate_target() const { return tstate_target_; }
-  // A run starting at this PC does not stop on a breakpoint before its first instruction.
-  int32_t resume_pc() const { return resume_pc_; }
+  const DebugConditions& conditions() const { return c_; }
   bool take_break_request() {
-    const bool b = break_requested_;
-    break_requested_ = false;
+    const bool b = c_.break_requested;
+    c_.break_requested = false;
     return b;
   }
   // What a run leaves behind: the steps still to go, and the stop (disarms what fired).
-  void set_steps_left(uint64_t n) { steps_ = n; }
+  void set_steps_left(uint64_t n) { c_.steps = n; }
   // executed: the run ran at least one instruction.
   void stopped(const Stop& stop, bool executed);
   void ran_without_stop(bool executed) {
-    if (executed) resume_pc_ = -1;
+    if (executed) c_.resume_pc = -1;
   }
 
  private:
   void rebuild_watch_maps();
 
-  uint64_t breakpoints_[1024] = {};
-  uint64_t read_map_[1024] = {};
-  uint64_t write_map_[1024] = {};
-  uint64_t in_ports_[4] = {};
-  uint64_t out_ports_[4] = {};
-  bool has_read_watch_ = false, has_write_watch_ = false, any_port_ = false;
-  size_t breakpoint_count_ = 0;
+  DebugConditions c_;
   std::vector<Watch> watches_;
-
-  static constexpr uint64_t kNoSteps = ~uint64_t{0};
-  uint64_t steps_ = kNoSteps;
-  bool over_armed_ = false, out_armed_ = false;
-  uint16_t over_pc_ = 0, step_sp_ = 0;
-  int32_t run_to_ = -1;
-  uint64_t tstate_target_ = ~uint64_t{0};
-  bool break_requested_ = false;
-  int32_t resume_pc_ = -1;
-
-  TraceSink* trace_ = nullptr;
   Stop last_stop_;
 };
 
