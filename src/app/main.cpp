@@ -4,6 +4,9 @@
 #include <csignal>
 #include <cstdio>
 
+#include "core/io_error.h"
+#include "core/paths.h"
+#include "core/services/key_map.h"
 #include "ui/command_line.h"
 #include "ui/file_names.h"
 #include "ui/language.h"
@@ -40,6 +43,15 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/zemtar/zemtar.png")));
   zemtar::TMainForm MainForm;
   if (!cl.rom.isEmpty()) MainForm.emulator().set_rom_path(zemtar::encode_file_name(cl.rom));
+  if (!cl.keymap.isEmpty()) {
+    try {
+      MainForm.set_key_map(zemtar::load_key_map(zemtar::encode_file_name(cl.keymap),
+                                                zemtar::data_dir()));
+    } catch (const zemtar::IoError& e) {
+      std::fprintf(stderr, "zemtar: %s\n", e.message_with_path().c_str());
+      return 1;
+    }
+  }
   if (!cl.file.isEmpty()) MainForm.open_after_start(cl.file);
   MainForm.show();
   return app.exec();

@@ -1,5 +1,6 @@
 #include "emulator.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "byte_file.h"
@@ -100,19 +101,31 @@ StopReason Emulator::run_pending() {
 
 void Emulator::key_down(uint16_t vk, uint32_t source) {
   if (logging()) log_event(EventKind::kKeyDown, vk, source);
-  held_[source] = vk;
-  if (m_->paused) {
-    // A real pause: the key is held, and the machine does not move on unseen.
-    m_->kbd(Machine::readmask(vk), true);
-    return;
+  press({Machine::readmask(vk)}, source);
+}
+
+void Emulator::key_down_at(const std::vector<uint16_t>& codes, uint32_t source) {
+  if (logging()) {
+    std::vector<uint8_t> bytes;
+    for (uint16_t code : codes)
+      bytes.insert(bytes.end(), {uint8_t(code & 0xFF), uint8_t(code >> 8)});
+    log_event(EventKind::kKeyDownAt, 0, source, std::move(bytes));
   }
+  press(codes, source);
+}
+
+void Emulator::press(const std::vector<uint16_t>& codes, uint32_t source) {
+  held_[source] = codes;
+  for (uint16_t code : codes) m_->kbd(code, true);
+  // A real pause: the key is held, and the machine does not move on unseen.
+  if (m_->paused) return;
   if (!pending_ && !dbg_->armed()) {
-    m_->FormKeyDown(vk);
+    // A press runs one more frame, paused or not; the next tick draws it.
+    m_->i8080_do_opcodes(m_->cycles_per_frame);
     return;
   }
   // The same press, with the debugger watching its run. While the machine stands stopped
   // inside a run, a press changes the matrix only.
-  m_->kbd(Machine::readmask(vk), true);
   if (pending_) return;
   pending_ = true;
   pending_draws_ = false;
@@ -120,21 +133,41 @@ void Emulator::key_down(uint16_t vk, uint32_t source) {
   run_pending();
 }
 
-void Emulator::key_up(uint16_t vk, uint32_t source) {
-  if (logging()) log_event(EventKind::kKeyUp, vk, source);
-  const uint16_t code = Machine::readmask(vk);
+void Emulator::release(uint32_t source, const std::vector<uint16_t>& codes) {
   held_.erase(source);
   // Another host key on the same place keeps it down.
-  for (const auto& [other, other_vk] : held_)
-    if (Machine::readmask(other_vk) == code) return;
-  m_->FormKeyUp(vk);
+  for (uint16_t code : codes) {
+    bool still_held = false;
+    for (const auto& [other, other_codes] : held_)
+      still_held = still_held ||
+                   std::find(other_codes.begin(), other_codes.end(), code) != other_codes.end();
+    if (!still_held) m_->kbd(code, false);
+  }
+}
+
+void Emulator::key_up(uint16_t vk, uint32_t source) {
+  if (logging()) log_event(EventKind::kKeyUp, vk, source);
+  const auto it = held_.find(source);
+  // A release without a press (a key held when the window got the focus) clears its place.
+  release(source, it != held_.end() ? it->second : std::vector<uint16_t>{Machine::readmask(vk)});
+}
+
+void Emulator::key_up_source(uint32_t source) {
+  // Logged as a release of what it holds, which a replay finds held the same way.
+  if (held_.count(source)) key_up(0, source);
+}
+
+std::vector<uint16_t> Emulator::held_codes(uint32_t source) const {
+  const auto it = held_.find(source);
+  return it != held_.end() ? it->second : std::vector<uint16_t>{};
 }
 
 void Emulator::release_all_keys() {
   if (logging() && !held_.empty()) log_event(EventKind::kReleaseKeys);
   const auto keys = std::move(held_);
   held_.clear();
-  for (const auto& [source, vk] : keys) m_->FormKeyUp(vk);
+  for (const auto& [source, codes] : keys)
+    for (uint16_t code : codes) m_->kbd(code, false);
 }
 
 ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string& display_name,

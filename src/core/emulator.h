@@ -112,12 +112,22 @@ class Emulator {
   void key_up(uint16_t vk) { key_up(vk, vk); }
   void key_down(uint16_t vk, uint32_t source);
   void key_up(uint16_t vk, uint32_t source);
+  // The same press for a host key that a key map sends to these places (matrix codes).
+  void key_down_at(const std::vector<uint16_t>& codes, uint32_t source);
+  // Releases what source pressed (nothing when it holds nothing).
+  void key_up_source(uint32_t source);
+  // The places a source holds, empty when it is up.
+  std::vector<uint16_t> held_codes(uint32_t source) const;
   // Releases every key still held (focus lost).
   void release_all_keys();
   // A machine key put down or up with no frame run and no host key behind it: the typist's.
   void set_machine_key(uint16_t vk, bool down) {
     if (logging()) log_event(EventKind::kMachineKey, vk, down);
     m_->kbd(Machine::readmask(vk), down);
+  }
+  void set_machine_place(uint16_t code, bool down) {
+    if (logging()) log_event(EventKind::kMachinePlace, code, down);
+    m_->kbd(code, down);
   }
   // How often programs have read the keyboard ports; the typist paces its keys by it.
   uint64_t keyboard_reads() const { return m_->keyboard_reads; }
@@ -282,8 +292,10 @@ class Emulator {
   int32_t pending_left_ = 0;
   bool draw_on_demand_ = false;
   mutable bool picture_stale_ = false;
-  // Host keys held: source -> the virtual-key code it pressed.
-  std::map<uint32_t, uint16_t> held_;
+  void press(const std::vector<uint16_t>& codes, uint32_t source);
+  void release(uint32_t source, const std::vector<uint16_t>& codes);
+  // Host keys held: source -> the matrix codes it pressed.
+  std::map<uint32_t, std::vector<uint16_t>> held_;
   // The debugger the runs obey: the user's, or while the past is replayed the replay's own.
   Debugger* dbg_ = &debugger_;
   std::unique_ptr<Debugger> replay_debugger_;

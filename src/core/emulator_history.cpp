@@ -84,7 +84,8 @@ void machine_fields(Io& io, M& m) {
 }
 
 bool is_run(EventKind k) {
-  return k == EventKind::kRun || k == EventKind::kKeyDown || k == EventKind::kRunCycles;
+  return k == EventKind::kRun || k == EventKind::kKeyDown || k == EventKind::kKeyDownAt ||
+         k == EventKind::kRunCycles;
 }
 
 bool is_condition(StopReason r) {
@@ -324,6 +325,15 @@ void Emulator::apply_event(const Event& e, const Event* next) {
     case EventKind::kKeyUp: key_up(static_cast<uint16_t>(e.a), e.b); break;
     case EventKind::kReleaseKeys: release_all_keys(); break;
     case EventKind::kMachineKey: set_machine_key(static_cast<uint16_t>(e.a), e.b != 0); break;
+    case EventKind::kKeyDownAt: {
+      arm();
+      std::vector<uint16_t> codes;
+      for (size_t i = 0; i + 1 < e.bytes.size(); i += 2)
+        codes.push_back(static_cast<uint16_t>(e.bytes[i] | e.bytes[i + 1] << 8));
+      key_down_at(codes, e.b);
+      break;
+    }
+    case EventKind::kMachinePlace: set_machine_place(static_cast<uint16_t>(e.a), e.b != 0); break;
     case EventKind::kLoad: try { load_image(e.bytes, "recording", e.a != 0);
       } catch (const IoError&) {
         // Checked when it was logged (and when a recording was read): cannot happen.
@@ -379,7 +389,9 @@ void Emulator::replay_events(uint64_t from, uint64_t to, std::vector<uint64_t>* 
       stops->push_back(e.tstates);
     const bool was_pending = pending_;
     apply_event(e, next);
-    if (!stops || !is_run(e.kind) || (e.kind == EventKind::kKeyDown && was_pending)) continue;
+    if (!stops || !is_run(e.kind) ||
+        ((e.kind == EventKind::kKeyDown || e.kind == EventKind::kKeyDownAt) && was_pending))
+      continue;
     // Every stop the conditions make is noted, and the run goes on as it went.
     const uint64_t own_stop = next && next->kind == EventKind::kStop ? next->tstates : ~uint64_t{0};
     dbg_ = replay_debugger_.get();

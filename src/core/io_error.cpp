@@ -36,6 +36,7 @@ std::string IoError::message_for(int code) {
     case io_code::kRecordingIncomplete: return "Recording is incomplete";
     case io_code::kRecordingOtherVersion: return "Recording is from another version of Zemtar";
     case io_code::kRecordingDamaged: return "Recording is damaged";
+    case io_code::kBadKeyMapLine: return "Bad key map line";
     default: {
       char text[32];
       std::snprintf(text, sizeof text, "I/O error %d",

@@ -58,6 +58,7 @@ constexpr int kNotARecording = 1020;
 constexpr int kRecordingIncomplete = 1021;
 constexpr int kRecordingOtherVersion = 1022;
 constexpr int kRecordingDamaged = 1023;
+constexpr int kBadKeyMapLine = 1024;
 // A system error without a message of its own: its number is shown as it is, and kept apart
 // from the table's codes, which reuse small numbers.
 constexpr int kSystemBase = 0x10000;

@@ -16,6 +16,8 @@
 #include "core/emulator.h"
 #include "core/io_error.h"
 #include "core/services/file_write.h"
+#include "core/paths.h"
+#include "core/services/key_map.h"
 #include "core/services/png.h"
 #include "core/services/recording.h"
 #include "core/services/text_typer.h"
@@ -39,6 +41,7 @@ void write_stdout(const void* data, size_t n) {
 enum class Op {
   kHelp,
   kRom,
+  kKeymap,
   kFrames,
   kReset,
   kPause,
@@ -92,13 +95,15 @@ struct Option {
 constexpr Option kOptions[] = {
     {"--help", "-h", "", Value::kNone, 0, Op::kHelp, true, nullptr},
     {"--rom", nullptr, "FILE", Value::kFile, 0, Op::kRom, true, nullptr},
+    {"--keymap", nullptr, "FILE|NAME", Value::kFile, 0, Op::kKeymap, true, nullptr},
     {"--frames", nullptr, "N", Value::kNumber, 1000000000L, Op::kFrames, false,
      "run N frame ticks"},
     {"--reset", nullptr, "", Value::kNone, 0, Op::kReset, false, "Reset CPU"},
     {"--pause", nullptr, "", Value::kNone, 0, Op::kPause, false, "toggle pause"},
     {"--load", nullptr, "FILE", Value::kFile, 0, Op::kLoad, false, "load a tape image or snapshot"},
     {"--key-down", nullptr, "VK", Value::kNumber, 0xFFFF, Op::kKeyDown, false,
-     "press a key (Windows virtual-key code, decimal or 0x-hex)"},
+     "press a key (Windows virtual-key code, decimal or 0x-hex; with\n--keymap, of the "
+     "physical key that sends it on a US layout)"},
     {"--key-up", nullptr, "VK", Value::kNumber, 0xFFFF, Op::kKeyUp, false, "release a key"},
     {"--screenshot", nullptr, "FILE", Value::kFile, 0, Op::kScreenshot, false,
      "write the screen as a 256x256 PNG"},
@@ -424,6 +429,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::vector<Command> commands;
   std::string rom;
+  std::string keymap;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const Option* o = find_option(arg);
@@ -476,8 +482,20 @@ int main(int argc, char** argv) {
     }
     if (c.op == Op::kRom)
       rom = c.text;
+    else if (c.op == Op::kKeymap)
+      keymap = c.text;
     else
       commands.push_back(c);
+  }
+
+  zemtar::KeyMap key_map;
+  if (!keymap.empty()) {
+    try {
+      key_map = zemtar::load_key_map(keymap, zemtar::data_dir());
+    } catch (const IoError& e) {
+      std::fprintf(stderr, "Zemtar: %s.\n", e.message_with_path().c_str());
+      return 1;
+    }
   }
 
   zemtar::NullFrontend frontend;
@@ -575,7 +593,8 @@ int main(int argc, char** argv) {
           break;
         }
         case Op::kHelp:
-        case Op::kRom: break;  // taken while reading the command line
+        case Op::kRom:
+        case Op::kKeymap: break;  // taken while reading the command line
         case Op::kReset: emu.reset(); break;
         case Op::kPause: emu.toggle_pause(); break;
         case Op::kLoad:
@@ -585,7 +604,14 @@ int main(int argc, char** argv) {
             }
           }
           break;
-        case Op::kKeyDown: emu.key_down(static_cast<uint16_t>(c.number)); break;
+        case Op::kKeyDown: {
+          const auto vk = static_cast<uint16_t>(c.number);
+          if (key_map.empty())
+            emu.key_down(vk);
+          else
+            emu.key_down_at(key_map.codes_for(zemtar::physical_key_by_vk(vk), vk), vk);
+          break;
+        }
         case Op::kKeyUp: emu.key_up(static_cast<uint16_t>(c.number)); break;
         case Op::kScreenshot:
           zemtar::write_png(c.text, emu.screen()->pixels, zemtar::ScreenBitmap::kWidth,

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cstring>
 
+#include "core/services/key_map.h"
 #include "file_names.h"
 
 namespace zemtar {
@@ -48,6 +49,15 @@ CommandLine parse_command_line(const QStringList& args) {
       c.rom = arg.mid(6);
       if (c.rom.isEmpty())
         return usage_error(QCoreApplication::translate("CommandLine", "--rom needs a file"));
+    } else if (arg == QLatin1String("--keymap") || arg.startsWith(QLatin1String("--keymap="))) {
+      const bool joined = arg.startsWith(QLatin1String("--keymap="));
+      if (!joined && i + 1 >= args.size())
+        return usage_error(
+            QCoreApplication::translate("CommandLine", "--keymap needs a file or a name"));
+      c.keymap = joined ? arg.mid(9) : args[++i];
+      if (c.keymap.isEmpty())
+        return usage_error(
+            QCoreApplication::translate("CommandLine", "--keymap needs a file or a name"));
     } else {
       return usage_error(
           QCoreApplication::translate("CommandLine", "unknown option '%1'").arg(arg));
@@ -60,6 +70,8 @@ CommandLine parse_command_line(const QStringList& args) {
   if (!files.isEmpty() && files.front().isEmpty())
     return usage_error(QCoreApplication::translate("CommandLine", "FILE must not be empty"));
   if (!c.rom.isEmpty()) c.rom = QFileInfo(c.rom).absoluteFilePath();
+  if (!c.keymap.isEmpty() && !is_key_map_name(c.keymap.toStdString()))
+    c.keymap = QFileInfo(c.keymap).absoluteFilePath();
   if (!files.isEmpty() && !files.front().isEmpty())
     c.file = QFileInfo(files.front()).absoluteFilePath();
   return c;
@@ -83,10 +95,13 @@ CommandLine::Action early_action(int argc, char** argv) {
 QString usage_text() {
   return QCoreApplication::translate(
       "CommandLine",
-      "usage: zemtar [--rom FILE] [FILE]\n"
+      "usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]\n"
       "Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is\n"
       "loaded once the machine has started, as if dropped on the window.\n"
       "  --rom FILE     the ROM image to use instead of the program's bios.dat\n"
+      "  --keymap FILE|NAME\n"
+      "                 send the host keys through a key map: a file, or full for the\n"
+      "                 map shipped beside the firmware (for this run only)\n"
       "  -h, --help     show this help and exit\n"
       "  -v, --version  show the version and exit\n"
       "Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.\n");

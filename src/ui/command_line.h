@@ -1,4 +1,4 @@
-// zemtar [--rom FILE] [FILE]: what the window's command line asks for.
+// zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]: what the window's command line asks for.
 #pragma once
 
 #include <QString>
@@ -9,9 +9,10 @@ namespace zemtar {
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
-  QString rom;    // absolute, or empty for the program's bios.dat (data_dir())
-  QString file;   // absolute, or empty
-  QString error;  // for kUsageError
+  QString rom;     // absolute, or empty for the program's bios.dat (data_dir())
+  QString file;    // absolute, or empty
+  QString keymap;  // a map's file (absolute) or a shipped map's name, or empty
+  QString error;   // for kUsageError
 };
 
 // args: the arguments after the program's name, once Qt has taken its own options out.

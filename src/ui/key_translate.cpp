@@ -145,6 +145,12 @@ uint16_t virtual_key(const QKeyEvent& event) {
   return vk_from_qt_key(event.key(), event.modifiers());
 }
 
+const PhysicalKey* physical_key(const QKeyEvent& event) {
+  if (event.nativeScanCode() != 0 && platform_has_xkb_keycodes())
+    if (const PhysicalKey* key = physical_key_by_xkb(event.nativeScanCode())) return key;
+  return physical_key_by_vk(vk_from_qt_key(event.key(), event.modifiers()));
+}
+
 uint32_t physical_key_id(const QKeyEvent& event) {
   // A scan code tells the physical key on every platform (left and right Shift apart), even
   // where the key table cannot read it.

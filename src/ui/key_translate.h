@@ -25,6 +25,11 @@ bool platform_has_xkb_keycodes();
 // tells the physical key.
 uint16_t virtual_key(const QKeyEvent& event);
 
+struct PhysicalKey;
+// The physical key of an event in the shared table: by its scan code where the platform gives
+// xkb key codes, else the first key that sends its virtual-key code; nullptr when unknown.
+const PhysicalKey* physical_key(const QKeyEvent& event);
+
 // What identifies the physical key of an event, so that a release finds its press.
 uint32_t physical_key_id(const QKeyEvent& event);
 

@@ -395,7 +395,7 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
   // A key during playback takes over: the recording ends where it stands.
   if (emulator_.playing()) emulator_.stop_playing();
   const bool was_stopped = emulator_.frame_interrupted();
-  emulator_.key_down(vk, id);
+  emulator_.key_down_at(key_map_.codes_for(physical_key(event), vk), id);
   // The press's run may stop at a breakpoint too.
   if (!was_stopped && emulator_.frame_interrupted()) debugger_stopped();
 }
@@ -414,6 +414,12 @@ void TMainForm::FormKeyUp(const QKeyEvent& event) {
     vk = virtual_key(event);
   }
   emulator_.key_up(vk, id);
+}
+
+void TMainForm::set_key_map(const KeyMap& map) {
+  // Keys held now were pressed under the old map; their releases must not find the new one.
+  release_held_keys();
+  key_map_ = map;
 }
 
 void TMainForm::release_held_keys() {

@@ -13,6 +13,7 @@
 
 #include "core/emulator.h"
 #include "core/services/frame_pacer.h"
+#include "core/services/key_map.h"
 #include "core/services/load_at_start.h"
 #include "core/services/text_typer.h"
 #include "language.h"
@@ -118,6 +119,10 @@ class TMainForm : public QMainWindow, public Frontend {
   void WMDropFiles(const QMimeData& data);
   void FormKeyDown(const QKeyEvent& event);
   void FormKeyUp(const QKeyEvent& event);
+
+  // The key map the host keys go through (empty: the machine's table alone).
+  const KeyMap& key_map() const { return key_map_; }
+  void set_key_map(const KeyMap& map);
 
   // ---- Everyday use: file_actions.cpp, edit_actions.cpp, machine_actions.cpp ----
   // A file named on the command line: loaded as if dropped, once the program in the ROM has
@@ -285,6 +290,7 @@ class TMainForm : public QMainWindow, public Frontend {
   void debugger_stopped();
 
   Emulator emulator_;
+  KeyMap key_map_;
   std::unique_ptr<Settings> settings_;
   // Keys seen pressed and not released: physical key -> the code its press sent.
   std::map<uint32_t, uint16_t> held_keys_;

@@ -378,8 +378,8 @@ TEST(Firmware, TypedTextReachesTheMonitor) {
        {"> M 8000 12 34 AB", "> D 8000 3", "8000 12 34 AB", ">"},
        ""},
       {"Shift a!@#$%^&*(){}<>~-+`,.[]", 3, {"> Shift a!@#$%^&*(){}<>~-+`,.[]"}, ""},
-      {"LOOLL 1100", 3, {"> LOOLL 1100"}, ""},         // the same key twice running
-      {"A;B=C\tЖD", 3, {"> ABCD"}, "4 character(s)"},  // Ж: one character, two bytes
+      {"LOOLL 1100", 3, {"> LOOLL 1100"}, ""},           // the same key twice running
+      {"A;B=C\tЖD", 3, {"> A;B=CD"}, "2 character(s)"},  // Ж: one character, two bytes
       {"ABC\b\bX", 3, {"> AX"}, ""},
       // A long dump stops at any key: the next line waits until the monitor asks for one.
       {"D C000 100\nHELP\n", -1, {"C0F8 ", "> HELP", "HELP"}, ""},
@@ -428,6 +428,19 @@ TEST(Firmware, TypedTextArrivesWholeAfterAnyStart) {
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "? Unknown command"), lines.end())
         << c.name << "\n"
         << show(lines);
+  }
+}
+
+// Every printable character, space to '~', reaches the input line, a line's worth at a time.
+TEST(Firmware, TypistTypesEveryPrintableCharacter) {
+  std::string all;
+  for (char c = ' '; c <= '~'; ++c) all += c;
+  constexpr size_t kLine = 29;  // the monitor's longest line
+  for (size_t at = 0; at < all.size(); at += kLine) {
+    const std::string part = all.substr(at, kLine);
+    const Outcome o = Session().typed(part).run();
+    EXPECT_EQ(o.text()[3], "> " + part.substr(0, part.find_last_not_of(' ') + 1)) << part;
+    EXPECT_EQ(o.messages, "") << part;
   }
 }
 

@@ -135,7 +135,7 @@ class EverydayTest : public QObject {
         {{"--rom", bad_rom}, -1, kNothing, "ROM image is incomplete.\n" + bad_rom, {}},
         {{"--rom=" + bad_rom, tape}, -1, kTape, "ROM image is incomplete.\n" + bad_rom, {}},
         {{tape, snap}, 2, kExits, {}, "zemtar: one FILE at most\nusage: zemtar"},
-        {{"--help"}, 0, kExits, {}, "usage: zemtar [--rom FILE] [FILE]\n"},
+        {{"--help"}, 0, kExits, {}, "usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]\n"},
         {{"--version"}, 0, kExits, {}, zemtar::version_text()},
         {{"--bogus", tape}, 2, kExits, {}, "zemtar: unknown option '--bogus'\nusage: zemtar"},
         {{"--rom"}, 2, kExits, {}, "zemtar: --rom needs a file\n"},
@@ -143,6 +143,8 @@ class EverydayTest : public QObject {
         {{"--rom", ""}, 2, kExits, {}, "zemtar: --rom needs a file\n"},
         {{""}, 2, kExits, {}, "zemtar: FILE must not be empty\n"},
         {{"--rom", rom_copy, ""}, 2, kExits, {}, "zemtar: FILE must not be empty\n"},
+        {{"--keymap"}, 2, kExits, {}, "zemtar: --keymap needs a file or a name\n"},
+        {{"--keymap", bad_rom}, 1, kExits, {}, "zemtar: Bad key map line 1: " + bad_rom + "\n"},
         // Qt's own options are Qt's: only --bogus is unknown here.
         {{"-platform", "offscreen", "--bogus"}, 2, kExits, {}, "zemtar: unknown option '--bogus'"},
     };
@@ -638,7 +640,7 @@ class EverydayTest : public QObject {
     QTRY_VERIFY(form->frames_run() > 12);  // the monitor's prompt is up
     QVERIFY(!form->StopTyping1->isEnabled());
     form->set_speed(0);  // Unlimited, so that the test does not wait for real time
-    QGuiApplication::clipboard()->setText(QStringLiteral("m 8000 12 3f;\r\nM 8002 A5\n"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("m 8000 12 3f\t\r\nM 8002 A5\n"));
     form->PasteText1->trigger();
     QVERIFY(form->StopTyping1->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!form->typist().active(), 20000);

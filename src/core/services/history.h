@@ -18,24 +18,26 @@ namespace zemtar {
 
 // What the Emulator logs. Each is a call on Emulator that changes the machine.
 enum class EventKind : uint8_t {
-  kRun = 1,      // continue_frame(): a frame tick or the rest of a stopped one; a = 1 draws
-  kStop,         // the run before stopped inside: a = 1 when it ran any instruction, b why
-  kKeyDown,      // a = virtual-key code, b = source
-  kKeyUp,        // a = virtual-key code, b = source
-  kReleaseKeys,  // release_all_keys()
-  kMachineKey,   // set_machine_key: a = virtual-key code, b = 1 down / 0 up (the typist)
-  kLoad,         // load_image: bytes, a = autostart
-  kReset,        // bytes = the ROM image file as read; a = 1 when it could not be read
-  kPause,        // a = the new pause state
-  kRunCycles,    // run_cycles: a = the budget
-  kRegister,     // set_register: a = Reg, b = value
-  kPoke,         // poke: a = address, b = value
-  kPokeRam,      // poke_ram
-  kPokeVram,     // poke_vram
-  kLatch,        // set_latch: a = latch, b = value
-  kDraw,         // draw(), or screen() drawing a stale picture
+  kRun = 1,       // continue_frame(): a frame tick or the rest of a stopped one; a = 1 draws
+  kStop,          // the run before stopped inside: a = 1 when it ran any instruction, b why
+  kKeyDown,       // a = virtual-key code, b = source
+  kKeyUp,         // a = virtual-key code, b = source
+  kReleaseKeys,   // release_all_keys()
+  kMachineKey,    // set_machine_key: a = virtual-key code, b = 1 down / 0 up (the typist)
+  kLoad,          // load_image: bytes, a = autostart
+  kReset,         // bytes = the ROM image file as read; a = 1 when it could not be read
+  kPause,         // a = the new pause state
+  kRunCycles,     // run_cycles: a = the budget
+  kRegister,      // set_register: a = Reg, b = value
+  kPoke,          // poke: a = address, b = value
+  kPokeRam,       // poke_ram
+  kPokeVram,      // poke_vram
+  kLatch,         // set_latch: a = latch, b = value
+  kDraw,          // draw(), or screen() drawing a stale picture
+  kKeyDownAt,     // key_down_at: bytes = the matrix codes, two bytes each, low first; b = source
+  kMachinePlace,  // set_machine_place: a = matrix code, b = 1 down / 0 up (the typist)
 };
-constexpr uint8_t kLastEventKind = static_cast<uint8_t>(EventKind::kDraw);
+constexpr uint8_t kLastEventKind = static_cast<uint8_t>(EventKind::kMachinePlace);
 
 struct Event {
   EventKind kind = EventKind::kRun;

@@ -181,6 +181,13 @@ constexpr const PhysicalKey* physical_key_by_code(std::string_view code) {
   return nullptr;
 }
 
+// The first key that sends vk on a US layout (the left one of a pair), or nullptr.
+constexpr const PhysicalKey* physical_key_by_vk(uint16_t vk) {
+  for (const PhysicalKey& k : kPhysicalKeys)
+    if (k.vk == vk) return &k;
+  return nullptr;
+}
+
 // What the key sends: typing tells, for the keypad's digits and dot, whether Num Lock made them
 // type a character or move the cursor.
 constexpr uint16_t physical_key_vk(const PhysicalKey& key, bool typing) {

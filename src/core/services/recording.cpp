@@ -99,7 +99,11 @@ void check_event(const Event& e) {
       if (e.a > 0xFFFF) damaged();
       break;
     case EventKind::kMachineKey:
+    case EventKind::kMachinePlace:
       if (e.a > 0xFFFF || e.b > 1) damaged();
+      break;
+    case EventKind::kKeyDownAt:
+      if (e.a || e.bytes.size() % 2 || e.bytes.size() > 2 * 80) damaged();
       break;
     case EventKind::kLoad:
       if (e.a > 1 || e.b) damaged();

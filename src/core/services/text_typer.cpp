@@ -1,6 +1,7 @@
 #include "text_typer.h"
 
 #include "../emulator.h"
+#include "key_map.h"
 
 namespace zemtar {
 
@@ -38,30 +39,44 @@ std::u32string decode_utf8(const std::string& s) {
 }  // namespace
 
 std::optional<KeyStroke> key_stroke_for(char32_t c) {
-  if (c >= 'A' && c <= 'Z') return KeyStroke{static_cast<uint16_t>(c), false};
-  if (c >= 'a' && c <= 'z') return KeyStroke{static_cast<uint16_t>(c - 'a' + 'A'), true};
-  if (c >= '0' && c <= '9') return KeyStroke{static_cast<uint16_t>(c), false};
+  auto on = [](uint16_t vk, bool shift) { return KeyStroke{Machine::readmask(vk), shift}; };
+  if (c >= 'A' && c <= 'Z') return on(static_cast<uint16_t>(c), false);
+  if (c >= 'a' && c <= 'z') return on(static_cast<uint16_t>(c - 'a' + 'A'), true);
+  if (c >= '0' && c <= '9') return on(static_cast<uint16_t>(c), false);
   // Shift on the digits gives the US symbols, ')' on 0 to '(' on 9.
   constexpr char32_t kShiftedDigits[] = U")!@#$%^&*(";
   for (int d = 0; d < 10; ++d)
-    if (c == kShiftedDigits[d]) return KeyStroke{static_cast<uint16_t>('0' + d), true};
+    if (c == kShiftedDigits[d]) return on(static_cast<uint16_t>('0' + d), true);
+  // The firmware's characters on the places no PC key reaches: main column, row.
+  struct Extra {
+    char32_t plain, shifted;
+    int column, row;
+  };
+  static constexpr Extra kExtras[] = {{'-', '_', 0, 3},  {'=', '+', 0, 4}, {';', ':', 3, 2},
+                                      {'\'', '"', 3, 3}, {'/', '?', 3, 4}, {'\\', '|', 3, 5}};
+  for (const Extra& e : kExtras) {
+    const uint16_t code = key_place_code(e.column * 8 + e.row);
+    // '+' and '-' keep the keypad key, where the machine's table puts them.
+    if (c == e.plain && c != '-') return KeyStroke{code, false};
+    if (c == e.shifted && c != '+') return KeyStroke{code, true};
+  }
   switch (c) {
     case '\n':
-    case '\r': return KeyStroke{kVkEnter, false};
-    case '\b': return KeyStroke{kVkBackspace, false};
-    case ' ': return KeyStroke{kVkSpace, false};
-    case ',': return KeyStroke{kVkComma, false};
-    case '<': return KeyStroke{kVkComma, true};
-    case '.': return KeyStroke{kVkPeriod, false};
-    case '>': return KeyStroke{kVkPeriod, true};
-    case '[': return KeyStroke{kVkLeftBracket, false};
-    case '{': return KeyStroke{kVkLeftBracket, true};
-    case ']': return KeyStroke{kVkRightBracket, false};
-    case '}': return KeyStroke{kVkRightBracket, true};
-    case '`': return KeyStroke{kVkGrave, false};
-    case '~': return KeyStroke{kVkGrave, true};
-    case '+': return KeyStroke{kVkAdd, false};
-    case '-': return KeyStroke{kVkAdd, true};
+    case '\r': return on(kVkEnter, false);
+    case '\b': return on(kVkBackspace, false);
+    case ' ': return on(kVkSpace, false);
+    case ',': return on(kVkComma, false);
+    case '<': return on(kVkComma, true);
+    case '.': return on(kVkPeriod, false);
+    case '>': return on(kVkPeriod, true);
+    case '[': return on(kVkLeftBracket, false);
+    case '{': return on(kVkLeftBracket, true);
+    case ']': return on(kVkRightBracket, false);
+    case '}': return on(kVkRightBracket, true);
+    case '`': return on(kVkGrave, false);
+    case '~': return on(kVkGrave, true);
+    case '+': return on(kVkAdd, false);
+    case '-': return on(kVkAdd, true);
     default: return std::nullopt;
   }
 }
@@ -92,7 +107,7 @@ void TextTyper::stop(Emulator& emu) {
 
 void TextTyper::set_keys(Emulator& emu, const KeyStroke& k, bool down) {
   if (k.shift) emu.set_machine_key(kVkShift, down);
-  emu.set_machine_key(k.vk, down);
+  emu.set_machine_place(k.code, down);
 }
 
 void TextTyper::before_frame(Emulator& emu) {
@@ -125,7 +140,7 @@ void TextTyper::before_frame(Emulator& emu) {
     case Phase::kDown:
       if (!seen(kHoldFrames)) return;
       set_keys(emu, strokes_[next_], false);
-      if (strokes_[next_].vk == kVkEnter) wait_.arm(emu);
+      if (strokes_[next_].code == Machine::readmask(kVkEnter)) wait_.arm(emu);
       move_to(Phase::kUp);
       return;
     case Phase::kUp:

@@ -15,16 +15,18 @@ namespace zemtar {
 
 class Emulator;
 
-// One character's keys: a virtual-key code of the key table, with Shift or without.
+// One character's keys: a place of the machine's matrices (as a matrix code), with Shift or
+// without.
 struct KeyStroke {
-  uint16_t vk;
+  uint16_t code;
   bool shift;
   bool operator==(const KeyStroke&) const = default;
 };
 
 // The keys that type c, or nothing when no key of the machine produces it. Letters type upper
 // case, Shift gives lower case and the US symbols of the digit, bracket, comma, period, grave
-// and keypad + keys. A line feed or a carriage return is Enter.
+// and keypad + keys; - = ; ' / \ and their shifted symbols lie on places the PC key table does
+// not reach. A line feed or a carriage return is Enter.
 std::optional<KeyStroke> key_stroke_for(char32_t c);
 
 class TextTyper {

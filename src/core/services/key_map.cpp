@@ -1,0 +1,182 @@
+#include "key_map.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "../byte_file.h"
+#include "../io_error.h"
+#include "../machine.h"
+
+namespace zemtar {
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  while (true) {
+    s = trim(s);
+    if (s.empty()) return out;
+    size_t end = 0;
+    while (end < s.size() && !is_blank(s[end])) ++end;
+    out.push_back(s.substr(0, end));
+    s.remove_prefix(end);
+  }
+}
+
+std::optional<int> small_number(std::string_view s, int below) {
+  if (s.size() != 1 || s[0] < '0' || s[0] - '0' >= below) return std::nullopt;
+  return s[0] - '0';
+}
+
+// "main C R" or "second C R".
+std::optional<int> parse_place(std::string_view text) {
+  const auto w = words(text);
+  if (w.size() != 3) return std::nullopt;
+  const bool main = w[0] == "main";
+  if (!main && w[0] != "second") return std::nullopt;
+  const auto column = small_number(w[1], main ? 8 : 4);
+  const auto row = small_number(w[2], main ? 8 : 4);
+  if (!column || !row) return std::nullopt;
+  return main ? *column * 8 + *row : 64 + *column * 4 + *row;
+}
+
+int key_index(const PhysicalKey& key) {
+  return static_cast<int>(&key - kPhysicalKeys);
+}
+
+}  // namespace
+
+int key_place_of(uint16_t code) {
+  for (int p = 0; p < kKeyPlaceCount; ++p)
+    if (key_place_code(p) == code) return p;
+  return -1;
+}
+
+std::string key_place_name(int place) {
+  if (place < kMainPlaceCount)
+    return "main " + std::to_string(place / 8) + " " + std::to_string(place % 8);
+  return "second " + std::to_string((place - 64) / 4) + " " + std::to_string((place - 64) % 4);
+}
+
+std::vector<uint16_t> KeyMap::codes_for(const PhysicalKey* key, uint16_t vk) const {
+  if (key) {
+    if (const auto& e = entries_[key_index(*key)]) {
+      std::vector<uint16_t> codes;
+      for (int p : *e) codes.push_back(key_place_code(p));
+      return codes;
+    }
+  }
+  return {Machine::readmask(vk)};
+}
+
+const std::optional<std::vector<int>>& KeyMap::entry(const PhysicalKey& key) const {
+  return entries_[key_index(key)];
+}
+
+void KeyMap::set(const PhysicalKey& key, std::vector<int> places) {
+  entries_[key_index(key)] = std::move(places);
+}
+
+bool KeyMap::empty() const {
+  return std::none_of(entries_.begin(), entries_.end(),
+                      [](const auto& e) { return e.has_value(); }) &&
+         std::all_of(legends_.begin(), legends_.end(), [](const auto& l) { return l.empty(); });
+}
+
+std::string KeyMap::to_text() const {
+  std::string out;
+  for (int k = 0; k < kPhysicalKeyCount; ++k) {
+    const auto& e = entries_[k];
+    if (!e) continue;
+    out += std::string(kPhysicalKeys[k].code) + " =";
+    if (e->empty()) out += " none";
+    for (size_t i = 0; i < e->size(); ++i) out += (i ? " + " : " ") + key_place_name((*e)[i]);
+    out += "\n";
+  }
+  for (int p = 0; p < kKeyPlaceCount; ++p)
+    if (!legends_[p].empty()) out += "legend " + key_place_name(p) + " = " + legends_[p] + "\n";
+  return out;
+}
+
+KeyMap parse_key_map(std::string_view text, const std::string& origin) {
+  KeyMap map;
+  std::array<bool, kPhysicalKeyCount> named{};
+  size_t number = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    auto bad = [&] {
+      return IoError(io_code::kBadKeyMapLine,
+                     IoError::message_for(io_code::kBadKeyMapLine) + " " + std::to_string(number))
+          .with_path(origin);
+    };
+    line = trim(line);
+    if (line.empty() || line.front() == '#') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) throw bad();
+    const std::string_view left = trim(line.substr(0, eq));
+    std::string_view right = trim(line.substr(eq + 1));
+    // A legend's text is the rest of the line as it stands, '#' and all.
+    if (left.substr(0, 7) == "legend ") {
+      const auto place = parse_place(left.substr(7));
+      if (!place || right.empty() || !map.legend(*place).empty()) throw bad();
+      map.set_legend(*place, std::string(right));
+      continue;
+    }
+    if (const size_t hash = right.find('#'); hash != std::string_view::npos)
+      right = trim(right.substr(0, hash));
+    const PhysicalKey* key = physical_key_by_code(left);
+    if (!key || named[key_index(*key)] || right.empty()) throw bad();
+    named[key_index(*key)] = true;
+    std::vector<int> places;
+    if (right != "none") {
+      while (true) {
+        const size_t plus = right.find('+');
+        const auto place = parse_place(right.substr(0, plus));
+        if (!place) throw bad();
+        if (std::find(places.begin(), places.end(), *place) == places.end())
+          places.push_back(*place);
+        if (plus == std::string_view::npos) break;
+        right.remove_prefix(plus + 1);
+      }
+    }
+    map.set(*key, std::move(places));
+  }
+  return map;
+}
+
+bool is_key_map_name(std::string_view arg) {
+  return !arg.empty() && std::all_of(arg.begin(), arg.end(), [](char c) {
+    return std::islower(static_cast<unsigned char>(c)) ||
+           std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+  });
+}
+
+std::string shipped_key_map_path(const std::string& folder, std::string_view name) {
+  return folder + std::string(name) + ".keymap";
+}
+
+KeyMap load_key_map(const std::string& file_or_name, const std::string& folder) {
+  if (file_or_name == kMachineKeyMapName) return {};
+  const std::string path =
+      is_key_map_name(file_or_name) ? shipped_key_map_path(folder, file_or_name) : file_or_name;
+  // A map is a page of text; anything far larger is not one.
+  const std::vector<uint8_t> bytes = read_file_bytes(path, 1 << 20, true);
+  return parse_key_map(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                       path);
+}
+
+}  // namespace zemtar
