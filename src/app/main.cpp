@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
   if (!cl.rom.isEmpty()) MainForm.emulator().set_rom_path(zemtar::encode_file_name(cl.rom));
   if (!cl.keymap.isEmpty()) {
     try {
-      MainForm.set_key_map(zemtar::load_key_map(zemtar::encode_file_name(cl.keymap),
-                                                zemtar::data_dir()));
+      MainForm.set_key_map(
+          zemtar::load_key_map(zemtar::encode_file_name(cl.keymap), zemtar::data_dir()));
     } catch (const zemtar::IoError& e) {
       std::fprintf(stderr, "zemtar: %s\n", e.message_with_path().c_str());
       return 1;
