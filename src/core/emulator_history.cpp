@@ -57,10 +57,13 @@ class StateReader {
   size_t at_ = 0;
 };
 
+// One place a source holds; a source that holds none (a key a map silences) has one slot
+// with kNoPlace.
 struct HeldKey {
   uint32_t source = 0;
-  uint16_t vk = 0;
+  uint16_t code = 0;
 };
+constexpr uint16_t kNoPlace = 0xFFFF;
 
 // Everything of the machine that makes its run and its picture what they are, and that a
 // snapshot leaves out (or keeps only the low byte of). The screen cache is here because a draw
@@ -148,10 +151,13 @@ std::vector<uint8_t> Emulator::capture_state() const {
     out.resize(out.size() + sizeof(ScreenBitmap::pixels));
   HeldKey held[kHeldSlots];
   size_t n = 0;
-  for (const auto& [source, vk] : held_)
-    if (n < kHeldSlots) held[n++] = HeldKey{source, vk};
+  for (const auto& [source, codes] : held_) {
+    if (codes.empty() && n < kHeldSlots) held[n++] = HeldKey{source, kNoPlace};
+    for (uint16_t code : codes)
+      if (n < kHeldSlots) held[n++] = HeldKey{source, code};
+  }
   w(static_cast<uint8_t>(n));
-  for (const HeldKey& h : held) w(h.source), w(h.vk);
+  for (const HeldKey& h : held) w(h.source), w(h.code);
   return out;
 }
 
@@ -248,8 +254,10 @@ void Emulator::restore_state(std::span<const uint8_t> state) {
   held_.clear();
   for (size_t i = 0; i < kHeldSlots; ++i) {
     HeldKey h;
-    r(h.source), r(h.vk);
-    if (i < n) held_[h.source] = h.vk;
+    r(h.source), r(h.code);
+    if (i >= n) continue;
+    auto& codes = held_[h.source];
+    if (h.code != kNoPlace) codes.push_back(h.code);
   }
 }
 

@@ -51,6 +51,7 @@ struct Op {
     kBreak,
     kClearBreaks,
     kReleaseKeys,
+    kKeyDownAt,  // a key map's press: a = two matrix codes (low, high; 0 for none), b = source
   } kind;
   uint32_t a = 0, b = 0;
   const char* text = "";
@@ -109,6 +110,13 @@ void play(Machine2& m, const Script& run, uint64_t stop_frame = ~uint64_t{0}) {
       case Op::kBreak: emu.debugger().set_breakpoint(static_cast<uint16_t>(op.a)); break;
       case Op::kClearBreaks: emu.debugger().clear_breakpoints(); break;
       case Op::kReleaseKeys: emu.release_all_keys(); break;
+      case Op::kKeyDownAt: {
+        std::vector<uint16_t> codes;
+        for (uint32_t code : {op.a & 0xFFFF, op.a >> 16})
+          if (code) codes.push_back(static_cast<uint16_t>(code));
+        emu.key_down_at(codes, op.b);
+        break;
+      }
     }
   }
 }
@@ -150,6 +158,19 @@ const std::vector<Script>& runs() {
         {Op::kFrames, 50},
         {Op::kReleaseKeys},
         {Op::kFrames, 120}}},
+      {"keys through a key map: a chord, a silenced key, a place no table reaches",
+       {{Op::kFrames, 60},
+        {Op::kKeyDownAt, 0x70FF | 0x22FF << 16, 0x1B},
+        {Op::kFrames, 3},
+        {Op::kKeyDownAt, 0, 0x09},
+        {Op::kKeyUp, 0x1B, 0x1B},
+        {Op::kFrames, 20},
+        {Op::kKeyDownAt, 0x32FF, 0xBA},
+        {Op::kFrames, 40},
+        {Op::kKeyUp, 0xBA, 0xBA},
+        {Op::kFrames, 50},
+        {Op::kReleaseKeys},
+        {Op::kFrames, 60}}},
       {"load and keys on the demo",
        {{Op::kFrames, 30},
         {Op::kLoadDemo},

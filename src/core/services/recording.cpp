@@ -77,7 +77,7 @@ class Reader {
 };
 
 bool has_bytes(EventKind k) {
-  return k == EventKind::kLoad || k == EventKind::kReset;
+  return k == EventKind::kLoad || k == EventKind::kReset || k == EventKind::kKeyDownAt;
 }
 
 void check_event(const Event& e) {
