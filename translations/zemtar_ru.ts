@@ -4,6 +4,10 @@
 <context>
     <name>CommandLine</name>
     <message>
+        <source>--keymap needs a file or a name</source>
+        <translation>после --keymap нужен файл или имя</translation>
+    </message>
+    <message>
         <source>--rom needs a file</source>
         <translation>после --rom нужен файл</translation>
     </message>
@@ -16,18 +20,24 @@
         <translation>не более одного ФАЙЛА</translation>
     </message>
     <message>
-        <source>usage: zemtar [--rom FILE] [FILE]
+        <source>usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]
 Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is
 loaded once the machine has started, as if dropped on the window.
   --rom FILE     the ROM image to use instead of the program's bios.dat
+  --keymap FILE|NAME
+                 send the host keys through a key map: a file, or full for the
+                 map shipped beside the firmware (for this run only)
   -h, --help     show this help and exit
   -v, --version  show the version and exit
 Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 </source>
-        <translation>использование: zemtar [--rom ФАЙЛ] [ФАЙЛ]
+        <translation>использование: zemtar [--rom ФАЙЛ] [--keymap ФАЙЛ|ИМЯ] [ФАЙЛ]
 Запускает эмулятор ПК-01 «Львов». ФАЙЛ, образ кассеты (.lvt) или снимок состояния (.sav),
 загружается, как только машина запустится, так, будто его перетащили на окно.
   --rom ФАЙЛ     образ ПЗУ вместо bios.dat программы
+  --keymap ФАЙЛ|ИМЯ
+                 пропускать клавиши через раскладку клавиш: файл или full для
+                 раскладки, поставляемой рядом с прошивкой (только на этот запуск)
   -h, --help     показать эту справку и выйти
   -v, --version  показать версию и выйти
 Собственные параметры Qt (-platform ИМЯ, -display ДИСПЛЕЙ, ...) тоже работают.
@@ -40,6 +50,10 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 </context>
 <context>
     <name>IoError</name>
+    <message>
+        <source>Bad key map line</source>
+        <translation>Неверная строка раскладки клавиш</translation>
+    </message>
     <message>
         <source>File not found</source>
         <translation>Файл не найден</translation>

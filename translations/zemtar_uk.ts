@@ -4,6 +4,10 @@
 <context>
     <name>CommandLine</name>
     <message>
+        <source>--keymap needs a file or a name</source>
+        <translation>після --keymap потрібен файл або назва</translation>
+    </message>
+    <message>
         <source>--rom needs a file</source>
         <translation>після --rom потрібен файл</translation>
     </message>
@@ -16,18 +20,24 @@
         <translation>не більше одного ФАЙЛУ</translation>
     </message>
     <message>
-        <source>usage: zemtar [--rom FILE] [FILE]
+        <source>usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]
 Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is
 loaded once the machine has started, as if dropped on the window.
   --rom FILE     the ROM image to use instead of the program's bios.dat
+  --keymap FILE|NAME
+                 send the host keys through a key map: a file, or full for the
+                 map shipped beside the firmware (for this run only)
   -h, --help     show this help and exit
   -v, --version  show the version and exit
 Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 </source>
-        <translation>використання: zemtar [--rom ФАЙЛ] [ФАЙЛ]
+        <translation>використання: zemtar [--rom ФАЙЛ] [--keymap ФАЙЛ|НАЗВА] [ФАЙЛ]
 Запускає емулятор ПК-01 «Львів». ФАЙЛ, образ касети (.lvt) або знімок стану (.sav),
 завантажується, щойно машина запуститься, так, наче його перетягнули на вікно.
   --rom ФАЙЛ     образ ПЗП замість bios.dat програми
+  --keymap ФАЙЛ|НАЗВА
+                 пропускати клавіші через розкладку клавіш: файл або full для
+                 розкладки, що постачається поруч із прошивкою (лише на цей запуск)
   -h, --help     показати цю довідку й вийти
   -v, --version  показати версію й вийти
 Власні параметри Qt (-platform НАЗВА, -display ДИСПЛЕЙ, ...) теж працюють.
@@ -40,6 +50,10 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 </context>
 <context>
     <name>IoError</name>
+    <message>
+        <source>Bad key map line</source>
+        <translation>Неправильний рядок розкладки клавіш</translation>
+    </message>
     <message>
         <source>File not found</source>
         <translation>Файл не знайдено</translation>

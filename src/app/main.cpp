@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/services/key_map.h"
 #include "ui/command_line.h"
+#include "ui/error_text.h"
 #include "ui/file_names.h"
 #include "ui/language.h"
 #include "ui/main_form.h"
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
       MainForm.set_key_map(
           zemtar::load_key_map(zemtar::encode_file_name(cl.keymap), zemtar::data_dir()));
     } catch (const zemtar::IoError& e) {
-      std::fprintf(stderr, "zemtar: %s\n", e.message_with_path().c_str());
+      const QString where = e.path().empty() ? QString() : ": " + QString::fromStdString(e.path());
+      std::fprintf(stderr, "zemtar: %s%s\n", qPrintable(zemtar::error_text(e)), qPrintable(where));
       return 1;
     }
   }

@@ -38,6 +38,7 @@ constexpr Entry kMessages[] = {
     {io_code::kRecordingOtherVersion,
      QT_TRANSLATE_NOOP("IoError", "Recording is from another version of Zemtar")},
     {io_code::kRecordingDamaged, QT_TRANSLATE_NOOP("IoError", "Recording is damaged")},
+    {io_code::kBadKeyMapLine, QT_TRANSLATE_NOOP("IoError", "Bad key map line")},
 };
 
 }  // namespace

@@ -233,11 +233,11 @@ class LanguageTest : public QObject {
       QStringList args;
       QString start;
     } rows[] = {
-        {"uk_UA.UTF-8", home.path(), {"--help"}, "використання: zemtar [--rom ФАЙЛ] [ФАЙЛ]\n"},
-        {"ru_RU.UTF-8", home.path(), {"--help"}, "использование: zemtar [--rom ФАЙЛ] [ФАЙЛ]\n"},
-        {"C", home.path(), {"--help"}, "usage: zemtar [--rom FILE] [FILE]\n"},
-        {"de_DE.UTF-8", home.path(), {"--help"}, "usage: zemtar [--rom FILE] [FILE]\n"},
-        {"ru_RU.UTF-8", chose_english.path(), {"--help"}, "usage: zemtar [--rom FILE] [FILE]\n"},
+        {"uk_UA.UTF-8", home.path(), {"--help"}, "використання: zemtar [--rom ФАЙЛ] [--keymap ФАЙЛ|НАЗВА] [ФАЙЛ]\n"},
+        {"ru_RU.UTF-8", home.path(), {"--help"}, "использование: zemtar [--rom ФАЙЛ] [--keymap ФАЙЛ|ИМЯ] [ФАЙЛ]\n"},
+        {"C", home.path(), {"--help"}, "usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]\n"},
+        {"de_DE.UTF-8", home.path(), {"--help"}, "usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]\n"},
+        {"ru_RU.UTF-8", chose_english.path(), {"--help"}, "usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]\n"},
         {"uk_UA.UTF-8",
          home.path(),
          {"-platform", "offscreen", "--bogus"},
