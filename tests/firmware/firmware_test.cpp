@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/layout.h"
+#include "core/services/key_map.h"
 #include "support/headless.h"
 #include "support/palette_model.h"
 #include "support/temp_dir.h"
@@ -262,6 +263,23 @@ TEST(FirmwareImage, FontHasADistinctGlyphForEveryPrintableCharacter) {
       EXPECT_NE(g[a], g[b]) << static_cast<char>(0x20 + a) << " and "
                             << static_cast<char>(0x20 + b);
   }
+}
+
+// The window's and the page's key legends are the ROM's own key table.
+TEST(FirmwareImage, KeyLegendsAreTheRomsKeyTable) {
+  const std::vector<uint8_t> rom = read_bytes(kBin + "/bios.dat");
+  const char* tables[] = {"KEYMAP", "KEYMAP_SHIFT"};
+  for (int t = 0; t < 2; ++t) {
+    const int at = layout::kRomHeaderSize + label("zemtar.lst", tables[t]) - layout::kRomStart;
+    ASSERT_LE(at + 64, static_cast<int>(rom.size()));
+    for (int place = 0; place < 64; ++place)
+      EXPECT_EQ(rom[at + place], static_cast<uint8_t>(zemtar::kZemtarKeys[t][place]))
+          << tables[t] << " place " << place;
+  }
+  std::vector<uint8_t> ram(0x10000);
+  EXPECT_FALSE(zemtar::is_zemtar_firmware(ram.data()));
+  std::copy(rom.begin() + layout::kRomHeaderSize, rom.end(), ram.begin() + 0xC000);
+  EXPECT_TRUE(zemtar::is_zemtar_firmware(ram.data()));
 }
 
 // ---- Start-up ----

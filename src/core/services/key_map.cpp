@@ -6,6 +6,7 @@
 #include "../byte_file.h"
 #include "../io_error.h"
 #include "../machine.h"
+#include "text_typer.h"
 
 namespace zemtar {
 
@@ -66,6 +67,58 @@ std::string key_place_name(int place) {
   if (place < kMainPlaceCount)
     return "main " + std::to_string(place / 8) + " " + std::to_string(place % 8);
   return "second " + std::to_string((place - 64) / 4) + " " + std::to_string((place - 64) % 4);
+}
+
+// The firmware's characters by place (keymap and keymap_shift in keyboard.a80); '\0' none.
+const char kZemtarKeys[2][kMainPlaceCount + 1] = {
+    "678-=+09"
+    "G[]\r\0\0HZ"
+    "ROL\b.\0VD"
+    " B;'/\\\0,"
+    "\0\0\0"
+    "54321"
+    "\0\0JNEKUC"
+    "\0\0\0PAWYF"
+    "\0Q`XTIMS",
+    "^&*_+-)("
+    "g{}\r\0\0hz"
+    "rol\b>\0vd"
+    " b:\"?|\0<"
+    "\0\0\0"
+    "%$#@!"
+    "\0\0jnekuc"
+    "\0\0\0pawyf"
+    "\0q~xtims",
+};
+
+std::string zemtar_firmware_legend(int place) {
+  // Keys that type no printable character: Enter, Backspace, Shift, Space, then the second
+  // matrix as the firmware's key codes name them (api.a80).
+  struct Named {
+    int place;
+    const char* legend;
+  };
+  static constexpr Named kNamed[] = {
+      {1 * 8 + 3, "\u21B5"}, {2 * 8 + 3, "\u232B"}, {7 * 8 + 0, "\u21E7"}, {3 * 8 + 0, "\u2423"},
+      {64 + 8, "Home"},      {64 + 9, "F5"},        {64 + 10, "F4"},       {64 + 11, "F3"},
+      {64 + 12, "\u2192"},   {64 + 13, "\u2191"},   {64 + 14, "\u2190"},   {64 + 15, "\u2193"},
+  };
+  for (const Named& n : kNamed)
+    if (n.place == place) return n.legend;
+  if (place >= kMainPlaceCount) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return std::string("8") + kHex[place - 64] + "h";
+  }
+  const char plain = kZemtarKeys[0][place], shifted = kZemtarKeys[1][place];
+  if (plain < ' ' || plain == ' ') return "";
+  // Letters type upper case and Shift lower case; a legend shows the capital alone.
+  if ((plain >= 'A' && plain <= 'Z') || shifted == plain) return std::string(1, plain);
+  return std::string(1, plain) + " " + shifted;
+}
+
+bool is_zemtar_firmware(const uint8_t* ram) {
+  // The signature at ZEMTAR_SIG (C01Eh) of the firmware's jump table.
+  return std::string_view(reinterpret_cast<const char*>(ram + 0xC01E), 6) == "ZEMTAR";
 }
 
 std::vector<uint16_t> KeyMap::codes_for(const PhysicalKey* key, uint16_t vk) const {

@@ -30,6 +30,14 @@ int key_place_of(uint16_t code);
 // "main 3 2" or "second 0 1".
 std::string key_place_name(int place);
 
+// What the Zemtar firmware types at a place, as a short UTF-8 legend: "A a", "1 !", a symbol
+// for Enter, Shift and the like, "80h" for a key code; "" where it types nothing.
+std::string zemtar_firmware_legend(int place);
+// The firmware's own table behind the legends: [0] without Shift, [1] with, by main place.
+extern const char kZemtarKeys[2][kMainPlaceCount + 1];
+// Whether the ROM in ram (C000h on) is the Zemtar firmware, whose legends those are.
+bool is_zemtar_firmware(const uint8_t* ram);
+
 class KeyMap {
  public:
   // The places the key presses: the map's, or else the one of the machine's table for vk.
