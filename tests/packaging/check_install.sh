@@ -39,7 +39,7 @@ desktop=$share/applications/zemtar.desktop
 mime=$share/mime/packages/zemtar.xml
 metainfo=$(ls "$share"/metainfo/*.metainfo.xml 2>/dev/null | head -n 1)
 for f in "$prefix/bin/zemtar" "$prefix/bin/zemtar-headless" "$desktop" "$mime" "$metainfo" \
-  "$share"/zemtar/{bios.dat,bios.sym,demo.lvt,hello.lvt} "$share/icons/hicolor/scalable/apps/zemtar.svg" \
+  "$share"/zemtar/{bios.dat,bios.sym,demo.lvt,hello.lvt,full.keymap} "$share/icons/hicolor/scalable/apps/zemtar.svg" \
   "$share"/man/man1/{zemtar,zemtar-headless}.1.gz "$share"/doc/zemtar/{copyright,changelog.gz}; do
   [ -e "$f" ] || fail "not installed: $f"
 done
@@ -48,10 +48,12 @@ for p in zemtar zemtar-headless; do
 done
 [ -z "$(ls "$prefix/lib" 2>/dev/null)" ] || fail "files in lib/: $(ls "$prefix/lib")"
 
-# The programs find their data in share/zemtar/ from bin/: the ROM image and its labels.
+# The programs find their data in share/zemtar/ from bin/: the ROM image, its labels, the key
+# map named full.
 # Their settings and saves go to the test's folders, never the user's.
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-(cd "$work" && "$prefix/bin/zemtar-headless" --frames 10 --screenshot x.png --disasm KB_TICK 1 >disasm.txt) ||
+(cd "$work" && "$prefix/bin/zemtar-headless" --keymap full --frames 10 --screenshot x.png \
+  --disasm KB_TICK 1 >disasm.txt) ||
   fail "zemtar-headless does not run from $prefix/bin"
 # An unknown label fails the run; a known one disassembles at its address.
 kb_tick=$(sed -n 's/^KB_TICK = //p' "$share/zemtar/bios.sym")
