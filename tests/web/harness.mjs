@@ -27,14 +27,16 @@ const types = {
 };
 
 // Serves the page at / and the benchmark module at /bench/. Records every request. replaced maps
-// paths to bytes served instead of the site's (or beside them), and may change while it runs.
-export async function serve() {
+// paths to bytes served instead of the site's (or beside them), and may change while it runs;
+// headers go with every answer (a CORS allowance).
+export async function serve({ headers = {} } = {}) {
   const requests = [];
   const replaced = {};
   const server = http.createServer((req, res) => {
     requests.push(req.url);
     const url = new URL(req.url, 'http://localhost');
     let file;
+    for (const [k, v] of Object.entries(headers)) res.setHeader(k, v);
     if (url.pathname in replaced) {
       res.writeHead(200, { 'content-type': types[path.extname(url.pathname)] ?? 'application/octet-stream' });
       res.end(replaced[url.pathname]);
@@ -107,7 +109,8 @@ export async function launch() {
 
 // A page that may talk to origin only, with every console error and page error kept.
 // languages: what navigator.languages says in the page, instead of the browser's own.
-export async function open_page(browser, origin, url, { wait_ready = true, languages = null } = {}) {
+// also: more origins the page may ask.
+export async function open_page(browser, origin, url, { wait_ready = true, languages = null, also = [] } = {}) {
   const page = await browser.newPage();
   if (languages) {
     await page.evaluateOnNewDocument((ls) => {
@@ -119,7 +122,7 @@ export async function open_page(browser, origin, url, { wait_ready = true, langu
   await page.setRequestInterception(true);
   page.on('request', (req) => {
     const u = req.url();
-    if (u.startsWith(origin + '/') || u.startsWith('blob:') || u.startsWith('data:')) req.continue();
+    if ([origin, ...also].some((o) => u.startsWith(o + '/')) || u.startsWith('blob:') || u.startsWith('data:')) req.continue();
     else {
       problems.push(`request to another host: ${u}`);
       req.abort();

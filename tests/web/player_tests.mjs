@@ -40,8 +40,12 @@ async function link_test(browser, server, check, work, files) {
     { name: 'the same in the # part, the address absolute', query: `?manual#tape=${server.origin}/hello.lvt&autotype=HELP%0A`, file: hello, text: 'HELP\n' },
     { name: 'snapshot by link', query: '?manual&snapshot=files/demo-moved.sav', file: files.snapshot },
   ];
+  // Another host: one that allows the page by CORS, one that does not.
+  const allowing = await h.serve({ headers: { 'access-control-allow-origin': '*' } });
+  const other = await h.serve();
+  cases.push({ name: 'a tape from another host that allows it', query: `?manual&tape=${allowing.origin}/hello.lvt`, file: hello });
   for (const c of cases) {
-    const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/${c.query}`);
+    const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/${c.query}`, { also: [allowing.origin] });
     const loaded_at = await run_link(page, 20);
     // zemtar-headless --type runs the frames of typing but the last, which the page runs too.
     const args = ['--frames', String(loaded_at), '--load', c.file];
@@ -54,6 +58,20 @@ async function link_test(browser, server, check, work, files) {
     check(problems.length === 0 && (await error_text(page)) === null, `${c.name}: no message, no stray request ${problems.join('; ')}`);
     await page.close();
   }
+  {
+    const url = `${other.origin}/hello.lvt`;
+    const { page } = await h.open_page(browser, server.origin, `${server.origin}/?manual&tape=${url}`, { also: [other.origin] });
+    let shown = null;
+    for (let i = 0; i < 100 && shown === null; ++i) {
+      await page.evaluate(() => new Promise((r) => setTimeout(() => r(window.zemtar.run_frames(5)), 10)));
+      shown = await error_text(page);
+    }
+    check(shown === `The tape could not be fetched.\n${url}` && (await page.evaluate(() => window.zemtar.loaded_at())) === null,
+      `a tape from another host that does not allow it: ${JSON.stringify(shown)}`);
+    await page.close();
+  }
+  await allowing.close();
+  await other.close();
 }
 
 // Bad parameters and files that cannot be had: the desktop's message with the file's name, and
