@@ -29,7 +29,8 @@ const types = {
 // Serves the page at / and the benchmark module at /bench/. Records every request. replaced maps
 // paths to bytes served instead of the site's (or beside them), and may change while it runs;
 // headers go with every answer (a CORS allowance).
-export async function serve({ headers = {} } = {}) {
+// dir: another build's site instead of this one's.
+export async function serve({ headers = {}, dir = site } = {}) {
   const requests = [];
   const replaced = {};
   const server = http.createServer((req, res) => {
@@ -48,7 +49,7 @@ export async function serve({ headers = {} } = {}) {
       return;
     }
     else if (url.pathname.startsWith('/bench/')) file = path.join(bench_dir, url.pathname.slice(7));
-    else file = path.join(site, url.pathname === '/' ? 'index.html' : url.pathname.slice(1));
+    else file = path.join(dir, url.pathname === '/' ? 'index.html' : url.pathname.slice(1));
     fs.readFile(file, (err, data) => {
       if (err) {
         res.writeHead(404);
