@@ -261,8 +261,9 @@ export async function createPlayer(element, options = {}) {
     return result;
   }
   // A tape or a snapshot: an address (fetched), or bytes with a name (or { name, what, now }).
-  // It loads once the program in the ROM has started (at once when it has), after the loads
-  // asked before it; with now, at once whatever waits (a file the user chose, as on the desktop).
+  // It loads at the first frame in which the program waits for keys (the core's load at start),
+  // after the loads asked before it; with now, at once whatever waits (a file the user chose, as
+  // on the desktop).
   // Resolves to the file's name, or null when a file the user chose came first.
   function load(source, how = {}) {
     const { name = 'zemtar.lvt', what = 'tape', now = false } = typeof how === 'string' ? { name: how } : how;
