@@ -166,6 +166,32 @@ export function error_text(message, code) {
   return dot < 0 ? message : own + message.slice(dot);
 }
 
+// Texts that are the same in every language: the name, and the languages' own names.
+const SAME = new Set(['Zemtar', 'English', 'Українська', 'Русский']);
+
+// The page's English texts that the current language has no translation for (the tests ask).
+export function missing_texts(root = document.body) {
+  if (current === 'en') return [];
+  const missing = new Set();
+  const need = (english) => {
+    const key = english.trim();
+    if (/\p{L}/u.test(key) && !SAME.has(key) && !(TEXTS[current] && TEXTS[current][key])) missing.add(key);
+  };
+  const walk = (node) => {
+    if (node.nodeType === Node.TEXT_NODE) {
+      need(originals.has(node) ? originals.get(node) : node.nodeValue);
+      return;
+    }
+    if (node.nodeType !== Node.ELEMENT_NODE || node.tagName === 'SCRIPT' || node.tagName === 'PRE') return;
+    if (node.id === 'rom-name') return;  // the user's file name
+    const kept = originals.get(node) || {};
+    for (const a of ATTRIBUTES) if (node.hasAttribute(a)) need(kept[a] ?? node.getAttribute(a));
+    for (const child of node.childNodes) walk(child);
+  };
+  walk(root);
+  return [...missing];
+}
+
 // The English of every text node and attribute, kept on first sight, so that a switch back
 // finds it again.
 const originals = new WeakMap();
@@ -181,6 +207,7 @@ function translate_node(node) {
     return;
   }
   if (node.nodeType !== Node.ELEMENT_NODE || node.tagName === 'SCRIPT' || node.tagName === 'PRE') return;
+  if (node.id === 'rom-name') return;
   let kept = originals.get(node);
   if (!kept) {
     kept = {};

@@ -2,7 +2,7 @@
 // saves kept in the browser, and the offline copy.
 import { createPlayer, fetch_bytes, PlayerError } from './player.js';
 import { delete_save, get_save, list_saves, put_save } from './saves.js';
-import { apply_language, chosen_language, error_text, language, t } from './i18n.js';
+import { apply_language, chosen_language, error_text, language, missing_texts, t } from './i18n.js';
 
 const ROM_KEY = 'zemtar.rom';
 
@@ -421,5 +421,6 @@ window.zemtar = {
   load_at_start: (bytes, name) => {
     player.load(Uint8Array.from(bytes), { name }).then(loaded, report);
   },
+  missing_texts,
 };
 document.documentElement.dataset.ready = 'true';

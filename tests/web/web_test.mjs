@@ -481,6 +481,8 @@ async function language_test(browser, origin) {
     const shown = await page.$eval('#error-text', (e) => e.textContent);
     check(shown === `${row.error}\nnotes.lvt`, `${what}: the error box reads ${JSON.stringify(shown)}`);
     check(await page.evaluate(() => localStorage.length) === 0, `${what}: nothing kept without a choice`);
+    const missing = await page.evaluate(() => window.zemtar.missing_texts());
+    check(missing.length === 0, `${what}: every text of the page translated ${JSON.stringify(missing)}`);
     check(problems.length === 0, `${what}: no console error ${problems.join('; ')}`);
     await page.close();
   }
