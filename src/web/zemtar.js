@@ -421,6 +421,6 @@ window.zemtar = {
   load_at_start: (bytes, name) => {
     player.load(Uint8Array.from(bytes), { name }).then(loaded, report);
   },
-  missing_texts,
+  missing_texts: (others = []) => missing_texts(document.body, others),
 };
 document.documentElement.dataset.ready = 'true';

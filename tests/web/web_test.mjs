@@ -462,6 +462,13 @@ async function load_at_start_test(browser, origin) {
 // The page in the browser's language, a choice in its menu kept across a reload only once made,
 // and the core's errors in the page's language.
 async function language_test(browser, origin) {
+  // The messages the page's scripts show: t('...'), PlayerError('...') and the fetch failures.
+  const messages = new Set();
+  for (const f of fs.readdirSync(h.site).filter((n) => n.endsWith('.js') && !n.startsWith('zemtar-core'))) {
+    const source = fs.readFileSync(path.join(h.site, f), 'utf8');
+    for (const m of source.matchAll(/\b(?:t|PlayerError)\(\s*'((?:[^'\\]|\\.)+)'/g)) messages.add(m[1].replace(/\\'/g, "'"));
+    for (const m of source.matchAll(/^\s+\w+: '(The [^']+ could not be fetched\.)',$/gm)) messages.add(m[1]);
+  }
   const texts = async (page) =>
     page.evaluate(() => ['reset', 'paste', 'hint'].map((id) => document.getElementById(id).textContent.trim()));
   const rows = [
@@ -481,7 +488,7 @@ async function language_test(browser, origin) {
     const shown = await page.$eval('#error-text', (e) => e.textContent);
     check(shown === `${row.error}\nnotes.lvt`, `${what}: the error box reads ${JSON.stringify(shown)}`);
     check(await page.evaluate(() => localStorage.length) === 0, `${what}: nothing kept without a choice`);
-    const missing = await page.evaluate(() => window.zemtar.missing_texts());
+    const missing = await page.evaluate((m) => window.zemtar.missing_texts(m), [...messages]);
     check(missing.length === 0, `${what}: every text of the page translated ${JSON.stringify(missing)}`);
     check(problems.length === 0, `${what}: no console error ${problems.join('; ')}`);
     await page.close();
