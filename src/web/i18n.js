@@ -50,27 +50,10 @@ const TEXTS = {
     'The ROM image could not be fetched.': 'Не вдалося отримати образ ПЗП.',
     'The address parameter is not understood.': 'Незрозумілий параметр адреси.',
     'Cannot keep the ROM image.': 'Не вдалося зберегти образ ПЗП.',
-    'Quick save': 'Швидке збереження',
-    'Quick load': 'Швидке завантаження',
-    'Kept saves…': 'Збережені знімки…',
-    'Kept saves': 'Збережені знімки',
-    'No saves are kept in this browser.': 'У цьому браузері немає збережених знімків.',
-    'Close': 'Закрити',
-    'Download': 'Завантажити на диск',
-    'Delete': 'Видалити',
-    'The snapshot could not be fetched.': 'Не вдалося отримати знімок стану.',
-    'The ROM image could not be fetched.': 'Не вдалося отримати образ ПЗП.',
-    'No quick save for this program yet.': 'Для цієї програми ще немає швидкого збереження.',
-    'The address parameter is not understood.': 'Параметр адреси незрозумілий.',
-    'The quick save could not be kept in this browser.': 'Не вдалося зберегти швидке збереження в цьому браузері.',
     'There is no such speed.': 'Такої швидкості немає.',
     'The ROM image kept in this browser could not be read, so it is forgotten.':
       'Образ ПЗП, збережений у цьому браузері, не вдалося прочитати, тож його забуто.',
     'The ROM image is too large to keep in this browser.': 'Образ ПЗП завеликий, щоб зберегти його в цьому браузері.',
-    'The ROM image is too large to keep in this browser.':
-      'Образ ПЗП завеликий, щоб зберігати його в цьому браузері.',
-    'The ROM image kept in this browser could not be read, so it is forgotten.':
-      'Не вдалося прочитати образ ПЗП, збережений у цьому браузері, тож його забуто.',
   },
   ru: {
     'Open': 'Открыть',
@@ -120,27 +103,10 @@ const TEXTS = {
     'The ROM image could not be fetched.': 'Не удалось получить образ ПЗУ.',
     'The address parameter is not understood.': 'Непонятный параметр адреса.',
     'Cannot keep the ROM image.': 'Не удалось сохранить образ ПЗУ.',
-    'Quick save': 'Быстрое сохранение',
-    'Quick load': 'Быстрая загрузка',
-    'Kept saves…': 'Сохранённые снимки…',
-    'Kept saves': 'Сохранённые снимки',
-    'No saves are kept in this browser.': 'В этом браузере нет сохранённых снимков.',
-    'Close': 'Закрыть',
-    'Download': 'Скачать',
-    'Delete': 'Удалить',
-    'The snapshot could not be fetched.': 'Не удалось получить снимок состояния.',
-    'The ROM image could not be fetched.': 'Не удалось получить образ ПЗУ.',
-    'No quick save for this program yet.': 'Для этой программы ещё нет быстрого сохранения.',
-    'The address parameter is not understood.': 'Параметр адреса не распознан.',
-    'The quick save could not be kept in this browser.': 'Не удалось сохранить быстрое сохранение в этом браузере.',
     'There is no such speed.': 'Такой скорости нет.',
     'The ROM image kept in this browser could not be read, so it is forgotten.':
       'Образ ПЗУ, сохранённый в этом браузере, не удалось прочитать, поэтому он забыт.',
     'The ROM image is too large to keep in this browser.': 'Образ ПЗУ слишком велик, чтобы хранить его в этом браузере.',
-    'The ROM image is too large to keep in this browser.':
-      'Образ ПЗУ слишком велик, чтобы хранить его в этом браузере.',
-    'The ROM image kept in this browser could not be read, so it is forgotten.':
-      'Не удалось прочитать образ ПЗУ, сохранённый в этом браузере, поэтому он забыт.',
   },
 };
 
