@@ -21,6 +21,7 @@
 #include "core/services/png.h"
 #include "core/services/recording.h"
 #include "core/services/text_typer.h"
+#include "core/texts.h"
 
 namespace {
 
@@ -207,29 +208,13 @@ bool plausible_address(const std::string& s) {
   return zemtar::SymbolTable::valid_name(base);
 }
 
-// "ADDR" or "ADDR-ADDR" as its first and last address; a leading '-' is no separator.
-std::pair<std::string, std::string> range_parts(const std::string& text) {
-  const size_t dash = text.find('-', 1);
-  if (dash == std::string::npos) return {text, text};
-  return {text.substr(0, dash), text.substr(dash + 1)};
-}
-
 // "8000  3E 3F     MVI A,3FH": the address, the bytes in a column of their own, the text.
 std::string disasm_lines(const Emulator& emu, uint16_t address, long count) {
   std::string out;
-  char line[32 + zemtar::Disassembly::kMaxText];
   for (long k = 0; k < count; ++k) {
-    const zemtar::Disassembly d = zemtar::disassemble(emu, address, &emu.symbols());
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    char bytes[9] = "        ";
-    for (int i = 0; i < d.length; ++i) {
-      bytes[3 * i] = kHex[d.bytes[i] >> 4];
-      bytes[3 * i + 1] = kHex[d.bytes[i] & 15];
-    }
-    const int n = std::snprintf(line, sizeof line, "%04X  %s  %.*s\n", address, bytes,
-                                static_cast<int>(d.text_length), d.chars);
-    out.append(line, static_cast<size_t>(n));
-    address = static_cast<uint16_t>(address + d.length);
+    int length = 1;
+    out += zemtar::listing_line(emu.machine(), address, &emu.symbols(), &length) + "\n";
+    address = static_cast<uint16_t>(address + length);
   }
   return out;
 }
@@ -242,11 +227,6 @@ class TraceWriter final : public zemtar::TraceSink {
   // file null: standard output.
   TraceWriter(const Emulator& emu, std::unique_ptr<AtomicFile> file)
       : emu_(emu), file_(std::move(file)) {
-    for (int i = 0; i < 256; ++i) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      hex_[i][0] = kHex[i >> 4];
-      hex_[i][1] = kHex[i & 15];
-    }
     buffer_.resize(kBufferSize);
   }
   // Ends the trace; raises the first error its writes met.
@@ -275,54 +255,15 @@ class TraceWriter final : public zemtar::TraceSink {
     std::memcpy(p, digits_ + sizeof digits_ - kCountWidth, kCountWidth);
     p += kCountWidth;
     *p++ = ' ';
-    p = hex4(p, r.pc);
-    *p++ = ' ';
-    *p++ = ' ';
-    const uint8_t op = emu_.peek(r.pc);
-    const int length = zemtar::instruction_length(op);
-    const uint8_t b1 = length > 1 ? emu_.peek(static_cast<uint16_t>(r.pc + 1)) : 0;
-    const uint8_t b2 = length > 2 ? emu_.peek(static_cast<uint16_t>(r.pc + 2)) : 0;
-    std::memcpy(p, "          ", 10);
-    p = hex2(p, op);
-    if (length > 1) hex2(p + 1, b1);
-    if (length > 2) hex2(p + 4, b2);
-    p += 8;
-    char* text = p;
-    p += zemtar::write_instruction_text(p, op, b1, b2);
-    while (p < text + 14) *p++ = ' ';
-    std::memcpy(p, " A=", 3);
-    p = hex2(p + 3, r.a);
-    std::memcpy(p, " F=", 3);
-    p += 3;
-    *p++ = (r.f & 0x80) ? 'S' : '-';
-    *p++ = (r.f & 0x40) ? 'Z' : '-';
-    *p++ = (r.f & 0x10) ? 'A' : '-';
-    *p++ = (r.f & 0x04) ? 'P' : '-';
-    *p++ = (r.f & 0x01) ? 'C' : '-';
-    std::memcpy(p, " BC=", 4);
-    p = hex2(hex2(p + 4, r.b), r.c);
-    std::memcpy(p, " DE=", 4);
-    p = hex2(hex2(p + 4, r.d), r.e);
-    std::memcpy(p, " HL=", 4);
-    p = hex2(hex2(p + 4, r.h), r.l);
-    std::memcpy(p, " SP=", 4);
-    p = hex4(p + 4, r.sp);
-    *p++ = '\n';
+    p = zemtar::write_trace_line(p, r, emu_.machine());
     used_ = static_cast<size_t>(p - buffer_.data());
   }
 
  private:
   static constexpr size_t kBufferSize = 1 << 20;
-  static constexpr size_t kMaxLine = 200;
   static constexpr size_t kCountWidth = 12;  // right-aligned; wider counts show their low digits
+  static constexpr size_t kMaxLine = kCountWidth + 1 + zemtar::kMaxTraceLine;
 
-  char* hex2(char* p, uint8_t v) const {
-    std::memcpy(p, hex_[v], 2);
-    return p + 2;
-  }
-  char* hex4(char* p, uint16_t v) const {
-    return hex2(hex2(p, static_cast<uint8_t>(v >> 8)), static_cast<uint8_t>(v));
-  }
   // digits_ holds the count right-aligned, blanks in front; small steps are added digit by
   // digit, anything else is written anew.
   void put_tstates(uint64_t t) {
@@ -362,7 +303,6 @@ class TraceWriter final : public zemtar::TraceSink {
 
   const Emulator& emu_;
   std::unique_ptr<AtomicFile> file_;
-  char hex_[256][2];
   std::vector<char> buffer_;
   size_t used_ = 0;
   char digits_[20];
@@ -459,8 +399,9 @@ int main(int argc, char** argv) {
         break;
       case Value::kRange: {
         if (!next(c.text)) return usage_error("bad address for " + arg);
-        const auto [first, last] = range_parts(c.text);
-        if (!plausible_address(first) || !plausible_address(last))
+        const zemtar::AddressRangeText parts = zemtar::split_address_range(c.text);
+        if (!plausible_address(std::string(parts.first)) ||
+            !plausible_address(std::string(parts.last)))
           return usage_error("bad address for " + arg);
         break;
       }
@@ -570,10 +511,9 @@ int main(int argc, char** argv) {
           if (const auto a = address_of(c.text)) emu.debugger().set_breakpoint(*a);
           break;
         case Op::kWatchWrite: {
-          const auto [first_text, last_text] = range_parts(c.text);
-          const auto first = address_of(first_text);
-          const bool single = c.text.find('-', 1) == std::string::npos;
-          const auto last = single ? first : address_of(last_text);
+          const zemtar::AddressRangeText parts = zemtar::split_address_range(c.text);
+          const auto first = address_of(std::string(parts.first));
+          const auto last = parts.single ? first : address_of(std::string(parts.last));
           if (first && last) emu.debugger().add_watch(zemtar::WatchKind::kWrite, *first, *last);
           break;
         }

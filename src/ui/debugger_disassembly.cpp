@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "core/cpu/disasm.h"
+#include "core/texts.h"
 #include "debugger_panels.h"
 
 namespace zemtar {
@@ -92,11 +93,7 @@ int DisassemblyView::line_at(int y) const {
 QString DisassemblyView::line_text(int line) const {
   const Line& l = lines_[static_cast<size_t>(line)];
   if (l.label) return QString::fromStdString(*emulator_.symbols().name_at(l.address)) + ':';
-  const Disassembly d = disassemble(emulator_, l.address, &emulator_.symbols());
-  QString bytes;
-  for (int i = 0; i < d.length; ++i) bytes += hex(d.bytes[i], 2) + ' ';
-  return hex(l.address, 4) + "  " + bytes.leftJustified(9, ' ') + ' ' +
-         QString::fromLatin1(d.chars, d.text_length);
+  return QString::fromStdString(listing_line(emulator_.machine(), l.address, &emulator_.symbols()));
 }
 
 void DisassemblyView::paintEvent(QPaintEvent*) {

@@ -355,17 +355,13 @@ void DebuggerWindow::add_breakpoint_from_field() {
 void DebuggerWindow::add_watch_from_field(WatchKind kind) {
   // "FIRST-LAST" (split at the first dash, as zemtar-headless does; a range may wrap past
   // FFFF) or one address; a label may stand for either end.
-  const std::string text = breakpoint_field_->text().toStdString();
-  const size_t dash = text.find('-', 1);
-  const auto first = parse_address(text.substr(0, dash), &emulator_.symbols());
-  const auto last = dash == std::string::npos
-                        ? first
-                        : parse_address(text.substr(dash + 1), &emulator_.symbols());
-  if (!first || !last) {
+  const auto range =
+      parse_address_range(breakpoint_field_->text().toStdString(), &emulator_.symbols());
+  if (!range) {
     breakpoint_field_->selectAll();
     return;
   }
-  emulator_.debugger().add_watch(kind, *first, *last);
+  emulator_.debugger().add_watch(kind, range->first, range->second);
   breakpoint_field_->clear();
   refresh();
 }
@@ -530,13 +526,13 @@ void DebuggerWindow::run_back() {
 
 void DebuggerWindow::step_over() {
   if (!stopped()) return;
-  emulator_.debugger().step_over(emulator_);
+  emulator_.debugger().step_over(emulator_.machine());
   ran(emulator_.continue_frame());
 }
 
 void DebuggerWindow::step_out() {
   if (!stopped()) return;
-  emulator_.debugger().step_out(emulator_);
+  emulator_.debugger().step_out(emulator_.machine());
   ran(emulator_.continue_frame());
 }
 

@@ -22,6 +22,7 @@
 
 #include "core/io_error.h"
 #include "core/paths.h"
+#include "core/texts.h"
 #include "debugger_window.h"
 #include "error_text.h"
 #include "file_names.h"
@@ -133,11 +134,9 @@ void TMainForm::guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const IoError& e) {
-    // The table's message and a full stop, then the file it is about on a line of its own.
-    QString text = error_text(e) + QLatin1Char('.');
-    if (!e.path().empty())
-      text += QLatin1Char('\n') + QFile::decodeName(QByteArray::fromStdString(e.path()));
-    show_error(text);
+    const QString file = QFile::decodeName(QByteArray::fromStdString(e.path()));
+    show_error(
+        QString::fromStdString(error_box_text(error_text(e).toStdString(), file.toStdString())));
   }
   sync_pause_mark();
 }

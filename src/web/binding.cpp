@@ -18,6 +18,7 @@
 #include "core/services/physical_keys.h"
 #include "core/services/png.h"
 #include "core/services/text_typer.h"
+#include "core/texts.h"
 
 extern "C" int zemtar_check_size(double size, const char* name);
 
@@ -64,10 +65,8 @@ Session* session = nullptr;
 
 // The desktop's error box: the message and a full stop, then the file on a line of its own.
 void report(const IoError& e, const std::string& name) {
-  session->error = std::string(e.what()) + ".";
+  session->error = error_box_text(e.what(), name.empty() ? e.path() : name);
   session->error_code = e.code();
-  const std::string& shown = name.empty() ? e.path() : name;
-  if (!shown.empty()) session->error += "\n" + shown;
 }
 
 bool write_whole_file(const char* path, const uint8_t* bytes, size_t size) {

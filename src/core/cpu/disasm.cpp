@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "../debug/symbols.h"
-#include "../emulator.h"
 #include "../machine.h"
+#include "../texts.h"
 
 namespace zemtar {
 
@@ -138,20 +138,18 @@ constexpr std::array<Entry, 256> build_table() {
 
 constexpr std::array<Entry, 256> kTable = build_table();
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 inline char* put_byte(char* out, uint8_t v) {
-  out[0] = kHex[v >> 4];
-  out[1] = kHex[v & 15];
+  out[0] = kHexDigits[v >> 4];
+  out[1] = kHexDigits[v & 15];
   out[2] = 'H';
   return out + 3;
 }
 
 inline char* put_word(char* out, uint16_t v) {
-  out[0] = kHex[v >> 12];
-  out[1] = kHex[(v >> 8) & 15];
-  out[2] = kHex[(v >> 4) & 15];
-  out[3] = kHex[v & 15];
+  out[0] = kHexDigits[v >> 12];
+  out[1] = kHexDigits[(v >> 8) & 15];
+  out[2] = kHexDigits[(v >> 4) & 15];
+  out[3] = kHexDigits[v & 15];
   out[4] = 'H';
   return out + 5;
 }
@@ -211,10 +209,6 @@ Disassembly disassemble(const Machine& machine, uint16_t address, const SymbolTa
   const uint8_t b1 = n > 1 ? machine.peek(address + 1u) : 0;
   const uint8_t b2 = n > 2 ? machine.peek(address + 2u) : 0;
   return disassemble(op, b1, b2, symbols);
-}
-
-Disassembly disassemble(const Emulator& emulator, uint16_t address, const SymbolTable* symbols) {
-  return disassemble(emulator.machine(), address, symbols);
 }
 
 uint16_t previous_instruction(const Machine& machine, uint16_t address) {

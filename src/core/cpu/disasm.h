@@ -10,7 +10,6 @@
 
 namespace zemtar {
 
-class Emulator;
 class Machine;
 class SymbolTable;
 
@@ -44,8 +43,6 @@ Disassembly disassemble(uint8_t opcode, uint8_t b1, uint8_t b2,
 // At an address, reading memory as the processor sees it (operand bytes after 0xFFFF come
 // from 0x0000 on), with no effect on the machine.
 Disassembly disassemble(const Machine& machine, uint16_t address,
-                        const SymbolTable* symbols = nullptr);
-Disassembly disassemble(const Emulator& emulator, uint16_t address,
                         const SymbolTable* symbols = nullptr);
 
 // The start of the instruction that ends just before address, found by decoding forward from

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../emulator.h"
+#include "../machine.h"
 
 namespace zemtar {
 
@@ -113,8 +113,7 @@ void Debugger::step(uint64_t instructions) {
   c_.steps = instructions == 0 ? 1 : instructions;
 }
 
-void Debugger::step_over(const Emulator& emu) {
-  const Machine& m = emu.machine();
+void Debugger::step_over(const Machine& m) {
   const uint8_t op = m.peek(static_cast<uint32_t>(m.PC));
   if (!is_call(op) && !is_rst(op)) {
     step(1);
@@ -125,9 +124,9 @@ void Debugger::step_over(const Emulator& emu) {
   c_.level_sp = static_cast<uint16_t>(m.SP);
 }
 
-void Debugger::step_out(const Emulator& emu) {
+void Debugger::step_out(const Machine& m) {
   c_.step_out = true;
-  c_.level_sp = static_cast<uint16_t>(emu.machine().SP);
+  c_.level_sp = static_cast<uint16_t>(m.SP);
 }
 
 void Debugger::run_to(uint16_t address) {

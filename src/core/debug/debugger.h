@@ -16,7 +16,7 @@
 //     const Stop& s = d.last_stop();           // instruction to run; s says why
 //   }
 //   d.step();            emu.continue_frame(); // one instruction, then stops again
-//   d.step_over(emu);    emu.continue_frame(); // a CALL/RST runs to its return
+//   d.step_over(emu.machine()); emu.continue_frame(); // a CALL/RST runs to its return
 //   emu.continue_frame();                      // nothing armed but breakpoints: runs on
 //
 // Where it stops:
@@ -48,7 +48,7 @@
 
 namespace zemtar {
 
-class Emulator;
+class Machine;
 
 enum class StopReason : uint8_t {
   kNone,        // the frame (or the rest of it) ran to its end, or the machine is paused
@@ -163,9 +163,9 @@ class Debugger {
 
   // ---- One-shot conditions ----
   void step(uint64_t instructions = 1);
-  // Reads the instruction at PC through emu (a CALL, taken or not, or RST spans it).
-  void step_over(const Emulator& emu);
-  void step_out(const Emulator& emu);
+  // Reads the instruction at PC (a CALL, taken or not, or RST spans it).
+  void step_over(const Machine& machine);
+  void step_out(const Machine& machine);
   void run_to(uint16_t address);
   void stop_at_tstates(uint64_t total);
   // The next run stops before running anything (a Break while the machine runs).

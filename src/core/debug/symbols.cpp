@@ -192,4 +192,19 @@ std::optional<uint16_t> parse_address(std::string_view text, const SymbolTable* 
   return static_cast<uint16_t>(v & 0xFFFF);
 }
 
+AddressRangeText split_address_range(std::string_view text) {
+  const size_t dash = text.find('-', 1);
+  if (dash == std::string_view::npos) return {text, text, true};
+  return {text.substr(0, dash), text.substr(dash + 1), false};
+}
+
+std::optional<std::pair<uint16_t, uint16_t>> parse_address_range(std::string_view text,
+                                                                 const SymbolTable* symbols) {
+  const AddressRangeText parts = split_address_range(text);
+  const auto first = parse_address(parts.first, symbols);
+  const auto last = parts.single ? first : parse_address(parts.last, symbols);
+  if (!first || !last) return std::nullopt;
+  return std::pair{*first, *last};
+}
+
 }  // namespace zemtar

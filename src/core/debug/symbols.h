@@ -72,4 +72,15 @@ std::optional<uint16_t> parse_hex_address(std::string_view text);
 // are ignored.
 std::optional<uint16_t> parse_address(std::string_view text, const SymbolTable* symbols);
 
+// An address range field: "FIRST-LAST", split at the first dash after the first character
+// (so "-8" is one field; a range may wrap past FFFF), or one address, which is both ends.
+struct AddressRangeText {
+  std::string_view first, last;
+  bool single;  // no dash: last is first
+};
+AddressRangeText split_address_range(std::string_view text);
+// Both ends through parse_address; nothing when either is no address.
+std::optional<std::pair<uint16_t, uint16_t>> parse_address_range(std::string_view text,
+                                                                 const SymbolTable* symbols);
+
 }  // namespace zemtar

@@ -175,9 +175,9 @@ TEST_P(BrokenAndContinued, EndsAsTheUnbrokenRun) {
          }
          if (n++ > 300) return;
          if (rng() % 2)
-           d.step_over(emu);
+           d.step_over(emu.machine());
          else
-           d.step_out(emu);
+           d.step_out(emu.machine());
          d.stop_at_tstates(emu.total_cycles() + 50000);
        }},
   };
@@ -270,17 +270,17 @@ TEST_F(Stepping, StepRunsOneInstructionAndCountsItsTStates) {
 
 TEST_F(Stepping, StepOverCallAndRstStopsAfterThem) {
   ASSERT_EQ(run_to(0x8003), StopReason::kRunTo);
-  d().step_over(*emu);
+  d().step_over(emu->machine());
   EXPECT_EQ(go(), StopReason::kStepOver);
   EXPECT_EQ(regs().pc, 0x8006);
   EXPECT_EQ(regs().sp, 0x9000);
   EXPECT_EQ(regs().a, 1);  // the nested call ran
-  d().step_over(*emu);
+  d().step_over(emu->machine());
   EXPECT_EQ(go(), StopReason::kStepOver);
   EXPECT_EQ(regs().pc, 0x8007);
   EXPECT_EQ(regs().a, 2);
   // An instruction that is no call: one step.
-  d().step_over(*emu);
+  d().step_over(emu->machine());
   EXPECT_EQ(go(), StopReason::kStep);
   EXPECT_EQ(regs().pc, 0x8009);
 }
@@ -290,7 +290,7 @@ TEST_F(Stepping, StepOverARecursiveCallWaitsForItsOwnReturn) {
   ASSERT_EQ(run_to(0x8032), StopReason::kRunTo);
   ASSERT_EQ(regs().sp, 0x8FFE);
   ASSERT_EQ(regs().b, 2);
-  d().step_over(*emu);
+  d().step_over(emu->machine());
   EXPECT_EQ(go(), StopReason::kStepOver);
   EXPECT_EQ(regs().pc, 0x8035);
   EXPECT_EQ(regs().sp, 0x8FFE);
@@ -300,10 +300,10 @@ TEST_F(Stepping, StepOverARecursiveCallWaitsForItsOwnReturn) {
 TEST_F(Stepping, StepOutStopsAtTheReturnThatLeavesTheRoutine) {
   // In the nested routine: out of it to 8023, then out of its caller to 8006.
   ASSERT_EQ(run_to(0x8028), StopReason::kRunTo);
-  d().step_out(*emu);
+  d().step_out(emu->machine());
   EXPECT_EQ(go(), StopReason::kStepOut);
   EXPECT_EQ(regs().pc, 0x8023);
-  d().step_out(*emu);
+  d().step_out(emu->machine());
   EXPECT_EQ(go(), StopReason::kStepOut);
   EXPECT_EQ(regs().pc, 0x8006);
   EXPECT_EQ(regs().sp, 0x9000);
@@ -317,7 +317,7 @@ TEST_F(Stepping, StepOutOfARecursionPassesTheRzThatDoesNotReturn) {
   ASSERT_EQ(go(), StopReason::kStep);
   ASSERT_EQ(regs().pc, 0x8030);
   const uint16_t sp = regs().sp;  // 0x8FFC: our return address, 8035, is there
-  d().step_out(*emu);
+  d().step_out(emu->machine());
   EXPECT_EQ(go(), StopReason::kStepOut);
   EXPECT_EQ(regs().pc, 0x8035);
   EXPECT_EQ(regs().sp, sp + 2);
