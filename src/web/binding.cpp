@@ -216,6 +216,18 @@ EMSCRIPTEN_KEEPALIVE int zemtar_rewind(int frames) {
   return static_cast<int>(session->emulator.rewind_frames(static_cast<uint64_t>(frames)));
 }
 
+// The first frame tick the history reaches back to (zemtar_frames() is now).
+EMSCRIPTEN_KEEPALIVE double zemtar_history_first() {
+  return static_cast<double>(session->emulator.history_first_frame());
+}
+
+// To the point right after that frame tick, within the kept history; what comes after stays
+// until the machine runs on.
+EMSCRIPTEN_KEEPALIVE void zemtar_seek(double frame) {
+  if (session->typist.active()) session->typist.stop(session->emulator);
+  session->emulator.seek_frame(static_cast<uint64_t>(frame < 0 ? 0 : frame));
+}
+
 EMSCRIPTEN_KEEPALIVE int zemtar_paused() {
   return session->emulator.paused();
 }

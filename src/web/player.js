@@ -225,8 +225,12 @@ export async function createPlayer(element, options = {}) {
   let last = null;
   let refresh = 1000 / 60;
   let animation = null;
+  let held = false;
   function frame(now) {
-    if (last !== null) {
+    if (held) {
+      // The timeline holds the machine: no time is owed for the while.
+      last = null;
+    } else if (last !== null) {
       // A display refresh, as well as the clock can tell; a long gap is no refresh.
       if (now - last < 100) refresh = 0.9 * refresh + 0.1 * (now - last);
       after_frames(core._zemtar_advance(now - last, refresh));
@@ -306,6 +310,15 @@ export async function createPlayer(element, options = {}) {
     present();
     return frames / 50;
   }
+  // The timeline: the kept history in frame ticks; while held, the clock runs nothing and a seek
+  // shows the machine where it was; let go, it runs on from there.
+  function timeline() {
+    return { first: core._zemtar_history_first(), now: core._zemtar_frames() };
+  }
+  function seek(frame) {
+    core._zemtar_seek(frame);
+    present();
+  }
   function pause(on = true) {
     if (Boolean(core._zemtar_paused()) !== Boolean(on)) core._zemtar_toggle_pause();
   }
@@ -326,6 +339,11 @@ export async function createPlayer(element, options = {}) {
     type,
     reset,
     rewind,
+    timeline,
+    seek,
+    hold: (on) => {
+      held = Boolean(on);
+    },
     pause,
     paused: () => core._zemtar_paused() !== 0,
     setSpeed: set_speed,

@@ -158,6 +158,25 @@ for (const id of ['back-1', 'back-5']) {
     canvas.focus();
   });
 }
+// The timeline's slider: taking it holds the machine and spans the kept history; moving it shows
+// the machine there; letting go runs on from there.
+const timeline = $('timeline');
+let timeline_first = 0;
+function take_timeline() {
+  const t = player.timeline();
+  timeline_first = t.first;
+  timeline.max = String(t.now - t.first);
+  timeline.value = timeline.max;
+  player.hold(true);
+}
+timeline.addEventListener('pointerdown', take_timeline);
+timeline.addEventListener('focus', take_timeline);
+timeline.addEventListener('input', () => {
+  player.seek(timeline_first + Number(timeline.value));
+  sync_pause();
+  sync_typing();
+});
+for (const type of ['change', 'blur']) timeline.addEventListener(type, () => player.hold(false));
 $('pause').addEventListener('click', () => {
   player.pause(!player.paused());
   sync_pause();

@@ -75,6 +75,12 @@ const sessions = [
     steps: [['frames', 50], ['open', demo], ['frames', 60], ['down', 'ArrowRight'], ['frames', 40],
       ['up', 'ArrowRight'], ['frames', 50], ['back', '#back-1', 50], ['frames', 20]],
   },
+  {
+    // The timeline taken, moved 75 frames back (inside a run of frames with a key held), let go.
+    name: 'demo tape, the timeline moved back, and on',
+    steps: [['frames', 50], ['open', demo], ['frames', 60], ['down', 'ArrowUp'], ['frames', 30],
+      ['up', 'ArrowUp'], ['frames', 60], ['timeline', 75], ['frames', 20]],
+  },
   ...[
     ['not an image', files.garbage],
     ['too large', files.too_large],
@@ -155,6 +161,16 @@ async function run_in_page(browser, origin, session) {
       case 'back':
         await page.click(a);
         headless_args.push('--rewind', String(b));
+        break;
+      case 'timeline':
+        await page.evaluate((back) => {
+          const t = document.getElementById('timeline');
+          t.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
+          t.value = String(Number(t.max) - back);
+          t.dispatchEvent(new Event('input', { bubbles: true }));
+          t.dispatchEvent(new Event('change', { bubbles: true }));
+        }, a);
+        headless_args.push('--rewind', String(a));
         break;
       case 'blur':
         await page.evaluate(() => document.activeElement.blur());
