@@ -19,7 +19,8 @@ int64_t steady_now_ns() {
 }  // namespace
 
 FramePacer::FramePacer(Clock clock) : clock_(clock ? std::move(clock) : Clock(steady_now_ns)) {
-  last_change_ns_ = clock_();
+  last_wake_ns_ = clock_();
+  std::fill(std::begin(changes_ns_), std::end(changes_ns_), INT64_MIN / 2);
 }
 
 bool FramePacer::set_speed(int percent) {
@@ -42,18 +43,24 @@ void FramePacer::set_save_power_when_still(bool on) {
 
 void FramePacer::wake() {
   still_ = false;
-  last_change_ns_ = clock_();
+  last_wake_ns_ = clock_();
 }
 
 void FramePacer::note_stillness(const Emulator& emu, const Result& out) {
-  const bool changed = out.drew && !emu.drawn_rows().empty();
-  if (changed || out.stop != StopReason::kNone || (typist_ && typist_->active())) {
+  if (out.stop != StopReason::kNone || (typist_ && typist_->active())) {
     wake();
+    return;
+  }
+  const int64_t now = clock_();
+  if (out.drew && !emu.drawn_rows().empty()) {
+    changes_ns_[next_change_] = now;
+    next_change_ = (next_change_ + 1) % (kRareChanges + 1);
+    still_ = false;
     return;
   }
   // 50 % ticks every 40 ms already; Unlimited runs back to back.
   if (save_power_ && speed_ != 50 && speed_ != kUnlimited)
-    still_ = clock_() - last_change_ns_ >= kStillNs;
+    still_ = now - last_wake_ns_ >= kStillNs && now - changes_ns_[next_change_] >= kStillNs;
 }
 
 bool FramePacer::run_frames(Emulator& emu, int frames, bool draw_last, Result& out) {

@@ -40,10 +40,12 @@ class FramePacer {
   // sets it after each tick, for the gap up to the next one.
   int interval_ms(const Emulator& emu) const;
 
-  // To save power on a still screen (the window): once the picture has not changed for
-  // kStillNs and nothing woke the pacer, the timer ticks half as often and a tick runs twice
-  // the frames, so that the machine keeps its speed. Off unless set.
+  // To save power on a still screen (the window): once nothing woke the pacer for kStillNs
+  // and the picture changed in at most kRareChanges frames of it (a blinking cursor), the
+  // timer ticks half as often and a tick runs twice the frames, so that the machine keeps its
+  // speed. A changed picture still wakes it for the next tick. Off unless set.
   static constexpr int64_t kStillNs = 1'000'000'000;
+  static constexpr int kRareChanges = 4;
   void set_save_power_when_still(bool on);
   // A key, a menu, the debugger: one tick's frames a tick from now on, until still again.
   void wake();
@@ -87,7 +89,10 @@ class FramePacer {
   TextTyper* typist_ = nullptr;
   bool save_power_ = false;
   bool still_ = false;
-  int64_t last_change_ns_ = 0;
+  int64_t last_wake_ns_ = 0;
+  // When the picture last changed, the last kRareChanges + 1 times; the oldest at next_change_.
+  int64_t changes_ns_[kRareChanges + 1];
+  int next_change_ = 0;
   int speed_ = 100;
   int64_t owed_ns_ = 0;
   int64_t last_picture_ns_ = INT64_MIN / 2;

@@ -296,6 +296,37 @@ TEST(FramePacer, StillScreenTicksHalfAsOftenWithTwiceTheFrames) {
   }
 }
 
+// A cursor that blinks (a change every 15 frames) is still enough; each change still gets
+// the tick after it at 20 ms. Changes every 10 frames are not.
+TEST(FramePacer, RareChangesStaySavingAndEachWakesOneTick) {
+  for (const int every : {15, 10}) {
+    SCOPED_TRACE(every);
+    Started s(testing::rom_image({}));
+    int64_t now = 0;
+    FramePacer pacer([&now] { return now; });
+    pacer.set_save_power_when_still(true);
+    auto& m = s.emu.machine_for_testing();
+    uint64_t last_blink = 0;
+    bool woke_after_each = true;
+    bool was_blink = false;
+    const TimerRun run = run_timer(s.emu, pacer, now, 4000, [&] {
+      if (was_blink && pacer.still()) woke_after_each = false;
+      was_blink = false;
+      if (s.emu.frames_run() - last_blink >= uint64_t(every)) {
+        m.vram[0] ^= 0xFF;
+        last_blink = s.emu.frames_run();
+        was_blink = true;
+      }
+    });
+    EXPECT_NEAR(double(run.frames), 200, 2);
+    EXPECT_TRUE(woke_after_each);
+    if (every == 15)
+      EXPECT_LT(run.ticks, 170);
+    else
+      EXPECT_EQ(run.still_ticks, 0);
+  }
+}
+
 TEST(FramePacer, WakeReturnsToOneTicksFramesAtOnceUntilStillAgain) {
   Started s(testing::rom_image({}));
   int64_t now = 0;
