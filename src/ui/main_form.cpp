@@ -17,6 +17,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -269,6 +270,10 @@ bool TMainForm::event(QEvent* e) {
       if (!shown_once_) {
         shown_once_ = true;
         if (!position_placed_) centre_on_screen();
+        // With the frame known now; and again on every other screen it goes to.
+        sync_zoom_fit();
+        if (QWindow* w = windowHandle())
+          connect(w, &QWindow::screenChanged, this, [this] { sync_zoom_fit(); });
         check_zoom_fit();
         // Started in full screen: leaving it comes back to the zoom's size here.
         if (isFullScreen()) normal_geometry_ = geometry();

@@ -280,6 +280,10 @@ class TMainForm : public QMainWindow, public Frontend {
   void sync_full_screen();
   // Sizes the window around a drawing area of the zoom's size.
   void fit_window_to_zoom();
+  // The zooms whose window fits the screen's available area are enabled (x1 always); a zoom
+  // in force that does not fit is lowered to the largest that does.
+  int largest_zoom_that_fits() const;
+  void sync_zoom_fit();
   void check_zoom_fit();
   void keep_on_screen();
   void remember_position();

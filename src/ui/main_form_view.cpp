@@ -46,6 +46,7 @@ void TMainForm::apply_saved_view() {
   Zoom[zoom_ - 1]->setChecked(true);
   (aspect_ == Aspect::kTv ? AspectTv : AspectSquare)->setChecked(true);
   FillWindow->setChecked(fill_);
+  sync_zoom_fit();
   fit_window_to_zoom();
 
   const QVariant saved = s.value(kPositionKey);
@@ -57,6 +58,7 @@ void TMainForm::apply_saved_view() {
       move(p);
       placed_position_ = p;
       position_placed_ = true;
+      sync_zoom_fit();
     }
   }
   if (s.boolean(kFullScreenKey, false)) {
@@ -78,6 +80,8 @@ void TMainForm::choose_aspect(Aspect aspect) {
   if (aspect != aspect_) settings_->set(kAspectKey, aspect == Aspect::kTv ? kTvName : kSquareName);
   aspect_ = aspect;
   (aspect == Aspect::kTv ? AspectTv : AspectSquare)->setChecked(true);
+  // TV's frame is wider: a zoom that fitted may not.
+  sync_zoom_fit();
   fit_window_to_zoom();
   update();
 }
@@ -132,7 +136,6 @@ void TMainForm::set_full_screen(bool on) {
     showFullScreen();
   } else {
     showNormal();
-    if (normal_geometry_.isValid()) setGeometry(normal_geometry_);
   }
   sync_full_screen();
 }
@@ -155,7 +158,11 @@ void TMainForm::sync_full_screen() {
   } else {
     PointerTimer->stop();
     unsetCursor();
-    fit_window_to_zoom();
+    // The place and size it had before, a size made by hand too.
+    if (normal_geometry_.isValid())
+      setGeometry(normal_geometry_);
+    else
+      fit_window_to_zoom();
   }
   update();
 }
@@ -181,6 +188,35 @@ void TMainForm::mouseMoveEvent(QMouseEvent* e) {
   } else if (MainMenu1->isVisible() && y > MainMenu1->height() + 8 &&
              !QApplication::activePopupWidget()) {
     MainMenu1->hide();
+  }
+}
+
+int TMainForm::largest_zoom_that_fits() const {
+  const QScreen* s = screen();
+  if (!s) return 4;
+  const QSize room = s->availableGeometry().size();
+  // The window manager's frame is known once the window is shown; none is counted before.
+  const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize();
+  for (int k = 4; k > 1; --k) {
+    const QSize area = zoom_area(k, aspect_);
+    int menu = MainMenu1->heightForWidth(area.width());
+    if (menu < 0) menu = MainMenu1->sizeHint().height();
+    if (area.width() + frame.width() <= room.width() &&
+        area.height() + menu + frame.height() <= room.height())
+      return k;
+  }
+  return 1;
+}
+
+void TMainForm::sync_zoom_fit() {
+  const int largest = largest_zoom_that_fits();
+  for (int k = 1; k <= 4; ++k) Zoom[k - 1]->setEnabled(k <= largest);
+  // A zoom kept from a larger screen: the largest that fits this one, while the setting stays
+  // what the user chose.
+  if (zoom_ > largest) {
+    zoom_ = largest;
+    Zoom[zoom_ - 1]->setChecked(true);
+    fit_window_to_zoom();
   }
 }
 

@@ -213,6 +213,20 @@ class ViewTest : public QObject {
     QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
   }
 
+  // Leaving full screen gives back the size the window had, one made by hand too.
+  void leaving_full_screen_restores_a_size_made_by_hand() {
+    StartedForm form;
+    QVERIFY(form.started);
+    form->resize(400, 380);
+    QTRY_COMPARE(form->size(), QSize(400, 380));
+    form->FullScreen->trigger();
+    QTRY_VERIFY(form->isFullScreen());
+    QTRY_COMPARE(form->geometry(), form->screen()->geometry());
+    form->FullScreen->trigger();
+    QTRY_VERIFY(!form->isFullScreen());
+    QTRY_COMPARE(form->size(), QSize(400, 380));
+  }
+
   void full_screen_is_kept_for_the_next_start() {
     {
       StartedForm form;
