@@ -390,6 +390,25 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
 </context>
 <context>
+    <name>zemtar::KeyboardWindow</name>
+    <message>
+        <source>Keyboard</source>
+        <translation>Клавиатура</translation>
+    </message>
+    <message>
+        <source>Reset to the machine table</source>
+        <translation>Вернуть таблицу машины</translation>
+    </message>
+    <message>
+        <source>Press a host key to put it on this key (%1), or click elsewhere.</source>
+        <translation>Нажмите клавишу компьютера, чтобы положить её на эту клавишу (%1), или щёлкните в другом месте.</translation>
+    </message>
+    <message>
+        <source>Click a key to press it; right-click to hold it until the next click.</source>
+        <translation>Щёлкните клавишу, чтобы нажать её; щелчок правой кнопкой держит её до следующего щелчка.</translation>
+    </message>
+</context>
+<context>
     <name>zemtar::LvtOpenDialog</name>
     <message>
         <source>Tapes and snapshots (*.lv* *.sav)</source>
@@ -402,6 +421,46 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 </context>
 <context>
     <name>zemtar::TMainForm</name>
+    <message>
+        <source>Keyboard</source>
+        <translation>Клавиатура</translation>
+    </message>
+    <message>
+        <source>On-screen keyboard…</source>
+        <translation>Экранная клавиатура…</translation>
+    </message>
+    <message>
+        <source>Key map</source>
+        <translation>Раскладка клавиш</translation>
+    </message>
+    <message>
+        <source>Machine table</source>
+        <translation>Таблица машины</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Полная</translation>
+    </message>
+    <message>
+        <source>My key map</source>
+        <translation>Моя раскладка</translation>
+    </message>
+    <message>
+        <source>Load key map…</source>
+        <translation>Загрузить раскладку…</translation>
+    </message>
+    <message>
+        <source>Load key map</source>
+        <translation>Загрузить раскладку</translation>
+    </message>
+    <message>
+        <source>Key maps (*.keymap)</source>
+        <translation>Раскладки клавиш (*.keymap)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Все файлы (*)</translation>
+    </message>
     <message>
         <source>Zemtar</source>
         <translation>Zemtar</translation>

@@ -390,6 +390,25 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
 </context>
 <context>
+    <name>zemtar::KeyboardWindow</name>
+    <message>
+        <source>Keyboard</source>
+        <translation>Клавіатура</translation>
+    </message>
+    <message>
+        <source>Reset to the machine table</source>
+        <translation>Повернути таблицю машини</translation>
+    </message>
+    <message>
+        <source>Press a host key to put it on this key (%1), or click elsewhere.</source>
+        <translation>Натисніть клавішу комп’ютера, щоб покласти її на цю клавішу (%1), або клацніть деінде.</translation>
+    </message>
+    <message>
+        <source>Click a key to press it; right-click to hold it until the next click.</source>
+        <translation>Клацніть клавішу, щоб натиснути її; клацання правою кнопкою тримає її до наступного клацання.</translation>
+    </message>
+</context>
+<context>
     <name>zemtar::LvtOpenDialog</name>
     <message>
         <source>Tapes and snapshots (*.lv* *.sav)</source>
@@ -402,6 +421,46 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 </context>
 <context>
     <name>zemtar::TMainForm</name>
+    <message>
+        <source>Keyboard</source>
+        <translation>Клавіатура</translation>
+    </message>
+    <message>
+        <source>On-screen keyboard…</source>
+        <translation>Екранна клавіатура…</translation>
+    </message>
+    <message>
+        <source>Key map</source>
+        <translation>Розкладка клавіш</translation>
+    </message>
+    <message>
+        <source>Machine table</source>
+        <translation>Таблиця машини</translation>
+    </message>
+    <message>
+        <source>Full</source>
+        <translation>Повна</translation>
+    </message>
+    <message>
+        <source>My key map</source>
+        <translation>Моя розкладка</translation>
+    </message>
+    <message>
+        <source>Load key map…</source>
+        <translation>Завантажити розкладку…</translation>
+    </message>
+    <message>
+        <source>Load key map</source>
+        <translation>Завантажити розкладку</translation>
+    </message>
+    <message>
+        <source>Key maps (*.keymap)</source>
+        <translation>Розкладки клавіш (*.keymap)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Усі файли (*)</translation>
+    </message>
     <message>
         <source>Zemtar</source>
         <translation>Zemtar</translation>

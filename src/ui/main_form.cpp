@@ -26,6 +26,7 @@
 #include "core/texts.h"
 #include "debugger_window.h"
 #include "error_text.h"
+#include "keyboard_window.h"
 #include "file_names.h"
 #include "key_translate.h"
 #include "open_dialog.h"
@@ -116,6 +117,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
   setFocus();
 
   apply_saved_view();
+  apply_saved_key_map();
+  sync_key_map_menu();
   FormCreate();
 }
 
@@ -124,6 +127,7 @@ TMainForm::~TMainForm() {
   // The debugger window is a top-level window of its own, not a child; it goes first, while
   // the machine it looks at is still there.
   delete debugger_;
+  delete keyboard_;
 }
 
 void TMainForm::show_error(const QString& message) {

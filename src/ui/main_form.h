@@ -36,6 +36,7 @@ namespace zemtar {
 class LvtOpenDialog;
 class Settings;
 class DebuggerWindow;
+class KeyboardWindow;
 
 class TMainForm : public QMainWindow, public Frontend {
   Q_OBJECT
@@ -123,6 +124,29 @@ class TMainForm : public QMainWindow, public Frontend {
   // The key map the host keys go through (empty: the machine's table alone).
   const KeyMap& key_map() const { return key_map_; }
   void set_key_map(const KeyMap& map);
+
+  // ---- View › Keyboard (keyboard_actions.cpp) ----
+  // "machine", "full", "user" (the user's own map, kept in the settings) or "file"; the
+  // settings keep the choice once one is made. IoError when the map cannot be read.
+  void choose_key_map(const QString& choice, const QString& file = {});
+  const QString& key_map_choice() const { return key_map_choice_; }
+  // zemtar --keymap: for this run only.
+  void use_command_line_key_map(const KeyMap& map, const QString& name);
+  void load_key_map_file();
+  // The on-screen keyboard's remap: key now presses place, in the user's map.
+  void assign_host_key(const PhysicalKey& key, int place);
+  // Forgets the user's map and goes back to the machine's table.
+  void reset_key_map();
+  void open_keyboard();
+  KeyboardWindow* keyboard_window() const { return keyboard_; }
+  QMenu* KeyboardMenu = nullptr;
+  QAction* OnScreenKeyboard1 = nullptr;
+  QMenu* KeyMapMenu = nullptr;
+  QActionGroup* KeyMapGroup = nullptr;
+  QAction* KeyMapMachine = nullptr;
+  QAction* KeyMapFull = nullptr;
+  QAction* KeyMapUser = nullptr;
+  QAction* KeyMapLoad = nullptr;
 
   // ---- Everyday use: file_actions.cpp, edit_actions.cpp, machine_actions.cpp ----
   // A file named on the command line: loaded as if dropped, once the program in the ROM has
@@ -293,8 +317,14 @@ class TMainForm : public QMainWindow, public Frontend {
   QRect to_logical(const QRect& device) const;
   void debugger_stopped();
 
+  KeyMap read_key_map(const QString& choice, const QString& file) const;
+  void apply_saved_key_map();
+  void sync_key_map_menu();
+
   Emulator emulator_;
   KeyMap key_map_;
+  QString key_map_choice_ = QStringLiteral("machine");
+  KeyboardWindow* keyboard_ = nullptr;
   std::unique_ptr<Settings> settings_;
   // Keys seen pressed and not released: physical key -> the code its press sent.
   std::map<uint32_t, uint16_t> held_keys_;

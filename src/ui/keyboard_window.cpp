@@ -1,0 +1,268 @@
+#include "keyboard_window.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/emulator.h"
+#include "key_translate.h"
+
+namespace zemtar {
+
+namespace {
+
+// A host key's name, short enough for a key: the browser's code name without its prefix.
+QString short_name(const char* code) {
+  static const struct {
+    const char* code;
+    const char* shown;
+  } kShort[] = {
+      {"Minus", "-"},        {"Equal", "="},       {"BracketLeft", "["}, {"BracketRight", "]"},
+      {"Semicolon", ";"},    {"Quote", "'"},       {"Backquote", "`"},   {"Backslash", "\\"},
+      {"Comma", ","},        {"Period", "."},      {"Slash", "/"},       {"Backspace", "Bksp"},
+      {"ShiftLeft", "ShiftL"}, {"ShiftRight", "ShiftR"}, {"ControlLeft", "CtrlL"},
+      {"ControlRight", "CtrlR"}, {"Escape", "Esc"}, {"Insert", "Ins"},     {"Delete", "Del"},
+      {"PageUp", "PgUp"},    {"PageDown", "PgDn"}, {"ArrowUp", "\u2191"}, {"ArrowDown", "\u2193"},
+      {"ArrowLeft", "\u2190"}, {"ArrowRight", "\u2192"}, {"NumpadEnter", "NumEnter"},
+  };
+  for (const auto& s : kShort)
+    if (std::string_view(code) == s.code) return QString::fromUtf8(s.shown);
+  QString name = QString::fromLatin1(code);
+  for (const char* prefix : {"Key", "Digit"})
+    if (name.startsWith(QLatin1String(prefix)) && name.size() > int(strlen(prefix)))
+      return name.mid(int(strlen(prefix)));
+  name.replace(QLatin1String("Numpad"), QLatin1String("Num"));
+  name.replace(QLatin1String("Multiply"), QLatin1String("*"));
+  name.replace(QLatin1String("Divide"), QLatin1String("/"));
+  name.replace(QLatin1String("Subtract"), QLatin1String("-"));
+  name.replace(QLatin1String("Add"), QLatin1String("+"));
+  name.replace(QLatin1String("Decimal"), QLatin1String("."));
+  return name;
+}
+
+bool place_held(const Machine& m, int place) {
+  if (place < kMainPlaceCount) return m.key_matrix[place / 8] >> (place % 8) & 1;
+  return m.key_matrix[12 + (place - 64) / 4] >> ((place - 64) % 4) & 1;
+}
+
+}  // namespace
+
+KeyboardView::KeyboardView(Emulator& emulator, QWidget* parent)
+    : QWidget(parent), emulator_(emulator) {
+  setObjectName(QStringLiteral("KeyboardView"));
+  setMouseTracking(false);
+  // The highlights follow the machine's matrix, whoever holds the keys.
+  refresh_.setInterval(50);
+  connect(&refresh_, &QTimer::timeout, this, [this] {
+    if (isVisible()) update();
+  });
+  refresh_.start();
+}
+
+void KeyboardView::set_key_map(const KeyMap& map, bool zemtar_firmware) {
+  for (int p = 0; p < kKeyPlaceCount; ++p) {
+    const std::string own = zemtar_firmware ? zemtar_firmware_legend(p) : std::string();
+    legends_[p] = QString::fromStdString(map.legend(p).empty() ? own : map.legend(p));
+    host_keys_[p].clear();
+  }
+  bool others_on_grave = false;
+  for (const PhysicalKey& k : kPhysicalKeys) {
+    // Every key the machine's table does not list lands on one place: named there as "…".
+    const uint16_t vk = k.vk;
+    if (!map.entry(k) && Machine::readmask(vk) == 0x72FF && vk != vk::kVkOem3) {
+      others_on_grave = true;
+      continue;
+    }
+    for (uint16_t code : map.codes_for(&k, vk)) {
+      const int p = key_place_of(code);
+      if (p < 0) continue;
+      if (!host_keys_[p].isEmpty()) host_keys_[p] += QLatin1Char(' ');
+      host_keys_[p] += short_name(k.code);
+    }
+  }
+  const int grave = 7 * 8 + 2;
+  if (others_on_grave)
+    host_keys_[grave] += (host_keys_[grave].isEmpty() ? "" : " ") + QString::fromUtf8("\u2026");
+  update();
+}
+
+QSize KeyboardView::sizeHint() const {
+  return QSize(8 * (kKeyWidth + kGap) + kMatrixGap + 4 * (kKeyWidth + kGap) + kGap,
+               8 * (kKeyHeight + kGap) + kGap);
+}
+
+QRect KeyboardView::place_rect(int place) const {
+  // Columns left to right, rows top to bottom; the second matrix to the right of the main one.
+  if (place < kMainPlaceCount)
+    return QRect(kGap + (place / 8) * (kKeyWidth + kGap), kGap + (place % 8) * (kKeyHeight + kGap),
+                 kKeyWidth, kKeyHeight);
+  const int c = (place - 64) / 4, r = (place - 64) % 4;
+  return QRect(kGap + 8 * (kKeyWidth + kGap) + kMatrixGap + c * (kKeyWidth + kGap),
+               kGap + r * (kKeyHeight + kGap), kKeyWidth, kKeyHeight);
+}
+
+int KeyboardView::place_at(const QPoint& p) const {
+  for (int place = 0; place < kKeyPlaceCount; ++place)
+    if (place_rect(place).contains(p)) return place;
+  return -1;
+}
+
+void KeyboardView::clear_selection() {
+  selected_ = -1;
+  update();
+  if (selection_changed) selection_changed();
+}
+
+void KeyboardView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Window));
+  const Machine& m = emulator_.machine();
+  QFont small = font();
+  small.setPointSizeF(font().pointSizeF() * 0.75);
+  QFont big = font();
+  big.setPointSizeF(font().pointSizeF() * 1.3);
+  for (int p = 0; p < kKeyPlaceCount; ++p) {
+    const QRect r = place_rect(p);
+    const bool held = place_held(m, p);
+    QColor face = held ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button);
+    painter.setPen(p == selected_ ? QPen(palette().color(QPalette::Highlight), 3)
+                                  : QPen(palette().color(QPalette::Mid)));
+    painter.setBrush(face);
+    painter.drawRoundedRect(r.adjusted(1, 1, -1, -1), 4, 4);
+    const QColor text = held ? palette().color(QPalette::HighlightedText)
+                             : palette().color(QPalette::ButtonText);
+    painter.setPen(text);
+    painter.setFont(small);
+    const QRect inner = r.adjusted(4, 2, -4, -2);
+    const QString where = QString::fromStdString(key_place_name(p)).section(QLatin1Char(' '), 1);
+    painter.drawText(inner, Qt::AlignTop | Qt::AlignLeft, where);
+    if (latched_[p]) painter.drawText(inner, Qt::AlignTop | Qt::AlignRight, QStringLiteral("\u25CF"));
+    painter.drawText(inner, Qt::AlignBottom | Qt::AlignHCenter,
+                     painter.fontMetrics().elidedText(host_keys_[p], Qt::ElideRight, inner.width()));
+    painter.setFont(big);
+    painter.drawText(inner, Qt::AlignCenter, legends_[p]);
+  }
+}
+
+void KeyboardView::mousePressEvent(QMouseEvent* e) {
+  const int place = place_at(e->position().toPoint());
+  if (e->button() == Qt::RightButton) {
+    if (place < 0) return;
+    // A latch holds the place down until the next click (Shift, or a chord).
+    if (latched_[place]) {
+      latched_[place] = false;
+      emulator_.key_up_source(source_of(place));
+    } else {
+      latched_[place] = true;
+      emulator_.key_down_at({key_place_code(place)}, source_of(place));
+    }
+    update();
+    return;
+  }
+  if (e->button() != Qt::LeftButton) return;
+  selected_ = place;
+  if (selection_changed) selection_changed();
+  if (place < 0) {
+    update();
+    return;
+  }
+  pressed_ = place;
+  emulator_.key_down_at({key_place_code(place)}, source_of(place));
+  update();
+}
+
+void KeyboardView::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton || pressed_ < 0) return;
+  if (!latched_[pressed_]) emulator_.key_up_source(source_of(pressed_));
+  pressed_ = -1;
+  release_latched();
+  update();
+}
+
+void KeyboardView::release_latched() {
+  for (int p = 0; p < kKeyPlaceCount; ++p) {
+    if (!latched_[p]) continue;
+    latched_[p] = false;
+    emulator_.key_up_source(source_of(p));
+  }
+}
+
+KeyboardWindow::KeyboardWindow(Emulator& emulator, QWidget* parent)
+    : QWidget(parent, Qt::Window), view_(new KeyboardView(emulator, this)) {
+  setObjectName(QStringLiteral("KeyboardWindow"));
+  hint_ = new QLabel(this);
+  hint_->setWordWrap(true);
+  reset_ = new QPushButton(this);
+  reset_->setObjectName(QStringLiteral("ResetKeyMap"));
+  connect(reset_, &QPushButton::clicked, this, [this] {
+    view_->clear_selection();
+    if (reset_map) reset_map();
+  });
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(view_);
+  auto* row = new QHBoxLayout;
+  row->addWidget(hint_, 1);
+  row->addWidget(reset_);
+  layout->addLayout(row);
+  view_->selection_changed = [this] { show_hint(); };
+  // Keys come to this window, not to the view or the button.
+  view_->setFocusPolicy(Qt::NoFocus);
+  reset_->setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::StrongFocus);
+  retranslate();
+}
+
+void KeyboardWindow::set_key_map(const KeyMap& map, bool zemtar_firmware) {
+  view_->set_key_map(map, zemtar_firmware);
+}
+
+void KeyboardWindow::retranslate() {
+  setWindowTitle(tr("Keyboard"));
+  reset_->setText(tr("Reset to the machine table"));
+  show_hint();
+}
+
+void KeyboardWindow::show_hint() {
+  const int p = view_->selected();
+  hint_->setText(p >= 0 ? tr("Press a host key to put it on this key (%1), or click elsewhere.")
+                              .arg(QString::fromStdString(key_place_name(p)))
+                        : tr("Click a key to press it; right-click to hold it until the next "
+                             "click."));
+}
+
+void KeyboardWindow::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}
+
+bool KeyboardWindow::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::ShortcutOverride: e->accept(); return true;
+    case QEvent::KeyPress: {
+      auto& k = static_cast<QKeyEvent&>(*e);
+      const PhysicalKey* key = physical_key(k);
+      if (view_->selected() >= 0 && key && !k.isAutoRepeat()) {
+        if (view_->assign) view_->assign(*key, view_->selected());
+        assigned_presses_.insert(physical_key_id(k));
+        view_->clear_selection();
+        return true;
+      }
+      if (forward_key) forward_key(k);
+      return true;
+    }
+    case QEvent::KeyRelease: {
+      auto& k = static_cast<QKeyEvent&>(*e);
+      if (!k.isAutoRepeat() && assigned_presses_.erase(physical_key_id(k))) return true;
+      if (forward_key) forward_key(k);
+      return true;
+    }
+    default: return QWidget::event(e);
+  }
+}
+
+}  // namespace zemtar

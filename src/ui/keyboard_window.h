@@ -1,0 +1,90 @@
+// View › Keyboard › On-screen keyboard…: the machine's 80 key places drawn as keys, each with
+// what the Zemtar firmware types there and the host keys that reach it under the current map.
+// A click presses a place while the button is held; a right-click latches it until the next
+// click; a click and then a host key puts that key on the place (the user's map).
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <set>
+
+#include "core/services/key_map.h"
+
+class QLabel;
+class QPushButton;
+
+namespace zemtar {
+
+class Emulator;
+
+class KeyboardView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kKeyWidth = 58, kKeyHeight = 46, kGap = 4, kMatrixGap = 18;
+
+  KeyboardView(Emulator& emulator, QWidget* parent);
+  // The map whose host keys the keys name; legends: our firmware's, else the map's.
+  void set_key_map(const KeyMap& map, bool zemtar_firmware);
+  // Where a place is drawn.
+  QRect place_rect(int place) const;
+  int place_at(const QPoint& p) const;
+  // The place clicked last, which the next host key goes to; -1 for none.
+  int selected() const { return selected_; }
+  void clear_selection();
+  bool latched(int place) const { return latched_[place]; }
+  // The source the machine sees a place's click under.
+  static uint32_t source_of(int place) { return 0x20000u + static_cast<uint32_t>(place); }
+
+  QSize sizeHint() const override;
+
+  // A host key pressed while a place is selected.
+  std::function<void(const PhysicalKey&, int place)> assign;
+  std::function<void()> selection_changed;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  void release_latched();
+  Emulator& emulator_;
+  std::array<QString, kKeyPlaceCount> legends_;
+  std::array<QString, kKeyPlaceCount> host_keys_;
+  std::array<bool, kKeyPlaceCount> latched_{};
+  int pressed_ = -1;
+  int selected_ = -1;
+  QTimer refresh_;
+};
+
+class KeyboardWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  KeyboardWindow(Emulator& emulator, QWidget* parent = nullptr);
+  KeyboardView* view() const { return view_; }
+  void set_key_map(const KeyMap& map, bool zemtar_firmware);
+  QPushButton* reset_button() const { return reset_; }
+
+  // Keys typed here while no place is selected go to the machine, as in the main window.
+  std::function<void(QKeyEvent&)> forward_key;
+  std::function<void()> reset_map;
+
+ protected:
+  bool event(QEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  void retranslate();
+  void show_hint();
+  KeyboardView* view_;
+  // Host keys whose press was put on a place: their releases are not the machine's.
+  std::set<uint32_t> assigned_presses_;
+  QLabel* hint_;
+  QPushButton* reset_;
+};
+
+}  // namespace zemtar
