@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
   if (!cl.keymap.isEmpty()) {
     try {
       MainForm.use_command_line_key_map(
-          zemtar::load_key_map(zemtar::encode_file_name(cl.keymap), zemtar::data_dir()),
-          cl.keymap);
+          zemtar::load_key_map(zemtar::encode_file_name(cl.keymap), zemtar::data_dir()), cl.keymap);
     } catch (const zemtar::IoError& e) {
       const QString where = e.path().empty() ? QString() : ": " + QString::fromStdString(e.path());
       std::fprintf(stderr, "zemtar: %s%s\n", qPrintable(zemtar::error_text(e)), qPrintable(where));

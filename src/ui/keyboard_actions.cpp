@@ -55,8 +55,7 @@ void TMainForm::choose_key_map(const QString& choice, const QString& file) {
 }
 
 void TMainForm::apply_saved_key_map() {
-  const QString choice =
-      settings_->choice(kMapKey, {kMachine, kFull, kUser, kFile}, kMachine);
+  const QString choice = settings_->choice(kMapKey, {kMachine, kFull, kUser, kFile}, kMachine);
   if (choice == kMachine) return;
   try {
     key_map_ = read_key_map(choice, settings_->value(kMapFileKey).toString());
@@ -105,8 +104,7 @@ void TMainForm::sync_key_map_menu() {
     KeyMapUser->setEnabled(settings_->value(kUserMapKey).isValid());
     KeyMapLoad->setChecked(key_map_choice_ == kFile);
   }
-  if (keyboard_)
-    keyboard_->set_key_map(key_map_, is_zemtar_firmware(emulator_.ram().data()));
+  if (keyboard_) keyboard_->set_key_map(key_map_, is_zemtar_firmware(emulator_.ram().data()));
 }
 
 void TMainForm::open_keyboard() {

@@ -22,13 +22,19 @@ QString short_name(const char* code) {
     const char* code;
     const char* shown;
   } kShort[] = {
-      {"Minus", "-"},        {"Equal", "="},       {"BracketLeft", "["}, {"BracketRight", "]"},
-      {"Semicolon", ";"},    {"Quote", "'"},       {"Backquote", "`"},   {"Backslash", "\\"},
-      {"Comma", ","},        {"Period", "."},      {"Slash", "/"},       {"Backspace", "Bksp"},
-      {"ShiftLeft", "ShiftL"}, {"ShiftRight", "ShiftR"}, {"ControlLeft", "CtrlL"},
-      {"ControlRight", "CtrlR"}, {"Escape", "Esc"}, {"Insert", "Ins"},     {"Delete", "Del"},
-      {"PageUp", "PgUp"},    {"PageDown", "PgDn"}, {"ArrowUp", "\u2191"}, {"ArrowDown", "\u2193"},
-      {"ArrowLeft", "\u2190"}, {"ArrowRight", "\u2192"}, {"NumpadEnter", "NumEnter"},
+      {"Minus", "-"},           {"Equal", "="},
+      {"BracketLeft", "["},     {"BracketRight", "]"},
+      {"Semicolon", ";"},       {"Quote", "'"},
+      {"Backquote", "`"},       {"Backslash", "\\"},
+      {"Comma", ","},           {"Period", "."},
+      {"Slash", "/"},           {"Backspace", "Bksp"},
+      {"ShiftLeft", "ShiftL"},  {"ShiftRight", "ShiftR"},
+      {"ControlLeft", "CtrlL"}, {"ControlRight", "CtrlR"},
+      {"Escape", "Esc"},        {"Insert", "Ins"},
+      {"Delete", "Del"},        {"PageUp", "PgUp"},
+      {"PageDown", "PgDn"},     {"ArrowUp", "\u2191"},
+      {"ArrowDown", "\u2193"},  {"ArrowLeft", "\u2190"},
+      {"ArrowRight", "\u2192"}, {"NumpadEnter", "NumEnter"},
   };
   for (const auto& s : kShort)
     if (std::string_view(code) == s.code) return QString::fromUtf8(s.shown);
@@ -134,16 +140,18 @@ void KeyboardView::paintEvent(QPaintEvent*) {
                                   : QPen(palette().color(QPalette::Mid)));
     painter.setBrush(face);
     painter.drawRoundedRect(r.adjusted(1, 1, -1, -1), 4, 4);
-    const QColor text = held ? palette().color(QPalette::HighlightedText)
-                             : palette().color(QPalette::ButtonText);
+    const QColor text =
+        held ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText);
     painter.setPen(text);
     painter.setFont(small);
     const QRect inner = r.adjusted(4, 2, -4, -2);
     const QString where = QString::fromStdString(key_place_name(p)).section(QLatin1Char(' '), 1);
     painter.drawText(inner, Qt::AlignTop | Qt::AlignLeft, where);
-    if (latched_[p]) painter.drawText(inner, Qt::AlignTop | Qt::AlignRight, QStringLiteral("\u25CF"));
-    painter.drawText(inner, Qt::AlignBottom | Qt::AlignHCenter,
-                     painter.fontMetrics().elidedText(host_keys_[p], Qt::ElideRight, inner.width()));
+    if (latched_[p])
+      painter.drawText(inner, Qt::AlignTop | Qt::AlignRight, QStringLiteral("\u25CF"));
+    painter.drawText(
+        inner, Qt::AlignBottom | Qt::AlignHCenter,
+        painter.fontMetrics().elidedText(host_keys_[p], Qt::ElideRight, inner.width()));
     painter.setFont(big);
     painter.drawText(inner, Qt::AlignCenter, legends_[p]);
   }

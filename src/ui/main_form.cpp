@@ -26,9 +26,9 @@
 #include "core/texts.h"
 #include "debugger_window.h"
 #include "error_text.h"
-#include "keyboard_window.h"
 #include "file_names.h"
 #include "key_translate.h"
+#include "keyboard_window.h"
 #include "open_dialog.h"
 #include "settings.h"
 

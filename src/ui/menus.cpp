@@ -109,16 +109,16 @@ void TMainForm::create_menus() {
       [this] { choose_full_screen(FullScreen->isChecked()); }, K::kCheck);
   ViewMenu->addSeparator();
   KeyboardMenu = add_menu(ViewMenu, "KeyboardMenu", QT_TR_NOOP("Keyboard"));
-  OnScreenKeyboard1 = add_item(KeyboardMenu, "OnScreenKeyboard1",
-                               QT_TR_NOOP("On-screen keyboard…"), [this] { open_keyboard(); });
+  OnScreenKeyboard1 = add_item(KeyboardMenu, "OnScreenKeyboard1", QT_TR_NOOP("On-screen keyboard…"),
+                               [this] { open_keyboard(); });
   KeyMapMenu = add_menu(KeyboardMenu, "KeyMapMenu", QT_TR_NOOP("Key map"));
   KeyMapGroup = new QActionGroup(this);
   KeyMapMachine = add_item(
       KeyMapMenu, "KeyMapMachine", QT_TR_NOOP("Machine table"),
       [this] { choose_key_map(QStringLiteral("machine")); }, K::kCheck, KeyMapGroup);
   KeyMapFull = add_item(
-      KeyMapMenu, "KeyMapFull", QT_TR_NOOP("Full"), [this] { choose_key_map(QStringLiteral("full")); },
-      K::kCheck, KeyMapGroup);
+      KeyMapMenu, "KeyMapFull", QT_TR_NOOP("Full"),
+      [this] { choose_key_map(QStringLiteral("full")); }, K::kCheck, KeyMapGroup);
   KeyMapUser = add_item(
       KeyMapMenu, "KeyMapUser", QT_TR_NOOP("My key map"),
       [this] { choose_key_map(QStringLiteral("user")); }, K::kCheck, KeyMapGroup);

@@ -16,7 +16,8 @@ namespace {
 
 bool held(const TMainForm& form, int place) {
   const auto& m = form.machine().key_matrix;
-  return place < 64 ? (m[place / 8] >> (place % 8) & 1) : (m[12 + (place - 64) / 4] >> ((place - 64) % 4) & 1);
+  return place < 64 ? (m[place / 8] >> (place % 8) & 1)
+                    : (m[12 + (place - 64) / 4] >> ((place - 64) % 4) & 1);
 }
 
 constexpr int kShift = 7 * 8 + 0, kA = 6 * 8 + 4, kSemicolon = 3 * 8 + 2, kSecond12 = 64 + 4 + 2;

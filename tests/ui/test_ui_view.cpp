@@ -43,8 +43,8 @@ class ViewTest : public QObject {
     TMainForm form;
     QStringList texts;
     for (QAction* a : form.ViewMenu->actions()) texts << (a->isSeparator() ? "-" : a->text());
-    QCOMPARE(texts,
-             (QStringList{"Zoom", "Fill window", "Aspect", "-", "Full screen", "-", "Keyboard", "Language"}));
+    QCOMPARE(texts, (QStringList{"Zoom", "Fill window", "Aspect", "-", "Full screen", "-",
+                                 "Keyboard", "Language"}));
     QStringList zooms;
     for (QAction* a : form.ZoomMenu->actions()) zooms << a->text();
     QCOMPARE(zooms, (QStringList{QString::fromUtf8("×1"), QString::fromUtf8("×2"),
