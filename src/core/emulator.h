@@ -118,6 +118,8 @@ class Emulator {
   void key_up_source(uint32_t source);
   // The places a source holds, empty when it is up.
   std::vector<uint16_t> held_codes(uint32_t source) const;
+  // Whether any host key is held down.
+  bool keys_held() const { return !held_.empty(); }
   // Releases every key still held (focus lost).
   void release_all_keys();
   // A machine key put down or up with no frame run and no host key behind it: the typist's.

@@ -34,7 +34,7 @@ void TMainForm::run_tick() {
   if (emulator_.playing()) pacer_.wake();
   const bool was_typing = typist_.active();
   // A key held, a menu open or the debugger shown is not a still screen.
-  if (!held_keys_.empty() || QApplication::activePopupWidget() ||
+  if (emulator_.keys_held() || QApplication::activePopupWidget() ||
       (debugger_ && debugger_->isVisible()))
     pacer_.wake();
   const QScreen* s = screen();

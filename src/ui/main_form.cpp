@@ -396,15 +396,14 @@ void TMainForm::WMDropFiles(const QMimeData& data) {
 
 void TMainForm::FormKeyDown(const QKeyEvent& event) {
   const uint32_t id = physical_key_id(event);
-  const auto held = held_keys_.find(id);
-  // A repeat sends what the first press sent, whatever the modifiers did since.
-  const uint16_t vk = held != held_keys_.end() ? held->second : virtual_key(event);
-  held_keys_[id] = vk;
+  // A repeat presses what the first press did, whatever the modifiers did since.
+  std::vector<uint16_t> codes = emulator_.held_codes(id);
+  if (codes.empty()) codes = key_map_.codes_for(physical_key(event), virtual_key(event));
   wake_frame_clock();
   // A key during playback takes over: the recording ends where it stands.
   if (emulator_.playing()) emulator_.stop_playing();
   const bool was_stopped = emulator_.frame_interrupted();
-  emulator_.key_down_at(key_map_.codes_for(physical_key(event), vk), id);
+  emulator_.key_down_at(codes, id);
   // The press's run may stop at a breakpoint too.
   if (!was_stopped && emulator_.frame_interrupted()) debugger_stopped();
 }
@@ -413,16 +412,9 @@ void TMainForm::FormKeyUp(const QKeyEvent& event) {
   // X11 auto-repeat comes as release-and-press pairs; the key is still held.
   if (event.isAutoRepeat()) return;
   wake_frame_clock();
-  const uint32_t id = physical_key_id(event);
-  const auto held = held_keys_.find(id);
-  uint16_t vk;
-  if (held != held_keys_.end()) {
-    vk = held->second;
-    held_keys_.erase(held);
-  } else {
-    vk = virtual_key(event);
-  }
-  emulator_.key_up(vk, id);
+  // The Emulator releases what this key's press put down; the code counts only for a key it
+  // saw no press of.
+  emulator_.key_up(virtual_key(event), physical_key_id(event));
 }
 
 void TMainForm::set_key_map(const KeyMap& map) {
@@ -432,7 +424,6 @@ void TMainForm::set_key_map(const KeyMap& map) {
 }
 
 void TMainForm::release_held_keys() {
-  held_keys_.clear();
   emulator_.release_all_keys();
 }
 

@@ -326,8 +326,6 @@ class TMainForm : public QMainWindow, public Frontend {
   QString key_map_choice_ = QStringLiteral("machine");
   KeyboardWindow* keyboard_ = nullptr;
   std::unique_ptr<Settings> settings_;
-  // Keys seen pressed and not released: physical key -> the code its press sent.
-  std::map<uint32_t, uint16_t> held_keys_;
   // The picture as last presented, in the window's pixel format and scaled.
   ScaledPicture picture_;
   QRect area_device_;
