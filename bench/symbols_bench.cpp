@@ -37,6 +37,7 @@ void BM_SymbolsRedefinedName(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(text.size()) / (1 << 20);
 }
 BENCHMARK(BM_SymbolsRedefinedName)
+    ->Args({300000, 0})
     ->Args({300000, 1000})
     ->Args({300000, 10000})
     ->Args({300000, 1000000})

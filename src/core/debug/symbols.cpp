@@ -76,6 +76,11 @@ void SymbolTable::add(const std::string& name, uint16_t value) {
     Symbol& old = symbols_[index];
     if (old.value == value) return;
     const uint16_t was = old.value;
+    if (!indexed_) {
+      // Made the first time a name moves: files that define each name once never pay for it.
+      for (size_t i = 0; i < symbols_.size(); ++i) at_address_.insert({symbols_[i].value, i});
+      indexed_ = true;
+    }
     at_address_.erase({was, index});
     old.value = value;
     at_address_.insert({value, index});
@@ -85,7 +90,7 @@ void SymbolTable::add(const std::string& name, uint16_t value) {
     return;
   }
   symbols_.push_back({name, value});
-  at_address_.insert({value, index});
+  if (indexed_) at_address_.insert({value, index});
   if (by_address_[value] < 0) by_address_[value] = static_cast<int32_t>(index);
 }
 
@@ -100,6 +105,7 @@ void SymbolTable::clear() {
   symbols_.clear();
   by_name_.clear();
   at_address_.clear();
+  indexed_ = false;
   by_address_.clear();
 }
 

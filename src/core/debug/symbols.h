@@ -6,11 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,10 +56,11 @@ class SymbolTable {
   void show_first_at(uint16_t address);
 
   std::vector<Symbol> symbols_;
-  std::unordered_map<std::string, size_t> by_name_;  // names in capitals
+  std::map<std::string, size_t> by_name_;  // names in capitals
   // Every name by address, then by the order added: the first at an address is found at once
   // when the one shown there moves, however many names there are.
   std::set<std::pair<uint16_t, size_t>> at_address_;
+  bool indexed_ = false;  // at_address_ is made when a name first moves
   std::vector<int32_t> by_address_;  // 65536 entries once a name is added, -1 for none
 };
 
