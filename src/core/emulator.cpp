@@ -182,7 +182,9 @@ ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string
       Machine::check_image(bytes);
       log_event(EventKind::kLoad, autostart, 0, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
-    const ImageKind kind = m_->load_image(bytes, autostart);
+    // Drawn on demand as a frame is: a loaded snapshot's picture waits for the one who asks.
+    const ImageKind kind = m_->load_image(bytes, autostart, !draw_on_demand_);
+    if (draw_on_demand_ && kind == ImageKind::kSnapshot) picture_stale_ = true;
     // A loaded image starts afresh: the rest of an interrupted run is dropped.
     pending_ = false;
     ++restarts_;

@@ -91,9 +91,10 @@ class Emulator {
   // Whether the last draw painted any pixel (false before the first draw and after an unchanged
   // one); a front end that keeps its own copy of the picture need not renew it otherwise.
   bool draw_changed() const { return m_->last_draw_changed; }
-  // On demand, frame ends do not draw; screen() draws first when a frame has run since the
-  // last draw, so what it shows is exactly what the frame ticks would have drawn. For front
-  // ends that look at the picture only now and then (the headless runner).
+  // On demand, frame ends and snapshot loads do not draw; screen() draws first when a frame
+  // has run or a snapshot was loaded since the last draw, so what it shows is exactly what the
+  // frame ticks would have drawn. For front ends that look at the picture only now and then (the
+  // headless runner).
   void set_draw_on_demand(bool on) { draw_on_demand_ = on; }
 
   // ---- Debugger (see debug/debugger.h) ----

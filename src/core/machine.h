@@ -234,7 +234,8 @@ class Machine {
   // Reads the named file and hands its bytes to load_image; every error names the file.
   void NewLoadFile(const std::string& file_name, bool autostart);
   // Tape or snapshot by signature. A refused image (IoError) leaves the machine untouched.
-  ImageKind load_image(std::span<const uint8_t> bytes, bool autostart);
+  // draw false: a snapshot's picture is left for the next draw (every byte of it marked).
+  ImageKind load_image(std::span<const uint8_t> bytes, bool autostart, bool draw = true);
   static ImageKind image_kind(std::span<const uint8_t> bytes);
   // Raises the IoError that load_image would refuse these bytes with, if any.
   static void check_image(std::span<const uint8_t> bytes);

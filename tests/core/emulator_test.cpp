@@ -151,6 +151,25 @@ TEST(SnapshotWriter, LayoutHoldsTheStateAndZerosElsewhere) {
   EXPECT_EQ(regs, (Bytes{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xD7, 0xDC, 0xFE, 0x00, 0x00}));
 }
 
+// Drawn on demand, a loaded snapshot shows nothing until asked, and then what an at-once draw
+// showed.
+TEST(SnapshotLoad, OnDemandTheDrawWaitsForTheOneWhoAsks) {
+  testing::SnapshotImage image;
+  for (int i = 0; i < 16384; ++i) image.vram[i] = static_cast<uint8_t>(i * 13);
+  image.ports[layout::kLatchPalette] = 0x1B;
+  const Bytes bytes = image.bytes();
+  Started now, later;
+  later.emu.set_draw_on_demand(true);
+  const int shown = later.frontend.presented;
+  now.emu.load_image(bytes, "now");
+  later.emu.load_image(bytes, "later");
+  EXPECT_EQ(later.frontend.presented, shown);
+  later.emu.run_frame();
+  now.emu.run_frame();
+  EXPECT_TRUE(std::equal(now.emu.screen()->pixels, now.emu.screen()->pixels + 65536,
+                         later.emu.screen()->pixels));
+}
+
 // ---- Snapshot files ----
 
 TEST(SaveSnapshot, WritesTheSnapshotAndReplacesAnEarlierOne) {

@@ -82,23 +82,38 @@ bool latch(int i) {
   return false;
 }
 
-void check_screen(const Machine& m) {
+void check_screen(const zemtar::ScreenBitmap& screen) {
   // A byte x is 0x00 or 0xFF exactly when x and x >> 1 agree in bits 0..6.
   uint32_t bad = 0;
   for (int i = 0; i < 256 * 256; ++i) {
-    const uint32_t c = m.screen_bitmap->pixels[i];
+    const uint32_t c = screen.pixels[i];
     bad |= (c & 0xFF000000u) | ((c ^ (c >> 1)) & 0x007F7F7Fu);
   }
   if (bad == 0) return;
   for (int i = 0; i < 256 * 256; ++i) {
-    const uint32_t c = m.screen_bitmap->pixels[i];
+    const uint32_t c = screen.pixels[i];
     FUZZ_CHECK(((c & 0xFF000000u) | ((c ^ (c >> 1)) & 0x007F7F7Fu)) == 0,
                "pixel %d is 0x%08X: channels must be 0x00 or 0xFF", i, c);
   }
 }
 
-// One event, given as a front end gives it, then the invariants.
-void run_event(Emulator& emu, uint8_t op, uint8_t arg, int index) {
+// A pixel is a colour-table entry of the palette latch for a video byte: a picture needs
+// drawing for the check only when it holds a pair of those not checked before (or on the
+// inputs that check everything, so that the drawing itself is still run now and then).
+bool picture_is_new(const Machine& m, bool full) {
+  static uint8_t checked[256][256];
+  uint8_t* seen = checked[m.ports[layout::kLatchPalette]];
+  uint8_t missing = 0;
+  for (const uint8_t v : m.vram) {
+    missing |= seen[v] ^ 1;
+    seen[v] = 1;
+  }
+  return full || missing;
+}
+
+// One event, given as a front end gives it, then the invariants. Sets drew when a frame tick
+// ran that would have drawn.
+void run_event(Emulator& emu, uint8_t op, uint8_t arg, int index, bool& drew_any) {
   const Machine& m = emu.machine();
   const uint64_t before = m.total_cycles;
   const int64_t pc_before = m.PC;
@@ -161,7 +176,7 @@ void run_event(Emulator& emu, uint8_t op, uint8_t arg, int index) {
                "event %d (%s): latch 0x%02X, which no port reaches, changed", index, what, i);
   FUZZ_CHECK(std::memcmp(m.key_matrix + 8, world->key_spare, 4) == 0,
              "event %d (%s): key_matrix bytes 8..11 changed", index, what);
-  if (drew) check_screen(m);
+  drew_any = drew_any || drew;
 }
 
 }  // namespace
@@ -172,6 +187,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   w.dir = zemtar::fuzz::scratch_dir();
   std::atexit([] { std::filesystem::remove_all(world->dir); });
   w.emu = zemtar::fuzz::started_emulator(&w.frontend, w.dir, 6);
+  // The picture is drawn once an input has run, not after every tick: drawing the changed
+  // bytes at the end checks the same pixels as the frame ticks would have left.
+  w.emu->set_draw_on_demand(true);
   Machine& m = w.emu->machine_for_testing();
   // Bytes 8..11 of the matrix are never used; a mark there shows any stray write.
   std::memcpy(m.key_matrix + 8, "\x5A\xA5\x3C\xC3", 4);
@@ -185,11 +203,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Machine& m = w.emu->machine_for_testing();
   // Keys the last input left held go up first, so that every input starts alike.
   w.emu->release_all_keys();
-  w.start.restore(m);
+  static int inputs = 0;
+  const bool full = ++inputs % zemtar::fuzz::kFullCheckEvery == 0;
+  // The picture stays as the last input drew it: every pixel of it has passed the check.
+  static const std::set<std::string> kept[2] = {[] {
+                                                  std::set<std::string> s =
+                                                      zemtar::fuzz::skipped_this_time(false);
+                                                  s.insert("screen_bitmap");
+                                                  return s;
+                                                }(),
+                                                {"screen_bitmap"}};
+  w.start.restore_except(m, kept[full]);
   set_state(m, data, size);
   std::memcpy(w.rom, m.ram + layout::kRomStart, sizeof w.rom);
+  bool drew = false;
   for (int i = 0; i < kEvents; ++i)
-    run_event(*w.emu, at(data, size, 21 + 2 * i), at(data, size, 22 + 2 * i), i);
+    run_event(*w.emu, at(data, size, 21 + 2 * i), at(data, size, 22 + 2 * i), i, drew);
+  if (drew && picture_is_new(m, full)) check_screen(*w.emu->screen());
   // What no run, key or tick may touch.
   static const std::set<std::string> runs_change = [] {
     std::set<std::string> s = MachineImage::operand_cells();
@@ -218,7 +248,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* n : names) s.insert(n);
     return s;
   }();
-  const auto diff = w.start.differences(m, runs_change);
+  static const std::set<std::string> may_change[2] = {[] {
+                                                        std::set<std::string> s = runs_change;
+                                                        const auto& skipped =
+                                                            zemtar::fuzz::skipped_this_time(false);
+                                                        s.insert(skipped.begin(), skipped.end());
+                                                        return s;
+                                                      }(),
+                                                      runs_change};
+  const auto diff = w.start.differences(m, may_change[full]);
   FUZZ_CHECK(diff.empty(), "the runs changed %s", MachineImage::join(diff).c_str());
   return 0;
 }

@@ -56,10 +56,11 @@ std::string snapshot_state_difference(const Emulator& a, const Emulator& b) {
   return "";
 }
 
-void check_one(std::span<const uint8_t> data, bool autostart) {
+void check_one(std::span<const uint8_t> data, bool autostart, bool full) {
   World& w = *world;
   Machine& m = w.emu->machine_for_testing();
-  w.start.restore(m);
+  const std::set<std::string>& skipped = zemtar::fuzz::skipped_this_time(full);
+  w.start.restore_except(m, skipped);
   const char* mode = autostart ? "autostart" : "no autostart";
   const size_t size = data.size();
   const int focused = w.frontend.focused;
@@ -72,7 +73,7 @@ void check_one(std::span<const uint8_t> data, bool autostart) {
     FUZZ_CHECK(e.path() == kName, "%zu bytes, %s: the error names \"%s\"", size, mode,
                e.path().c_str());
     FUZZ_CHECK(std::strlen(e.what()) > 0, "%zu bytes, %s: an error without a message", size, mode);
-    const auto diff = w.start.differences(m);
+    const auto diff = w.start.differences(m, skipped);
     FUZZ_CHECK(diff.empty(), "%zu bytes, %s: refused (\"%s\") but changed %s", size, mode, e.what(),
                MachineImage::join(diff).c_str());
     FUZZ_CHECK(w.frontend.focused == focused && w.frontend.presented == presented,
@@ -107,6 +108,7 @@ void check_one(std::span<const uint8_t> data, bool autostart) {
     for (const char* n : {"PC", "SP", "ports", "ram", "file_buffer", "loaded_size"})
       may_change.insert(n);
     if (!autostart) may_change.insert("vram");
+    may_change.insert(skipped.begin(), skipped.end());
     const auto diff = w.start.differences(m, may_change);
     FUZZ_CHECK(diff.empty(), "%zu bytes, %s: the tape changed %s", size, mode,
                MachineImage::join(diff).c_str());
@@ -114,7 +116,7 @@ void check_one(std::span<const uint8_t> data, bool autostart) {
 
   // Any accepted state survives the writer and a load into a fresh machine.
   Machine& f = w.fresh->machine_for_testing();
-  w.fresh_start.restore(f);
+  w.fresh_start.restore_except(f, skipped);
   w.fresh->load_image(w.emu->snapshot(), "round trip");
   const std::string diff = snapshot_state_difference(*w.emu, *w.fresh);
   FUZZ_CHECK(diff.empty(), "%zu bytes, %s: the round trip through a snapshot lost the %s", size,
@@ -144,6 +146,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   w.dir = zemtar::fuzz::scratch_dir();
   std::atexit([] { std::filesystem::remove_all(world->dir); });
   w.emu = zemtar::fuzz::started_emulator(&w.frontend, w.dir, 6);
+  // No part of the oracle looks at the picture: a loaded snapshot is not drawn.
+  w.emu->set_draw_on_demand(true);
   Machine& m = w.emu->machine_for_testing();
   // A lived-in machine: a key held, an earlier file's bytes in the buffer, a length left over.
   w.emu->key_down(0x41);
@@ -155,6 +159,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   w.fresh = std::make_unique<Emulator>(&w.fresh_frontend);
   w.fresh->set_rom_path(w.emu->rom_path());
   w.fresh->start();
+  w.fresh->set_draw_on_demand(true);
   w.fresh_start.capture(w.fresh->machine());
   return 0;
 }
@@ -166,8 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world->start.restore(*copy);
     return copy;
   }();
+  static int inputs = 0;
+  const bool full = ++inputs % zemtar::fuzz::kFullCheckEvery == 0;
   for (const bool autostart : {false, true}) {
-    check_one(bytes, autostart);
+    check_one(bytes, autostart, full);
     check_tape_bounds(bytes, autostart, world->emu->machine(), *start_copy);
   }
   return 0;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/io_error.h"
 #include "core/machine.h"
 #include "support/images.h"
+#include "support/machine_image.h"
 
 // libFuzzer keeps the input of any abort as a crash.
 #define FUZZ_CHECK(cond, ...)                                   \
@@ -69,6 +71,15 @@ inline std::unique_ptr<Emulator> started_emulator(Frontend* frontend, const std:
   emu->start();
   for (int i = 0; i < frames; ++i) emu->run_frame();
   return emu;
+}
+
+// Most inputs copy and compare the machine without the tables no run or load touches (a megabyte
+// of colours, the ROM file's buffer, the picture); every kFullCheckEvery-th does it all, so a
+// stray write there is still found.
+constexpr int kFullCheckEvery = 64;
+inline const std::set<std::string>& skipped_this_time(bool full) {
+  static const std::set<std::string> none;
+  return full ? none : testing::MachineImage::fixed_tables();
 }
 
 inline bool registers_in_range(const Machine& m, bool pc_16bit) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/machine.h"
@@ -53,6 +54,36 @@ class MachineImage {
       std::memcpy(m.screen_bitmap->pixels, pixels_.data(), kPixels * sizeof(uint32_t));
     if (m.bios_path != bios_path_) m.bios_path = bios_path_;
     m.set_frontend(frontend);
+  }
+
+  // As restore, but the fields in skip ("screen_bitmap": the pixels) stay as m has them: for a
+  // caller that knows that nothing since the last full restore can have touched them.
+  void restore_except(Machine& m, const std::set<std::string>& skip) const {
+    Frontend* const frontend = m.frontend();
+    auto* p = reinterpret_cast<unsigned char*>(&m);
+    const Layout& layout = layout_of(m);
+    for (const Field& f : layout.fields) {
+      const std::string_view name = f.name;
+      if (skip.count(f.name)) continue;
+      if (name == "screen_bitmap") {
+        if (m.screen_bitmap && !pixels_.empty())
+          std::memcpy(m.screen_bitmap->pixels, pixels_.data(), kPixels * sizeof(uint32_t));
+      } else if (name == "bios_path") {
+        if (m.bios_path != bios_path_) m.bios_path = bios_path_;
+      } else {
+        std::memcpy(p + f.offset, bytes_.data() + f.offset, f.size);
+      }
+    }
+    for (const auto& [begin, end] : layout.gaps)
+      std::memcpy(p + begin, bytes_.data() + begin, end - begin);
+    m.set_frontend(frontend);
+  }
+
+  // The tables that only a reset or a start writes, and the picture: what a run or a load on
+  // demand never touches, and what costs most to copy and compare.
+  static const std::set<std::string>& fixed_tables() {
+    static const std::set<std::string> names = {"color_table", "bios_buffer", "screen_bitmap"};
+    return names;
   }
 
   // The fields in which m differs from the captured state, skipping the names in ignore

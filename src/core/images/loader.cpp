@@ -54,7 +54,7 @@ void Machine::check_image(std::span<const uint8_t> bytes) {
   }
 }
 
-ImageKind Machine::load_image(std::span<const uint8_t> bytes, bool autostart) {
+ImageKind Machine::load_image(std::span<const uint8_t> bytes, bool autostart, bool draw) {
   check_image(bytes);
   const ImageKind kind = image_kind(bytes);
   // The machine changes only from here on: every refusal above leaves it as it was. Bytes
@@ -88,12 +88,11 @@ ImageKind Machine::load_image(std::span<const uint8_t> bytes, bool autostart) {
     return kind;
   }
 
-  // The ROM area too: Wmemory bypasses the write protection.
-  for (int i = 0; i < kRamSize; ++i) {
-    wmem_addr = i;
-    wmem_value = file_buffer[kSnapRam + i];
-    Wmemory();
-  }
+  // The ROM area too, past the write protection, as Wmemory byte by byte would write it; its
+  // operand cells end as that last write leaves them.
+  std::memcpy(ram, file_buffer + kSnapRam, kRamSize);
+  wmem_addr = kRamSize - 1;
+  wmem_value = file_buffer[kSnapRam + kRamSize - 1];
   std::memcpy(vram, file_buffer + kSnapVram, kVramSize);
   // Stored directly: no OUT side effects.
   std::memcpy(ports, file_buffer + kSnapPorts, sizeof ports);
@@ -108,7 +107,7 @@ ImageKind Machine::load_image(std::span<const uint8_t> bytes, bool autostart) {
   SP = word_at(file_buffer, kSnapSP);
   PC = word_at(file_buffer, kSnapPC);
   invalidate_screen();
-  draw_screen();
+  if (draw) draw_screen();
   return kind;
 }
 
