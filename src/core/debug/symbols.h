@@ -60,7 +60,7 @@ class SymbolTable {
   // Every name by address, then by the order added: the first at an address is found at once
   // when the one shown there moves, however many names there are.
   std::set<std::pair<uint16_t, size_t>> at_address_;
-  bool indexed_ = false;  // at_address_ is made when a name first moves
+  bool indexed_ = false;             // at_address_ is made when a name first moves
   std::vector<int32_t> by_address_;  // 65536 entries once a name is added, -1 for none
 };
 
