@@ -53,7 +53,7 @@ TEST(HeadlessWrite, EveryWriterAgainstEveryKindOfTarget) {
       } else {
         EXPECT_EQ(r.status, 0) << r.out;
       }
-      zemtar::testing::expect_write_target_after(dir.path(), row.kind, expected);
+      EXPECT_EQ(zemtar::testing::write_target_problems(dir.path(), row.kind, expected), "");
     }
   }
 }

@@ -2,7 +2,6 @@
 // one table of them serves every family of writers.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -110,47 +109,47 @@ inline std::string prepare_write_target(const std::filesystem::path& dir, WriteT
   return out.string();
 }
 
-// Checks dir after a write of `written` to the target of kind: the new bytes where a write is
-// made, the old target untouched where it is refused, and nothing else in the folder.
-inline void expect_write_target_after(const std::filesystem::path& dir, WriteTarget kind,
-                                      const std::vector<uint8_t>& written) {
+// What is wrong in dir after a write of `written` to the target of kind, or "": the new bytes
+// where a write is made, the old target untouched where it is refused, and nothing else in the
+// folder. Without a test framework, so that every family of writers' tests can use it.
+inline std::string write_target_problems(const std::filesystem::path& dir, WriteTarget kind,
+                                         const std::vector<uint8_t>& written) {
   namespace fs = std::filesystem;
   const fs::path out = dir / "out";
   const std::vector<uint8_t> old(kOldContent, kOldContent + sizeof kOldContent - 1);
   using Names = std::vector<std::string>;
+  std::string problems;
+  auto expect = [&](bool ok, const char* what) {
+    if (!ok) problems += problems.empty() ? what : std::string("; ") + what;
+  };
+  const fs::file_status st = fs::symlink_status(out);
   switch (kind) {
     case WriteTarget::kRegular:
-      EXPECT_EQ(file_bytes(out), written);
-      EXPECT_EQ(names_in_folder(dir), Names{"out"});
+      expect(file_bytes(out) == written, "the file does not hold what was written");
       break;
     case WriteTarget::kLinkToFile:
     case WriteTarget::kDanglingLink:
-      EXPECT_TRUE(fs::is_symlink(out)) << "the link was replaced";
-      EXPECT_EQ(fs::read_symlink(out), "real");
-      EXPECT_EQ(file_bytes(dir / "real"), written);
-      EXPECT_EQ(names_in_folder(dir), (Names{"out", "real"}));
+      expect(fs::is_symlink(st) && fs::read_symlink(out) == "real", "the link was replaced");
+      expect(file_bytes(dir / "real") == written,
+             "the file linked to does not hold what was written");
       break;
-    case WriteTarget::kFifo: EXPECT_TRUE(fs::is_fifo(fs::symlink_status(out))); break;
-    case WriteTarget::kDevice: EXPECT_TRUE(fs::is_character_file(fs::symlink_status(out))); break;
-    case WriteTarget::kSocket: EXPECT_TRUE(fs::is_socket(fs::symlink_status(out))); break;
+    case WriteTarget::kFifo: expect(fs::is_fifo(st), "the FIFO was replaced"); break;
+    case WriteTarget::kDevice: expect(fs::is_character_file(st), "the device was replaced"); break;
+    case WriteTarget::kSocket: expect(fs::is_socket(st), "the socket was replaced"); break;
     case WriteTarget::kFolder:
-      EXPECT_TRUE(fs::is_directory(fs::symlink_status(out)));
-      EXPECT_TRUE(fs::is_empty(out));
+      expect(fs::is_directory(st) && fs::is_empty(out), "the folder was changed");
       break;
     case WriteTarget::kReadOnlyFolder:
-      EXPECT_EQ(file_bytes(dir / "ro" / "out"), old);
-      EXPECT_EQ(names_in_folder(dir / "ro"), Names{"out"});
+      expect(file_bytes(dir / "ro" / "out") == old, "the old file changed");
+      expect(names_in_folder(dir / "ro") == Names{"out"}, "something was left beside the file");
       fs::permissions(dir / "ro", fs::perms::owner_all);
-      return;
-    case WriteTarget::kSizeLimit:
-      EXPECT_EQ(file_bytes(out), old);
-      EXPECT_EQ(names_in_folder(dir), Names{"out"});
-      return;
+      return problems;
+    case WriteTarget::kSizeLimit: expect(file_bytes(out) == old, "the old file changed"); break;
   }
-  if (kind == WriteTarget::kFifo || kind == WriteTarget::kDevice || kind == WriteTarget::kSocket ||
-      kind == WriteTarget::kFolder) {
-    EXPECT_EQ(names_in_folder(dir), Names{"out"});
-  }
+  const bool link = kind == WriteTarget::kLinkToFile || kind == WriteTarget::kDanglingLink;
+  expect(names_in_folder(dir) == (link ? Names{"out", "real"} : Names{"out"}),
+         "something was left beside the file");
+  return problems;
 }
 
 }  // namespace zemtar::testing

@@ -18,6 +18,7 @@
 #include <csignal>
 
 #include "core/services/png.h"
+#include "support/write_targets.h"
 #include "ui/command_line.h"
 #include "ui/debugger_window.h"
 #include "ui/file_names.h"
@@ -438,6 +439,45 @@ class EverydayTest : public QObject {
     fresh->QuickSave1->trigger();
     qputenv("XDG_DATA_HOME", home);
     QCOMPARE(box_texts(*seams), "Not a folder.\n" + in_the_way + "/Zemtar");
+  }
+
+  // The window's writers against every kind of target (the read-only folder and the size
+  // limit are the rows of failing_save_keeps_the_old_file): a link's file is written, what is
+  // not a regular file is refused with its name, and nothing is left beside it.
+  void saves_follow_links_and_refuse_what_is_not_a_file() {
+    using zemtar::testing::WriteTarget;
+    StartedForm form;
+    QVERIFY(form.started);
+    form->emulator().set_paused(true);
+    for (QAction* writer : {form->SaveSnapshot1, form->SaveScreenshot1}) {
+      // What the writer writes where nothing was.
+      QTemporaryDir fresh;
+      seams->boxes.clear();
+      seams->save_answer = fresh.filePath("out");
+      writer->trigger();
+      QCOMPARE(box_texts(*seams), QString());
+      const auto expected =
+          zemtar::testing::file_bytes(QFile::encodeName(fresh.filePath("out")).toStdString());
+      QVERIFY(!expected.empty());
+      for (const auto& row : zemtar::testing::kWriteTargets) {
+        if (row.kind == WriteTarget::kReadOnlyFolder || row.kind == WriteTarget::kSizeLimit)
+          continue;
+        QTemporaryDir dir;
+        const std::string folder = QFile::encodeName(dir.path()).toStdString();
+        const std::string path = zemtar::testing::prepare_write_target(folder, row.kind);
+        if (path.empty()) continue;
+        const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+        const QString what = writer->objectName() + " to a " + row.name;
+        seams->boxes.clear();
+        seams->save_answer = name;
+        writer->trigger();
+        QCOMPARE(box_texts(*seams),
+                 row.message ? row.message + QStringLiteral(".\n") + name : QString());
+        const std::string problems =
+            zemtar::testing::write_target_problems(folder, row.kind, expected);
+        QVERIFY2(problems.empty(), qPrintable(what + ": " + QString::fromStdString(problems)));
+      }
+    }
   }
 
   // A save that fails leaves the old file as it was and names the file in the box.

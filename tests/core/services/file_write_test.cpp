@@ -71,7 +71,7 @@ TEST(AtomicWriter, EveryKindOfTarget) {
       }
     });
     EXPECT_EQ(said, row.message ? std::string(row.message) + ": " + path : "written");
-    testing::expect_write_target_after(dir.path(), row.kind, bytes);
+    EXPECT_EQ(testing::write_target_problems(dir.path(), row.kind, bytes), "");
   }
 }
 
@@ -114,10 +114,11 @@ TEST(AtomicWriter, KillHalfWayLeavesTheOldFileAndNothingBeside) {
   ::waitpid(child, nullptr, 0);
   ::close(ready[0]);
   ::close(ready[1]);
-  testing::expect_write_target_after(
-      dir.path(), WriteTarget::kRegular,
-      std::vector<uint8_t>(testing::kOldContent,
-                           testing::kOldContent + sizeof testing::kOldContent - 1));
+  EXPECT_EQ(testing::write_target_problems(
+                dir.path(), WriteTarget::kRegular,
+                std::vector<uint8_t>(testing::kOldContent,
+                                     testing::kOldContent + sizeof testing::kOldContent - 1)),
+            "");
 }
 
 // What a writer killed between naming its file and the rename leaves is removed by the next
