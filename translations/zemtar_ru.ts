@@ -397,22 +397,22 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Reset to the machine table</source>
-        <translation>Вернуть таблицу машины</translation>
+        <translation>Сбросить к таблице машины</translation>
     </message>
     <message>
         <source>Press a host key to put it on this key (%1), or click elsewhere.</source>
-        <translation>Нажмите клавишу компьютера, чтобы положить её на эту клавишу (%1), или щёлкните в другом месте.</translation>
+        <translation>Нажмите клавишу компьютера, чтобы назначить её этой клавише (%1), или щёлкните в другом месте.</translation>
     </message>
     <message>
         <source>Click a key to press it; right-click to hold it until the next click.</source>
-        <translation>Щёлкните клавишу, чтобы нажать её; щелчок правой кнопкой держит её до следующего щелчка.</translation>
+        <translation>Щёлкните по клавише, чтобы нажать её; щёлкните правой кнопкой, чтобы удерживать её до следующего щелчка.</translation>
     </message>
 </context>
 <context>
     <name>zemtar::LvtOpenDialog</name>
     <message>
         <source>Tapes and snapshots (*.lv* *.sav)</source>
-        <translation>Кассеты и снимки (*.lv* *.sav)</translation>
+        <translation>Кассеты и снимки состояния (*.lv* *.sav)</translation>
     </message>
     <message>
         <source>Open a PK-LVOV image file</source>
@@ -621,7 +621,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Speed unlimited</source>
-        <translation>Скорость без ограничений</translation>
+        <translation>Скорость без ограничения</translation>
     </message>
     <message>
         <source>Speed %1 %</source>
@@ -645,7 +645,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Play from here</source>
-        <translation>Играть отсюда</translation>
+        <translation>Продолжить отсюда</translation>
     </message>
     <message>
         <source>%1 s back</source>

@@ -397,22 +397,22 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Reset to the machine table</source>
-        <translation>Повернути таблицю машини</translation>
+        <translation>Скинути до таблиці машини</translation>
     </message>
     <message>
         <source>Press a host key to put it on this key (%1), or click elsewhere.</source>
-        <translation>Натисніть клавішу комп’ютера, щоб покласти її на цю клавішу (%1), або клацніть деінде.</translation>
+        <translation>Натисніть клавішу комп’ютера, щоб призначити її цій клавіші (%1), або клацніть деінде.</translation>
     </message>
     <message>
         <source>Click a key to press it; right-click to hold it until the next click.</source>
-        <translation>Клацніть клавішу, щоб натиснути її; клацання правою кнопкою тримає її до наступного клацання.</translation>
+        <translation>Клацніть клавішу, щоб натиснути її; клацніть правою кнопкою, щоб утримувати її до наступного клацання.</translation>
     </message>
 </context>
 <context>
     <name>zemtar::LvtOpenDialog</name>
     <message>
         <source>Tapes and snapshots (*.lv* *.sav)</source>
-        <translation>Касети та знімки (*.lv* *.sav)</translation>
+        <translation>Касети й знімки стану (*.lv* *.sav)</translation>
     </message>
     <message>
         <source>Open a PK-LVOV image file</source>
@@ -621,7 +621,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Speed unlimited</source>
-        <translation>Швидкість без обмежень</translation>
+        <translation>Швидкість без обмеження</translation>
     </message>
     <message>
         <source>Speed %1 %</source>
@@ -645,7 +645,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Play from here</source>
-        <translation>Грати звідси</translation>
+        <translation>Продовжити звідси</translation>
     </message>
     <message>
         <source>%1 s back</source>
