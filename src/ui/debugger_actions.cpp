@@ -8,6 +8,18 @@
 
 namespace zemtar {
 
+QPoint debugger_place(const QRect& main, const QSize& size, const QRect& screen) {
+  constexpr int kGap = 8;
+  const QPoint right(main.right() + 1 + kGap, main.top());
+  if (screen.isEmpty() || right.x() + size.width() <= screen.right() + 1) return right;
+  const QPoint below(
+      std::max(screen.left(), std::min(main.left(), screen.right() + 1 - size.width())),
+      main.bottom() + 1 + kGap);
+  if (below.y() + size.height() <= screen.bottom() + 1) return below;
+  return QPoint(std::max(screen.left(), screen.right() + 1 - size.width()),
+                std::max(screen.top(), std::min(main.top(), screen.bottom() + 1 - size.height())));
+}
+
 void TMainForm::open_debugger() {
   if (!debugger_) {
     // A window of its own (not a child): it has its own focus, and its keys are its own.
@@ -17,19 +29,10 @@ void TMainForm::open_debugger() {
     // The ROM's labels (bios.sym beside bios.dat), once; a missing file is no error.
     if (emulator_.symbols().empty()) debugger_->add_symbols(emulator_.rom_symbols_path(), true);
     connect(debugger_, &DebuggerWindow::machine_changed, this, [this] { update(drawing_area()); });
-    // Beside the main window: on its right, else on its left, else at the screen's right edge.
-    const QRect outer = frameGeometry();
-    QPoint at(outer.right() + 8, outer.top());
-    if (const QScreen* s = screen()) {
-      const QRect avail = s->availableGeometry();
-      const int w = debugger_->frameGeometry().width();
-      if (at.x() + w > avail.right()) {
-        at.setX(outer.left() - w - 8);
-        if (at.x() < avail.left()) at.setX(std::max(avail.left(), avail.right() - w));
-      }
-      at.setY(std::max(avail.top(), std::min(at.y(), avail.bottom() - debugger_->height())));
-    }
-    debugger_->move(at);
+    // Beside the main window, not over it: on its right when the screen has room, else below
+    // it, else at the screen's right edge.
+    debugger_->move(debugger_place(frameGeometry(), debugger_->frameGeometry().size(),
+                                   screen() ? screen()->availableGeometry() : QRect()));
   }
   wake_frame_clock();
   debugger_->show();

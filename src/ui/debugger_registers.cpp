@@ -127,15 +127,37 @@ QWidget* DebuggerWindow::make_registers() {
   return box;
 }
 
+void DebuggerWindow::note_changes_since_last_stop(const Registers& r) {
+  changed_registers_ = changed_flags_ = 0;
+  if (last_stop_) {
+    for (int i = 0; i < 10; ++i) {
+      const Reg reg = static_cast<Reg>(i);
+      if (register_value(r, reg) != register_value(*last_stop_, reg)) changed_registers_ |= 1u << i;
+    }
+    changed_flags_ = (r.f ^ last_stop_->f) & 0xFF;
+  }
+  last_stop_ = r;
+}
+
 void DebuggerWindow::show_registers(const Registers& r, bool is_stopped) {
+  // What the last step or run changed, marked while the machine stands there.
+  const QString changed_field = QStringLiteral("QLineEdit { background: #ffe08a; color: #000; }");
+  const QString changed_flag = QStringLiteral("QCheckBox { color: #c02000; font-weight: bold; }");
   for (int i = 0; i < 10; ++i) {
     QLineEdit* f = registers_[i];
+    const bool mark = is_stopped && ((changed_registers_ >> i) & 1);
+    if (f->styleSheet().isEmpty() == mark) f->setStyleSheet(mark ? changed_field : QString());
     if (f->hasFocus() && is_stopped) continue;  // the user is typing there
     const Reg reg = static_cast<Reg>(i);
     const bool wide = reg == Reg::kSP || reg == Reg::kPC;
     f->setText(hex(register_value(r, reg), wide ? 4 : 2));
   }
-  for (int bit = 0; bit < 8; ++bit) flags_[bit]->setChecked((r.f >> bit) & 1);
+  for (int bit = 0; bit < 8; ++bit) {
+    flags_[bit]->setChecked((r.f >> bit) & 1);
+    const bool mark = is_stopped && ((changed_flags_ >> bit) & 1);
+    if (flags_[bit]->styleSheet().isEmpty() == mark)
+      flags_[bit]->setStyleSheet(mark ? changed_flag : QString());
+  }
   for (int i = 0; i < 8; ++i)
     if (!(latches_[i]->hasFocus() && is_stopped))
       latches_[i]->setText(hex(emulator_.ports()[kLatches[i]], 2));

@@ -487,6 +487,7 @@ void DebuggerWindow::ran(StopReason reason) {
 void DebuggerWindow::machine_stopped() {
   // The picture as it is at this instruction, not at the end of the last frame.
   emulator_.draw();
+  note_changes_since_last_stop(emulator_.registers());
   was_stopped_ = false;  // scroll to PC again
   if (!isVisible()) show();
   refresh();

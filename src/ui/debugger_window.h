@@ -68,6 +68,9 @@ class DebuggerWindow : public QWidget {
   DisassemblyView* disassembly() const { return disassembly_; }
   QLineEdit* register_field(Reg reg) const { return registers_[static_cast<int>(reg)]; }
   QCheckBox* flag_box(int bit) const { return flags_[bit]; }
+  // Whether a register or a flag changed from the stop before this one (it is then marked).
+  bool register_changed(Reg reg) const { return (changed_registers_ >> static_cast<int>(reg)) & 1; }
+  bool flag_changed(int bit) const { return (changed_flags_ >> bit) & 1; }
   QLineEdit* memory_address() const { return memory_address_; }
   QComboBox* memory_source() const { return memory_source_; }
   QTableWidget* memory_table() const { return memory_; }
@@ -95,6 +98,8 @@ class DebuggerWindow : public QWidget {
   // (debugger_memory.cpp); the disassembly is a DisassemblyView (debugger_disassembly.cpp).
   QWidget* make_registers();
   void show_registers(const Registers& r, bool is_stopped);
+  // At a stop: what differs from the registers at the stop before.
+  void note_changes_since_last_stop(const Registers& r);
   QWidget* make_memory();
   QWidget* make_side_lists();
   void make_actions();
@@ -117,6 +122,9 @@ class DebuggerWindow : public QWidget {
   QLineEdit* goto_ = nullptr;
   QLineEdit* registers_[10] = {};
   QCheckBox* flags_[8] = {};
+  std::optional<Registers> last_stop_;
+  uint32_t changed_registers_ = 0;  // bit per Reg
+  uint32_t changed_flags_ = 0;      // bit per bit of F
   QLineEdit* latches_[8] = {};
   QCheckBox* all_ram_ = nullptr;
   QLineEdit* memory_address_ = nullptr;

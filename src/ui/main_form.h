@@ -34,6 +34,10 @@ class QPainter;
 namespace zemtar {
 
 class LvtOpenDialog;
+
+// Where the debugger window of this size goes beside the main window's frame, on a screen's
+// available area (empty: no screen known): right, else below, else at the right edge.
+QPoint debugger_place(const QRect& main, const QSize& size, const QRect& screen);
 class Settings;
 class DebuggerWindow;
 class KeyboardWindow;

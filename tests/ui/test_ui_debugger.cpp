@@ -177,6 +177,64 @@ class DebuggerTest : public QObject {
     QVERIFY(!d->flag_box(0)->isEnabled());
   }
 
+  // The debugger window stands beside the main window, never over it while there is room.
+  void debugger_window_goes_beside_the_main_window() {
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize size(700, 500);
+    const struct {
+      const char* what;
+      QRect main;
+      QPoint at;
+    } rows[] = {
+        {"room on the right", {100, 100, 600, 400}, {708, 100}},
+        {"below", {1000, 50, 600, 400}, {1000, 458}},
+        {"below, kept on the screen", {1500, 50, 400, 300}, {1220, 358}},
+        {"neither: the right edge", {1000, 400, 600, 600}, {1220, 400}},
+    };
+    for (const auto& row : rows) {
+      const QPoint at = zemtar::debugger_place(row.main, size, screen);
+      QVERIFY2(at == row.at, row.what);
+      const QRect placed(at, size);
+      QVERIFY2(screen.contains(placed), row.what);
+      if (row.at.y() != row.main.top() || row.at.x() > row.main.right())
+        QVERIFY2(!placed.intersects(row.main), row.what);
+    }
+  }
+
+  // At a stop, the registers and flags the last step or run changed are marked, and only those.
+  void registers_changed_since_the_last_stop_are_marked() {
+    StartedForm form(rom_image(kLoop));
+    QVERIFY(form.started);
+    DebuggerWindow* d = open(*form);
+    QVERIFY(d);
+    QTRY_VERIFY_WITH_TIMEOUT(form->emulator().registers().pc >= 0xC000, 5000);
+    d->break_now();
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped(), 5000);
+    // To the INR A at C002.
+    while (form->emulator().registers().pc != 0xC002) QTest::keyClick(d, Qt::Key_F11);
+    // INR A: A, F (some flags) and PC; JMP: PC alone.
+    const uint8_t a = form->emulator().registers().a, f = form->emulator().registers().f;
+    QTest::keyClick(d, Qt::Key_F11);
+    QVERIFY(d->register_changed(Reg::kA) && d->register_changed(Reg::kPC));
+    QVERIFY(!d->register_changed(Reg::kB) && !d->register_changed(Reg::kSP));
+    QVERIFY(!d->register_field(Reg::kA)->styleSheet().isEmpty());
+    QVERIFY(d->register_field(Reg::kB)->styleSheet().isEmpty());
+    const uint8_t flipped = f ^ form->emulator().registers().f;
+    QCOMPARE(form->emulator().registers().a, uint8_t(a + 1));
+    for (int bit = 0; bit < 8; ++bit) {
+      QCOMPARE(d->flag_changed(bit), bool((flipped >> bit) & 1));
+      QCOMPARE(d->flag_box(bit)->styleSheet().isEmpty(), !((flipped >> bit) & 1));
+    }
+    QTest::keyClick(d, Qt::Key_F11);
+    QVERIFY(d->register_changed(Reg::kPC));
+    QVERIFY(!d->register_changed(Reg::kA));
+    QVERIFY(d->register_field(Reg::kA)->styleSheet().isEmpty());
+    for (int bit = 0; bit < 8; ++bit) QVERIFY(!d->flag_changed(bit));
+    // Running, nothing is marked.
+    d->continue_run();
+    QVERIFY(d->register_field(Reg::kPC)->styleSheet().isEmpty());
+  }
+
   void step_over_step_into_and_step_out_by_their_keys() {
     // C000: LXI SP,BF00H; C003: CALL C010H; C006: JMP C003H; ... C010: INR A; C011: RET.
     QByteArray code("\x31\x00\xBF\xCD\x10\xC0\xC3\x03\xC0", 9);
