@@ -5,6 +5,34 @@
 // The operand cells (rmem_*, wmem_*, rflags_*) and the registers live in locals during a run
 // and are stored back whenever the run leaves its loop: they then hold exactly what they would
 // hold had every access gone through them.
+//
+// What the builds make of it (ZEMTAR_THREADED_DISPATCH, ZEMTAR_JOINED_PAIRS and
+// ZEMTAR_CELLS_IN_MEMORY are set by CMake):
+//
+// build              dispatch       registers     operand cells  copies of the 256 bodies       run
+// by release, ci        computed goto  separate      locals         normal: all-RAM 1, video 2
+// ctest (exercisers,
+//   (GCC, Clang)                                                 (split by PC); debug: 2 x 2
+//   debug-run tables,
+//                                                                                               8080EXM:
+//                                                                                               -L
+//                                                                                               exm),
+//                                                                                               benchmarks
+// asan, ci-asan      switch         joined pairs  locals         normal: 1 a mode; debug: 2 x 2
+// ctest under ASan
+//                                   (separate                                                   and
+//                                   UBSan with ZEMTAR_JOINED_PAIRS=OFF)
+// fuzz, ci-fuzz      switch         joined pairs  locals         as asan fuzz_cpu, fuzz_load web
+// (emscripten)   switch         joined pairs  in memory      as asan tests/web (the
+//                                                                                               exercisers
+//                                                                                               and
+//                                                                                               8080EXM
+//                                                                                               in
+//                                                                                               the
+//                                                                                               browser)
+// other compilers    switch         joined pairs  locals         as asan                        -
+//
+// debug: the breakpoints-only and the full-checks run, in each memory mode.
 #include <cstdint>
 
 #include "../debug/debugger.h"
@@ -80,10 +108,11 @@ struct Bus {
 };
 #endif
 
-#if !defined(ZEMTAR_THREADED_DISPATCH)
-// A half of a register pair kept in one local (0 to 0xFFFF). The switch build is the one for
-// engines with few registers for one big loop (WebAssembly), where three live pairs run faster
-// than six live bytes. Every value assigned to a half is a byte, as with separate registers.
+#if defined(ZEMTAR_JOINED_PAIRS)
+// A half of a register pair kept in one local (0 to 0xFFFF). The layout of the switch build,
+// the one for engines with few registers for one big loop (WebAssembly), where three live pairs
+// run faster than six live bytes. Every value assigned to a half is a byte, as with separate
+// registers.
 struct PairHigh {
   int32_t& pair;
   ZEMTAR_INLINE operator int32_t() const { return pair >> 8; }
