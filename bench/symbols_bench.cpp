@@ -9,16 +9,17 @@
 
 namespace {
 
-// The first name, then `others` more, then the first redefined `again` times at new addresses.
+// The first name, then `others` more below 8000h, then the first redefined `again` times at
+// addresses above, where no other name is: each move leaves an address with no name to show.
 std::string redefinitions(int others, int again) {
-  std::string text = "FIRST=0\n";
+  std::string text = "FIRST=8000\n";
   char line[32];
   for (int i = 0; i < others; ++i) {
-    std::snprintf(line, sizeof line, "L%06d=%04X\n", i, i & 0xFFFF);
+    std::snprintf(line, sizeof line, "L%06d=%04X\n", i, i & 0x7FFF);
     text += line;
   }
   for (int i = 0; i < again; ++i) {
-    std::snprintf(line, sizeof line, "FIRST=%04X\n", (i * 7 + 1) & 0xFFFF);
+    std::snprintf(line, sizeof line, "FIRST=%04X\n", 0x8000 | ((i * 7 + 1) & 0x7FFF));
     text += line;
   }
   return text;
@@ -40,6 +41,7 @@ BENCHMARK(BM_SymbolsRedefinedName)
     ->Args({300000, 0})
     ->Args({300000, 1000})
     ->Args({300000, 10000})
+    ->Args({300000, 100000})
     ->Args({300000, 1000000})
     ->Unit(benchmark::kMillisecond);
 
