@@ -15,6 +15,7 @@
 #include "core/io_error.h"
 #include "core/services/frame_pacer.h"
 #include "core/services/load_at_start.h"
+#include "core/services/key_map.h"
 #include "core/services/physical_keys.h"
 #include "core/services/png.h"
 #include "core/services/text_typer.h"
@@ -54,6 +55,9 @@ struct Session {
   int start_load_result = 0;
   // The name a ROM error shows: the user's own file, or the built-in one.
   std::string rom_name = "bios.dat";
+  // The key map the page's keys go through; empty: the machine's table.
+  KeyMap key_map;
+  std::string text_out;
   std::string error;
   int error_code = 0;  // the IoError's, 0 for the page's own messages
   std::vector<uint8_t> out;
@@ -248,6 +252,82 @@ EMSCRIPTEN_KEEPALIVE void zemtar_key_up(int vk, int source) {
 
 EMSCRIPTEN_KEEPALIVE void zemtar_release_all_keys() {
   session->emulator.release_all_keys();
+}
+
+// A host key by its row of the physical-key table, through the key map in use.
+EMSCRIPTEN_KEEPALIVE void zemtar_key_down_row(int row, int vk, int source) {
+  using namespace zemtar;
+  if (row < 0 || row >= kPhysicalKeyCount || session->key_map.empty()) {
+    zemtar_key_down(vk, source);
+    return;
+  }
+  if (session->emulator.playing()) session->emulator.stop_playing();
+  session->emulator.key_down_at(session->key_map.codes_for(&kPhysicalKeys[row], static_cast<uint16_t>(vk)),
+                                static_cast<uint32_t>(source));
+}
+
+// The key map from its text (name: what an error names); an empty text is the machine's table.
+// 0, or 1 with zemtar_error() (the map in use stays).
+EMSCRIPTEN_KEEPALIVE int zemtar_set_key_map(const char* text, const char* name) {
+  using namespace zemtar;
+  try {
+    KeyMap map = parse_key_map(text, name);
+    session->emulator.release_all_keys();
+    session->key_map = std::move(map);
+    return 0;
+  } catch (const IoError& e) {
+    report(e, "");
+    return 1;
+  }
+}
+
+// The on-screen keys: a place pressed or let go under a source of its own.
+EMSCRIPTEN_KEEPALIVE void zemtar_press_place(int place, int source) {
+  using namespace zemtar;
+  if (place < 0 || place >= kKeyPlaceCount) return;
+  if (session->emulator.playing()) session->emulator.stop_playing();
+  session->emulator.key_down_at({key_place_code(place)}, static_cast<uint32_t>(source));
+}
+
+EMSCRIPTEN_KEEPALIVE void zemtar_release_source(int source) {
+  session->emulator.key_up_source(static_cast<uint32_t>(source));
+}
+
+// Whether the machine sees the place held, whoever holds it.
+EMSCRIPTEN_KEEPALIVE int zemtar_place_held(int place) {
+  const auto& m = session->emulator.machine().key_matrix;
+  if (place < 0 || place >= zemtar::kKeyPlaceCount) return 0;
+  if (place < 64) return m[place / 8] >> (place % 8) & 1;
+  return m[12 + (place - 64) / 4] >> ((place - 64) % 4) & 1;
+}
+
+// What the place shows: the Zemtar firmware's legend (or the map's, for another ROM).
+EMSCRIPTEN_KEEPALIVE const char* zemtar_place_legend(int place) {
+  using namespace zemtar;
+  const std::string& own = session->key_map.legend(place);
+  session->text_out = !own.empty() ? own
+                      : is_zemtar_firmware(session->emulator.ram().data()) ? zemtar_firmware_legend(place)
+                                                                            : std::string();
+  return session->text_out.c_str();
+}
+
+// The host keys that reach the place under the map in use, by their code names, space apart;
+// every key the machine's table does not list is one "…" on main 7 2.
+EMSCRIPTEN_KEEPALIVE const char* zemtar_place_keys(int place) {
+  using namespace zemtar;
+  std::string out;
+  bool others = false;
+  for (const PhysicalKey& k : kPhysicalKeys) {
+    if (!session->key_map.entry(k) && Machine::readmask(k.vk) == 0x72FF && k.vk != vk::kVkOem3) {
+      others = true;
+      continue;
+    }
+    for (uint16_t code : session->key_map.codes_for(&k, k.vk))
+      if (key_place_of(code) == place) out += (out.empty() ? "" : " ") + std::string(k.code);
+  }
+  if (others && place == 7 * 8 + 2) out += (out.empty() ? "" : " ") + std::string("\u2026");
+  session->text_out = out;
+  return session->text_out.c_str();
 }
 
 // The physical-key table, row by row, for the page's key map.

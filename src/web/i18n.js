@@ -49,6 +49,12 @@ const TEXTS = {
     'The quick save could not be kept in this browser.': 'Не вдалося зберегти швидке збереження в цьому браузері.',
     'The snapshot could not be fetched.': 'Не вдалося отримати знімок стану.',
     'The ROM image could not be fetched.': 'Не вдалося отримати образ ПЗП.',
+    'Keyboard': 'Клавіатура',
+    'Key map': 'Розкладка клавіш',
+    'Machine table': 'Таблиця машини',
+    'Full': 'Повна',
+    'Load key map…': 'Завантажити розкладку…',
+    'The key map could not be fetched.': 'Не вдалося отримати розкладку клавіш.',
     'The address parameter is not understood.': 'Незрозумілий параметр адреси.',
     'Cannot keep the ROM image.': 'Не вдалося зберегти образ ПЗП.',
     'There is no such speed.': 'Такої швидкості немає.',
@@ -103,6 +109,12 @@ const TEXTS = {
     'The quick save could not be kept in this browser.': 'Не удалось сохранить быстрое сохранение в этом браузере.',
     'The snapshot could not be fetched.': 'Не удалось получить снимок состояния.',
     'The ROM image could not be fetched.': 'Не удалось получить образ ПЗУ.',
+    'Keyboard': 'Клавиатура',
+    'Key map': 'Раскладка клавиш',
+    'Machine table': 'Таблица машины',
+    'Full': 'Полная',
+    'Load key map…': 'Загрузить раскладку…',
+    'The key map could not be fetched.': 'Не удалось получить раскладку клавиш.',
     'The address parameter is not understood.': 'Непонятный параметр адреса.',
     'Cannot keep the ROM image.': 'Не удалось сохранить образ ПЗУ.',
     'There is no such speed.': 'Такой скорости нет.',
@@ -120,6 +132,7 @@ const ERRORS = {
     1002: 'Знімок стану неповний', 1003: 'Образ касети неповний',
     1004: 'Блок касети закінчується раніше, ніж починається',
     1005: 'Це не образ касети й не знімок стану', 1006: 'Образ ПЗП неповний',
+    1024: 'Неправильний рядок розкладки клавіш',
   },
   ru: {
     2: 'Файл не найден', 3: 'Недопустимое имя файла', 5: 'Доступ к файлу запрещён',
@@ -127,6 +140,7 @@ const ERRORS = {
     1002: 'Снимок состояния неполный', 1003: 'Образ кассеты неполный',
     1004: 'Блок кассеты кончается раньше, чем начинается',
     1005: 'Это не образ кассеты и не снимок состояния', 1006: 'Образ ПЗУ неполный',
+    1024: 'Неверная строка раскладки клавиш',
   },
 };
 
@@ -165,7 +179,9 @@ export function error_text(message, code) {
   const own = ERRORS[current] && ERRORS[current][code];
   if (!own) return message;
   const dot = message.indexOf('.');
-  return dot < 0 ? message : own + message.slice(dot);
+  // A line number after the words ("Bad key map line 2") stays.
+  const number = dot < 0 ? null : message.slice(0, dot).match(/ \d+$/);
+  return dot < 0 ? message : own + (number ? number[0] : '') + message.slice(dot);
 }
 
 // Texts that are the same in every language: the name, and the languages' own names.

@@ -46,6 +46,7 @@ const FETCH_FAILED = {
   tape: 'The tape could not be fetched.',
   snapshot: 'The snapshot could not be fetched.',
   rom: 'The ROM image could not be fetched.',
+  'key map': 'The key map could not be fetched.',
 };
 
 export async function fetch_bytes(text, what = 'tape') {
@@ -168,7 +169,7 @@ export async function createPlayer(element, options = {}) {
     if (!leaves_default(event)) event.preventDefault();
     // The keypad follows Num Lock: a character typed means the digit (or dot) key.
     const vk = core._zemtar_key_vk(row, event.key.length === 1 ? 1 : 0);
-    if (down) core._zemtar_key_down(vk, row + 1);
+    if (down) core._zemtar_key_down_row(row, vk, row + 1);
     else core._zemtar_key_up(vk, row + 1);
   }
   listen(canvas, 'keydown', (e) => on_key(e, true));
@@ -387,6 +388,17 @@ export async function createPlayer(element, options = {}) {
     vk_for_code: (code, typing = true) =>
       key_rows.has(code) ? core._zemtar_key_vk(key_rows.get(code), typing ? 1 : 0) : null,
     key_down: (vk, source) => core._zemtar_key_down(vk, source),
+    // Key maps (docs/key-maps.md): the text of one, '' for the machine's table. A bad line
+    // throws, naming name, and the map in use stays.
+    setKeyMap(text, name = 'key map') {
+      if (with_name(String(text), (t) => with_name(name, (n) => core._zemtar_set_key_map(t, n)))) throw core_error();
+    },
+    // The on-screen keys: places 0..79 (main c*8+r, second 64+c*4+r), each under a source.
+    pressPlace: (place, source) => core._zemtar_press_place(place, source),
+    releaseSource: (source) => core._zemtar_release_source(source),
+    placeHeld: (place) => core._zemtar_place_held(place) !== 0,
+    placeLegend: (place) => c_string(core._zemtar_place_legend(place)),
+    placeKeys: (place) => c_string(core._zemtar_place_keys(place)),
     key_up: (vk, source) => core._zemtar_key_up(vk, source),
   };
 

@@ -1,5 +1,6 @@
 // The page: the player on its canvas, the controls around it, the address's parameters, quick
 // saves kept in the browser, and the offline copy.
+import { createKeyboard } from './keyboard.js';
 import { createPlayer, fetch_bytes, PlayerError } from './player.js';
 import { delete_save, get_save, list_saves, put_save } from './saves.js';
 import { apply_language, chosen_language, error_text, language, missing_texts, t } from './i18n.js';
@@ -419,6 +420,44 @@ canvas.focus();
 if ('serviceWorker' in navigator && !manual && location.protocol !== 'file:')
   navigator.serviceWorker.register('sw.js').catch((e) => console.warn('No offline copy:', e));
 
+// ---- Keys: the key map and the on-screen keyboard (shown at once on a touch screen) ----
+let keyboard = null;
+function show_keyboard(on) {
+  if (on && !keyboard) keyboard = createKeyboard($('keyboard-box'), player);
+  $('keyboard-box').hidden = !on;
+  $('keyboard-button').setAttribute('aria-pressed', String(on));
+  player.fit();
+}
+$('keyboard-button').addEventListener('click', () => show_keyboard($('keyboard-box').hidden));
+if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) show_keyboard(true);
+// The key map is for this visit: the page keeps nothing of it.
+function use_key_map(text, name) {
+  player.setKeyMap(text, name);
+  keyboard?.relabel();
+}
+$('keymap').addEventListener('change', async () => {
+  try {
+    if ($('keymap').value === 'full') {
+      const map = await fetch_bytes('full.keymap', 'key map');
+      use_key_map(new TextDecoder().decode(map.bytes), 'full.keymap');
+    } else use_key_map('', '');
+  } catch (e) {
+    report(e);
+  }
+  canvas.focus();
+});
+$('keymap-file').addEventListener('change', async () => {
+  const file = $('keymap-file').files[0];
+  $('keymap-file').value = '';
+  if (!file) return;
+  try {
+    use_key_map(await file.text(), file.name);
+  } catch (e) {
+    report(e);
+  }
+  canvas.focus();
+});
+
 // For the tests, and for anyone curious in the console.
 window.zemtar = {
   manual,
@@ -441,5 +480,6 @@ window.zemtar = {
     player.load(Uint8Array.from(bytes), { name }).then(loaded, report);
   },
   missing_texts: (others = []) => missing_texts(document.body, others),
+  keyboard: () => keyboard,
 };
 document.documentElement.dataset.ready = 'true';

@@ -432,6 +432,77 @@ async function paste_test(browser, origin) {
   }
 }
 
+// The on-screen keyboard and the key map: a press holds a place while held, a right-click holds
+// Shift for the next key, the map full puts Minus where the firmware types '-', a bad map is the
+// desktop's message; and keys typed on the screen keyboard reach the firmware's line as typed.
+async function keyboard_test(browser, origin) {
+  const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`);
+  await page.evaluate(() => window.zemtar.run_frames(100));
+  const held = (p) => page.evaluate((q) => window.zemtar.player.placeHeld(q), p);
+  check(await page.$eval('#keyboard-box', (e) => e.hidden), 'keyboard: hidden on a mouse screen until asked');
+  await page.click('#keyboard-button');
+  check(!(await page.$eval('#keyboard-box', (e) => e.hidden)), 'keyboard: the button shows it');
+  const key = (p) => `#keyboard-box .zk-key[data-place="${p}"]`;
+  const label = await page.$eval(key(6 * 8 + 4), (e) => e.textContent);
+  check(label === 'AA', `keyboard: A is labelled with its legend and its host key ("${label}")`);
+  const centre = async (p) => {
+    await page.$eval(key(p), (e) => e.scrollIntoView({ block: 'center' }));
+    const b = await (await page.$(key(p))).boundingBox();
+    return [b.x + b.width / 2, b.y + b.height / 2];
+  };
+  // A (main 6 4) pressed and let go; the second matrix's F3 place too.
+  for (const p of [6 * 8 + 4, 64 + 11]) {
+    const [x, y] = await centre(p);
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    const down = await held(p);
+    await page.mouse.up();
+    check(down && !(await held(p)), `keyboard: place ${p} held while pressed, let go after`);
+  }
+  // Right-click Shift, click L: both held during the click, both let go after it.
+  const [sx, sy] = await centre(7 * 8);
+  await page.mouse.click(sx, sy, { button: 'right' });
+  const shift_latched = await held(7 * 8);
+  const [lx, ly] = await centre(2 * 8 + 2);
+  await page.mouse.move(lx, ly);
+  await page.mouse.down();
+  const both = (await held(7 * 8)) && (await held(2 * 8 + 2));
+  await page.mouse.up();
+  check(shift_latched && both && !(await held(7 * 8)) && !(await held(2 * 8 + 2)),
+    'keyboard: a right-clicked Shift holds for the next key and goes with it');
+
+  // The map full: Minus presses main 0 3; the machine's table again: the every-other-key place.
+  await page.select('#keymap', 'full');
+  await page.waitForFunction(() => document.querySelector('#keyboard-box .zk-key[data-place="3"]').textContent.includes('Minus'));
+  await page.focus('#screen');
+  await page.keyboard.down('Minus');
+  const on_full = await held(3);
+  await page.keyboard.up('Minus');
+  await page.select('#keymap', 'machine');
+  await page.focus('#screen');
+  await page.keyboard.down('Minus');
+  const on_table = (await held(7 * 8 + 2)) && !(await held(3));
+  await page.keyboard.up('Minus');
+  check(on_full && on_table, 'keyboard: the map full puts Minus on main 0 3, the machine table on main 7 2');
+
+  // A bad map file: the message names its line and file, and the map in use stays.
+  const bad = path.join(work, 'bad.keymap');
+  fs.writeFileSync(bad, 'KeyA = main 6 4\nKeyB = main 9 9\n');
+  await (await page.$('#keymap-file')).uploadFile(bad);
+  await page.waitForFunction(() => !document.getElementById('error').hidden);
+  const message = await page.$eval('#error-text', (e) => e.textContent);
+  check(message === 'Bad key map line 2.\nbad.keymap', `keyboard: a bad map says "${message}"`);
+  await page.click('#error-ok');
+
+  check(problems.length === 0, `keyboard: no console error ${problems.join('; ')}`);
+  await page.close();
+
+  // A phone: the keyboard is there at once.
+  const phone = await h.open_page(browser, origin, `${origin}/?manual`, { touch: true });
+  check(!(await phone.page.$eval('#keyboard-box', (e) => e.hidden)), 'keyboard: shown at once on a touch screen');
+  await phone.page.close();
+}
+
 // A file given with the page loads once the firmware has started: the firmware's start sets the
 // words that say where a tape without addresses goes, so the monitor reports the load and the
 // bytes lie at 8000h. A file the user opens before that stays.
@@ -732,6 +803,7 @@ try {
     await clock_test(browser, server.origin);
     await speed_test(browser, server.origin);
     await paste_test(browser, server.origin);
+    await keyboard_test(browser, server.origin);
     await load_at_start_test(browser, server.origin);
     await language_test(browser, server.origin);
     await rom_test(browser, server.origin);
