@@ -14,8 +14,8 @@
 #include "core/emulator.h"
 #include "core/io_error.h"
 #include "core/services/frame_pacer.h"
-#include "core/services/load_at_start.h"
 #include "core/services/key_map.h"
+#include "core/services/load_at_start.h"
 #include "core/services/physical_keys.h"
 #include "core/services/png.h"
 #include "core/services/text_typer.h"
@@ -262,8 +262,9 @@ EMSCRIPTEN_KEEPALIVE void zemtar_key_down_row(int row, int vk, int source) {
     return;
   }
   if (session->emulator.playing()) session->emulator.stop_playing();
-  session->emulator.key_down_at(session->key_map.codes_for(&kPhysicalKeys[row], static_cast<uint16_t>(vk)),
-                                static_cast<uint32_t>(source));
+  session->emulator.key_down_at(
+      session->key_map.codes_for(&kPhysicalKeys[row], static_cast<uint16_t>(vk)),
+      static_cast<uint32_t>(source));
 }
 
 // The key map from its text (name: what an error names); an empty text is the machine's table.
@@ -306,8 +307,9 @@ EMSCRIPTEN_KEEPALIVE const char* zemtar_place_legend(int place) {
   using namespace zemtar;
   const std::string& own = session->key_map.legend(place);
   session->text_out = !own.empty() ? own
-                      : is_zemtar_firmware(session->emulator.ram().data()) ? zemtar_firmware_legend(place)
-                                                                            : std::string();
+                      : is_zemtar_firmware(session->emulator.ram().data())
+                          ? zemtar_firmware_legend(place)
+                          : std::string();
   return session->text_out.c_str();
 }
 
