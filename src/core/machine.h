@@ -199,9 +199,9 @@ class Machine {
   // disassemblers, which must not disturb the machine they look at.
   uint8_t peek(uint32_t address) const {
     const uint32_t a = address & 0xFFFF;
-    if (all_ram_mode() || a >= 0x8000) return ram[a];
-    if (a < 0x4000) return 0;
-    return vram[a - 0x4000];
+    if (all_ram_mode() || a >= layout::kVideoEnd) return ram[a];
+    if (a < layout::kVideoStart) return 0;
+    return vram[a - layout::kVideoStart];
   }
   uint16_t do_read2(uint32_t low, uint32_t high) { return do_read(low + high * 256); }
   void do_write2(uint32_t low, uint32_t high, uint32_t value) { do_write(low + high * 256, value); }

@@ -142,8 +142,8 @@ template <bool kAllRam>
 ZEMTAR_INLINE uint32_t fetch(Bus& bus, uint32_t address) {
   const uint32_t a = address & 0xFFFF;
   if constexpr (!kAllRam) {
-    if (a < 0x8000) [[unlikely]]
-      return a >= 0x4000 ? bus.vram[a - 0x4000] : 0;
+    if (a < layout::kVideoEnd) [[unlikely]]
+      return a >= layout::kVideoStart ? bus.vram[a - layout::kVideoStart] : 0;
   }
   const uint32_t v = bus.ram[a];
   bus.ra = static_cast<int32_t>(a);
@@ -177,10 +177,10 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
     if (dr->writes && Debugger::bit(dr->writes, a)) dr->note(StopReason::kWatchWrite, a, value);
   }
   // The ROM area refuses writes in both modes.
-  if (a >= 0xC000) return;
+  if (a >= layout::kRomStart) return;
   if constexpr (!kAllRam) {
-    if (a < 0x8000) [[unlikely]] {
-      if (a >= 0x4000) bus.vram[a - 0x4000] = static_cast<uint8_t>(value);
+    if (a < layout::kVideoEnd) [[unlikely]] {
+      if (a >= layout::kVideoStart) bus.vram[a - layout::kVideoStart] = static_cast<uint8_t>(value);
       return;
     }
   }
