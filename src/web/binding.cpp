@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,10 +19,11 @@
 #include "core/services/load_at_start.h"
 #include "core/services/physical_keys.h"
 #include "core/services/png.h"
+#include "core/services/recording.h"
 #include "core/services/text_typer.h"
 #include "core/texts.h"
 
-extern "C" int zemtar_check_size(double size, const char* name);
+extern "C" int zemtar_check_size(double size, const char* name, const uint8_t* head, int head_size);
 
 namespace zemtar {
 
@@ -33,6 +35,9 @@ namespace {
 
 constexpr const char* kBuiltInRomPath = "/firmware/bios.dat";
 constexpr const char* kUserRomPath = "/user/bios.dat";
+// A recording may be larger than an image, but not as large as on the desktop: the module's
+// memory holds it twice while it is checked, and its inputs decoded. 16 MB is hours of play.
+constexpr size_t kMaxPageRecordingSize = size_t{16} << 20;
 
 class WebFrontend final : public Frontend {
  public:
@@ -96,7 +101,9 @@ int guarded_reset(bool power_on) {
 
 // A tape or a snapshot, as Open and a drop load it. 0, or 1 with the error kept.
 int load_bytes(const uint8_t* bytes, size_t size, const char* name) {
-  if (zemtar_check_size(static_cast<double>(size), name)) return 1;
+  if (zemtar_check_size(static_cast<double>(size), name, bytes,
+                        static_cast<int>(std::min(size, kRecordingSignatureSize))))
+    return 1;
   try {
     session->emulator.load_image(std::span<const uint8_t>(bytes, size), name);
     return 0;
@@ -344,15 +351,21 @@ EMSCRIPTEN_KEEPALIVE int zemtar_key_vk(int i, int typing) {
 }
 
 // Whether a file of this size may be read at all: the desktop refuses a larger one before
-// reading it, whatever it holds. 0, or 1 with zemtar_error().
-EMSCRIPTEN_KEEPALIVE int zemtar_check_size(double size, const char* name) {
+// reading it, whatever it holds; only a recording (by its first bytes, head) may be larger
+// than an image. 0, or 1 with zemtar_error().
+EMSCRIPTEN_KEEPALIVE int zemtar_check_size(double size, const char* name, const uint8_t* head,
+                                           int head_size) {
   using namespace zemtar;
   if (size <= static_cast<double>(Machine::kFileBufferSize)) return 0;
+  const bool recording =
+      head && is_recording(std::span<const uint8_t>(head, static_cast<size_t>(head_size)));
+  if (recording && size <= static_cast<double>(kMaxPageRecordingSize)) return 0;
   report(IoError(io_code::kFileTooLarge), name);
   return 1;
 }
 
-// A tape or a snapshot, as Open and a drop load it. 0, or 1 with zemtar_error().
+// A tape, a snapshot or a recording (which then plays), as Open and a drop load it. 0, or 1
+// with zemtar_error().
 EMSCRIPTEN_KEEPALIVE int zemtar_load(const uint8_t* bytes, int size, const char* name) {
   // What the user loads stays: a file given with the page and not loaded yet is dropped.
   session->start_load.cancel();
@@ -388,6 +401,23 @@ EMSCRIPTEN_KEEPALIVE int zemtar_set_rom(const uint8_t* bytes, int size, const ch
     session->emulator.set_rom_path(kUserRomPath);
   }
   return guarded_reset(false);
+}
+
+// Record and Stop recording: every input from now on, then the .lvr file's bytes in
+// zemtar_output() (its size returned; 0 when nothing was being recorded).
+EMSCRIPTEN_KEEPALIVE void zemtar_start_recording() {
+  if (!session->emulator.recording()) session->emulator.start_recording();
+}
+EMSCRIPTEN_KEEPALIVE int zemtar_finish_recording() {
+  session->out.clear();
+  if (session->emulator.recording()) session->out = session->emulator.finish_recording();
+  return static_cast<int>(session->out.size());
+}
+EMSCRIPTEN_KEEPALIVE int zemtar_recording() {
+  return session->emulator.recording();
+}
+EMSCRIPTEN_KEEPALIVE int zemtar_playing() {
+  return session->emulator.playing();
 }
 
 // The 82205-byte snapshot or the PNG of the screen, in zemtar_output(); returns its size.

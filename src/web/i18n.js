@@ -26,8 +26,8 @@ const TEXTS = {
     'ROM image…': 'Образ ПЗП…',
     'Built-in firmware': 'Вбудована прошивка',
     'Keep my ROM image in this browser': 'Зберігати мій образ ПЗП у цьому браузері',
-    'Click the screen to type. Drop a .lvt tape or a .sav snapshot anywhere on the page.':
-      'Клацніть екран, щоб друкувати. Перетягніть касету .lvt або знімок стану .sav будь-куди на сторінку.',
+    'Click the screen to type. Drop a .lvt tape, a .sav snapshot or a .lvr recording anywhere on the page.':
+      'Клацніть екран, щоб друкувати. Перетягніть касету .lvt, знімок стану .sav або запис .lvr будь-куди на сторінку.',
     "The machine's screen: click it to type": 'Екран машини: клацніть його, щоб друкувати',
     "Text to type on the machine's keys": 'Текст, який надрукувати клавішами машини',
     'Type': 'Надрукувати',
@@ -61,6 +61,8 @@ const TEXTS = {
     'The ROM image kept in this browser could not be read, so it is forgotten.':
       'Образ ПЗП, збережений у цьому браузері, не вдалося прочитати, тож його забуто.',
     'The ROM image is too large to keep in this browser.': 'Образ ПЗП завеликий, щоб зберегти його в цьому браузері.',
+    'Record': 'Записати',
+    'Stop recording': 'Зупинити запис',
   },
   ru: {
     'Open': 'Открыть',
@@ -86,8 +88,8 @@ const TEXTS = {
     'ROM image…': 'Образ ПЗУ…',
     'Built-in firmware': 'Встроенная прошивка',
     'Keep my ROM image in this browser': 'Хранить мой образ ПЗУ в этом браузере',
-    'Click the screen to type. Drop a .lvt tape or a .sav snapshot anywhere on the page.':
-      'Щёлкните по экрану, чтобы печатать. Перетащите кассету .lvt или снимок состояния .sav в любое место страницы.',
+    'Click the screen to type. Drop a .lvt tape, a .sav snapshot or a .lvr recording anywhere on the page.':
+      'Щёлкните по экрану, чтобы печатать. Перетащите кассету .lvt, снимок состояния .sav или запись .lvr в любое место страницы.',
     "The machine's screen: click it to type": 'Экран машины: щёлкните по нему, чтобы печатать',
     "Text to type on the machine's keys": 'Текст, который напечатать клавишами машины',
     'Type': 'Напечатать',
@@ -121,6 +123,8 @@ const TEXTS = {
     'The ROM image kept in this browser could not be read, so it is forgotten.':
       'Образ ПЗУ, сохранённый в этом браузере, не удалось прочитать, поэтому он забыт.',
     'The ROM image is too large to keep in this browser.': 'Образ ПЗУ слишком велик, чтобы хранить его в этом браузере.',
+    'Record': 'Записать',
+    'Stop recording': 'Остановить запись',
   },
 };
 
@@ -132,6 +136,8 @@ const ERRORS = {
     1002: 'Знімок стану неповний', 1003: 'Образ касети неповний',
     1004: 'Блок касети закінчується раніше, ніж починається',
     1005: 'Це не образ касети й не знімок стану', 1006: 'Образ ПЗП неповний',
+    1020: 'Це не запис', 1021: 'Запис неповний', 1022: 'Запис зроблено іншою версією Zemtar',
+    1023: 'Запис пошкоджено',
     1024: 'Неправильний рядок розкладки клавіш',
   },
   ru: {
@@ -140,6 +146,8 @@ const ERRORS = {
     1002: 'Снимок состояния неполный', 1003: 'Образ кассеты неполный',
     1004: 'Блок кассеты кончается раньше, чем начинается',
     1005: 'Это не образ кассеты и не снимок состояния', 1006: 'Образ ПЗУ неполный',
+    1020: 'Это не запись', 1021: 'Запись неполная', 1022: 'Запись сделана другой версией Zemtar',
+    1023: 'Запись повреждена',
     1024: 'Неверная строка раскладки клавиш',
   },
 };

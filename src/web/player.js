@@ -84,6 +84,12 @@ export async function createPlayer(element, options = {}) {
   }
   const with_name = (name, body) => with_bytes(new TextEncoder().encode(name + '\0'), body);
   const output = (size) => heap().slice(core._zemtar_output(), core._zemtar_output() + size);
+  // Whether a file of this size may be read; head, its first bytes, tells a recording (which may
+  // be larger than an image).
+  const check_size = (size, name, head = new Uint8Array(0)) => {
+    const h = head.subarray(0, 16);
+    if (with_bytes(h, (p) => with_name(name, (n) => core._zemtar_check_size(size, n, p, h.length)))) throw core_error();
+  };
   const core_error = () => {
     const [text, ...file] = c_string(core._zemtar_error()).split('\n');
     return new PlayerError(text, file.join('\n'), core._zemtar_error_code());
@@ -265,7 +271,8 @@ export async function createPlayer(element, options = {}) {
     pending = result.catch(() => {});
     return result;
   }
-  // A tape or a snapshot: an address (fetched), or bytes with a name (or { name, what, now }).
+  // A tape, a snapshot or a recording (which then plays, as the desktop plays it, until a key is
+  // pressed): an address (fetched), or bytes with a name (or { name, what, now }).
   // It loads at the first frame in which the program waits for keys (the core's load at start),
   // after the loads asked before it; with now, at once whatever waits (a file the user chose, as
   // on the desktop).
@@ -283,7 +290,7 @@ export async function createPlayer(element, options = {}) {
       });
     return queue(async () => {
       const file = await get();
-      if (with_name(file.name, (n) => core._zemtar_check_size(file.bytes.length, n))) throw core_error();
+      check_size(file.bytes.length, file.name, file.bytes);
       return load_at_start(file.bytes, file.name);
     });
   }
@@ -349,6 +356,12 @@ export async function createPlayer(element, options = {}) {
     paused: () => core._zemtar_paused() !== 0,
     setSpeed: set_speed,
     snapshot: () => output(core._zemtar_snapshot()),
+    // Record keeps every input from now on; stopRecording ends it and returns the .lvr file's
+    // bytes (null when nothing was being recorded).
+    record: () => core._zemtar_start_recording(),
+    stopRecording: () => (core._zemtar_recording() ? output(core._zemtar_finish_recording()) : null),
+    recording: () => core._zemtar_recording() !== 0,
+    playing: () => core._zemtar_playing() !== 0,
     screenshot: () => output(core._zemtar_screenshot()),
     onFrame(cb) {
       frame_callbacks.add(cb);
@@ -376,9 +389,7 @@ export async function createPlayer(element, options = {}) {
     fit,
     typing: () => core._zemtar_typing() !== 0,
     stopTyping: () => core._zemtar_stop_typing(),
-    checkSize: (size, name) => {
-      if (with_name(name, (n) => core._zemtar_check_size(size, n))) throw core_error();
-    },
+    checkSize: check_size,
     program: () => program,
     loadedAt: () => loaded_at,
     settled: () => pending,

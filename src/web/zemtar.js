@@ -91,19 +91,21 @@ function queue(job) {
 function loaded() {
   canvas.focus();
   sync_pause();
+  sync_recording();
 }
 // A file that went away after it was chosen cannot be read.
-async function read_file(file) {
+async function read_file(file, name = file.name) {
   try {
     return new Uint8Array(await file.arrayBuffer());
   } catch {
-    throw new PlayerError('The file could not be read.', file.name);
+    throw new PlayerError('The file could not be read.', name);
   }
 }
 function load_file(file) {
   return queue(async () => {
-    // A file too large is refused before it is read, as on the desktop.
-    player.checkSize(file.size, file.name);
+    // A file too large is refused before it is read, as on the desktop; only a recording, told
+    // by its first bytes, may be larger than an image.
+    player.checkSize(file.size, file.name, await read_file(file.slice(0, 16), file.name));
     await player.load(await read_file(file), { name: file.name, now: true });
     loaded();
   });
@@ -181,6 +183,23 @@ for (const type of ['change', 'blur']) timeline.addEventListener(type, () => pla
 $('pause').addEventListener('click', () => {
   player.pause(!player.paused());
   sync_pause();
+  canvas.focus();
+});
+
+// Record / Stop recording: the stop offers the .lvr, named after the last file loaded.
+function sync_recording() {
+  $('record').disabled = player.recording();
+  $('stop-recording').disabled = !player.recording();
+}
+$('record').addEventListener('click', () => {
+  player.record();
+  sync_recording();
+  canvas.focus();
+});
+$('stop-recording').addEventListener('click', () => {
+  const bytes = player.stopRecording();
+  sync_recording();
+  if (bytes) download(bytes, `${player.program() ? program_name() : 'zemtar'}.lvr`, 'application/octet-stream');
   canvas.focus();
 });
 
@@ -471,6 +490,8 @@ window.zemtar = {
   frames_run: () => player.frames_run(),
   vk_for_code: (code, typing = true) => player.vk_for_code(code, typing),
   snapshot_bytes: () => Array.from(player.snapshot()),
+  playing: () => player.playing(),
+  recording: () => player.recording(),
   screenshot_bytes: () => Array.from(player.screenshot()),
   paused: () => player.paused(),
   typing: () => player.typing(),

@@ -25,12 +25,23 @@ const files = {
   garbage: path.join(work, 'notes.lvt'),
   too_large: path.join(work, 'huge.lvt'),
   short_snapshot: path.join(work, 'short.sav'),
+  recording: path.join(work, 'demo.lvr'),
+  short_recording: path.join(work, 'cut.lvr'),
+  huge_recording: path.join(work, 'huge.lvr'),
 };
 h.headless(['--frames', '60', '--load', demo, '--frames', '10', '--key-down', '39', '--frames', '20',
   '--key-up', '39', '--save-snapshot', files.snapshot]);
 fs.writeFileSync(files.garbage, 'This is not a tape image at all.\n');
 fs.writeFileSync(files.too_large, Buffer.concat([Buffer.from('LVOV/2.0/\xd0', 'latin1'), Buffer.alloc(95000)]));
 fs.writeFileSync(files.short_snapshot, fs.readFileSync(files.snapshot).subarray(0, 40000));
+// 180 frame ticks: the demo loaded at the 50th, the right arrow held from the 110th to the 150th.
+const recording_frames = 180;
+h.headless(['--record', files.recording, '--frames', '50', '--load', demo, '--frames', '60', '--key-down', '39',
+  '--frames', '40', '--key-up', '39', '--frames', '30']);
+// Larger than any image, so that the page reads it to find it cut short.
+fs.writeFileSync(files.short_recording, fs.readFileSync(files.recording).subarray(0, 100000));
+// One byte over the page's 16 MB for a recording.
+fs.writeFileSync(files.huge_recording, Buffer.concat([Buffer.from('ZEMTAR/REC'), Buffer.alloc((16 << 20) - 9)]));
 
 const russian = { KeyH: 'р', KeyE: 'у', KeyL: 'д', KeyP: 'з' };
 const press = (code, hold = 4) => [['down', code], ['frames', hold], ['up', code], ['frames', hold]];
@@ -81,10 +92,25 @@ const sessions = [
     steps: [['frames', 50], ['open', demo], ['frames', 60], ['down', 'ArrowUp'], ['frames', 30],
       ['up', 'ArrowUp'], ['frames', 60], ['timeline', 75], ['frames', 20]],
   },
+  {
+    // Played through exactly as zemtar-headless --replay plays it, then 20 frames of its own.
+    name: 'a recording made by zemtar-headless, played to its end and on',
+    steps: [['frames', 20], ['open', files.recording], ['frames', recording_frames + 20]],
+    headless_args: ['--replay', files.recording, '--frames', '20'],
+  },
+  {
+    // The up arrow after 100 of its frames ends playback there; the machine goes on with it.
+    name: 'a recording dropped, a key during playback ends it',
+    steps: [['frames', 20], ['drop', files.recording], ['frames', 100], ...press('ArrowUp', 10), ['frames', 20]],
+    headless_args: ['--frames', '50', '--load', demo, '--frames', '50', '--key-down', '38', '--frames', '10',
+      '--key-up', '38', '--frames', '30'],
+    differs_from: 'a recording made by zemtar-headless, played to its end and on',
+  },
   ...[
     ['not an image', files.garbage],
     ['too large', files.too_large],
     ['an incomplete snapshot', files.short_snapshot],
+    ['a recording cut short', files.short_recording],
   ].map(([what, file]) => ({
     name: `a bad file (${what}): the message shown, the machine unchanged`,
     steps: [['frames', 60], ['open', file], ['dismiss'], ...press('KeyH'), ['frames', 10]],
@@ -199,7 +225,8 @@ async function sessions_test(browser, origin) {
   for (const session of sessions) {
     const run = await run_in_page(browser, origin, session);
     const shot = path.join(work, `${pictures.size}.png`);
-    const args = session.headless_steps ? headless_args_for(session.headless_steps) : run.headless_args;
+    const args = session.headless_args ??
+      (session.headless_steps ? headless_args_for(session.headless_steps) : run.headless_args);
     const native = h.headless([...args, '--screenshot', shot]);
     const expected = h.png_rgba(shot).rgba;
     pictures.set(session.name, expected);
@@ -222,9 +249,54 @@ async function sessions_test(browser, origin) {
       check(message !== null && run.error_text === want,
         `${session.name}: the page shows ${JSON.stringify(run.error_text)}, headless said ${JSON.stringify(line)}`);
     }
-    if (session.steps.some(([op]) => op === 'drop'))
-      check(run.title === path.basename(files.snapshot), `${session.name}: the title shows the dropped file (${run.title})`);
+    const dropped = session.steps.find(([op]) => op === 'drop');
+    if (dropped)
+      check(run.title === path.basename(dropped[1]), `${session.name}: the title shows the dropped file (${run.title})`);
   }
+}
+
+// Record and Stop recording: the .lvr downloaded plays in zemtar-headless to the page's picture
+// at the stop; a recording over the page's bound is refused before it is read.
+async function recording_test(browser, origin) {
+  const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`);
+  const dir = path.join(work, 'recorded');
+  fs.mkdirSync(dir);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  const buttons = () => page.evaluate(() => ['record', 'stop-recording'].map((id) => document.getElementById(id).disabled));
+  const frames = (n) => page.evaluate((k) => window.zemtar.run_frames(k), n);
+  await frames(30);
+  const before = await buttons();
+  await page.click('#record');
+  const during = await buttons();
+  await frames(20);
+  await (await page.$('#open')).uploadFile(demo);
+  await page.evaluate(() => window.zemtar.settled());
+  await page.focus('#screen');
+  await frames(40);
+  await page.keyboard.down('ArrowLeft');
+  await frames(25);
+  await page.keyboard.up('ArrowLeft');
+  await frames(15);
+  await page.click('#stop-recording');
+  const after = await buttons();
+  const rgba = await h.canvas_rgba(page);
+  check(JSON.stringify([before, during, after]) === JSON.stringify([[false, true], [true, false], [false, true]]),
+    `Record and Stop recording take turns: ${JSON.stringify([before, during, after])}`);
+  const file = path.join(dir, 'demo.lvr');
+  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+  const shot = path.join(work, 'recorded.png');
+  const replay = fs.existsSync(file) ? h.headless(['--replay', file, '--screenshot', shot]) : null;
+  const diff = replay && replay.status === 0 ? h.first_difference(rgba, h.png_rgba(shot).rgba) : 'no replay';
+  check(diff === null, `recorded on the page: zemtar-headless --replay of demo.lvr ends on the page's picture${diff ? ` (${diff})` : ''}`);
+
+  await (await page.$('#open')).uploadFile(files.huge_recording);
+  await page.evaluate(() => window.zemtar.settled());
+  const text = await page.evaluate(() =>
+    document.getElementById('error').hidden ? null : document.getElementById('error-text').textContent);
+  check(text === 'File too large.\nhuge.lvr', `a recording over 16 MB: the page shows ${JSON.stringify(text)}`);
+  check(problems.length === 0, `recording: no stray request, no console error ${problems.join('; ')}`);
+  await page.close();
 }
 
 // Save snapshot and Screenshot download the same bytes that zemtar-headless writes.
@@ -799,6 +871,7 @@ try {
   else if (only !== 'measures') {
     await sessions_test(browser, server.origin);
     await downloads_test(browser, server.origin);
+    await recording_test(browser, server.origin);
     await shortcuts_test(browser, server.origin);
     await clock_test(browser, server.origin);
     await speed_test(browser, server.origin);
