@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/headless.h"
@@ -18,9 +19,21 @@ HeadlessResult run_as(WriteTarget kind, const std::string& args) {
   // The limit in blocks of 512 bytes: every writer here writes more than one.
   if (kind == WriteTarget::kSizeLimit)
     return zemtar::testing::run_headless_after("ulimit -f 1 &&", args);
-  if (kind == WriteTarget::kReadOnlyFolder && ::geteuid() == 0)
+  if (kind == WriteTarget::kReadOnlyFolder && ::geteuid() == 0) {
+    // Nobody may not reach the build's ROM image (a checkout under /root): a copy it can read.
+    static zemtar::testing::TempDir rom_dir;
+    static const std::string rom = [] {
+      namespace fs = std::filesystem;
+      const fs::path copy = rom_dir.path() / "bios.dat";
+      fs::copy_file(fs::path(ZEMTAR_BIN_DIR) / "bios.dat", copy,
+                    fs::copy_options::overwrite_existing);
+      fs::permissions(copy, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      fs::permissions(rom_dir.path(), fs::perms::owner_all | fs::perms::others_exec);
+      return copy.string();
+    }();
     return zemtar::testing::run_headless_after("setpriv --reuid=65534 --regid=65534 --clear-groups",
-                                               args);
+                                               "--rom '" + rom + "' " + args);
+  }
   return zemtar::testing::run_headless(args);
 }
 
