@@ -113,6 +113,12 @@ int load_bytes(const uint8_t* bytes, size_t size, const char* name) {
   }
 }
 
+// A recorded tick draws only as it drew when it was made (not at all in one made on demand):
+// after ticks played the page takes the picture, which draws it if stale, as the window does.
+void note_played(bool was_playing, const FramePacer::Result& r) {
+  if (was_playing && r.drew) session->frontend.changed = true;
+}
+
 // After frames: the file given with the page, once the program in the ROM has started.
 void load_at_start_if_due() {
   if (!session->start_load.due(session->emulator)) return;
@@ -158,19 +164,21 @@ EMSCRIPTEN_KEEPALIVE int zemtar_error_code() {
 
 // Exactly n frames, the typist before each: the clock stepped by hand.
 EMSCRIPTEN_KEEPALIVE void zemtar_run_frames(int n) {
-  session->pacer.run(session->emulator, n);
+  const bool playing = session->emulator.playing();
+  zemtar::note_played(playing, session->pacer.run(session->emulator, n));
   zemtar::load_at_start_if_due();
 }
 
 // An animation frame, elapsed_ms after the last one: the frames the speed owes; returns how many
 // ran.
 EMSCRIPTEN_KEEPALIVE int zemtar_advance(double elapsed_ms, double refresh_ms) {
-  const int frames = session->pacer
-                         .advance(session->emulator, static_cast<int64_t>(elapsed_ms * 1e6),
-                                  static_cast<int64_t>(refresh_ms * 1e6))
-                         .frames;
+  const bool playing = session->emulator.playing();
+  const zemtar::FramePacer::Result r =
+      session->pacer.advance(session->emulator, static_cast<int64_t>(elapsed_ms * 1e6),
+                             static_cast<int64_t>(refresh_ms * 1e6));
+  zemtar::note_played(playing, r);
   zemtar::load_at_start_if_due();
-  return frames;
+  return r.frames;
 }
 
 // Frames run since the machine was made.

@@ -122,7 +122,9 @@ export async function createPlayer(element, options = {}) {
   let canvas_updates = 0;
   function present() {
     if (!core._zemtar_take_changed()) return;
-    const pixels = new Uint8ClampedArray(heap().buffer, core._zemtar_picture(), SIZE * SIZE * 4);
+    // The picture first: drawing it may grow the module's memory, which replaces its buffer.
+    const picture = core._zemtar_picture();
+    const pixels = new Uint8ClampedArray(heap().buffer, picture, SIZE * SIZE * 4);
     context.putImageData(new ImageData(pixels, SIZE, SIZE), 0, 0);
     ++canvas_updates;
   }

@@ -610,6 +610,25 @@ async function load_at_start_test(browser, origin) {
   const kept = ram_8000(await second.page.evaluate(() => window.zemtar.snapshot_bytes()));
   check(kept.some((b, i) => b !== body[i]), 'load at start: a file the user opens first stays');
   await second.page.close();
+
+  // A recording given with the page (as tape= gives it) plays once the firmware has started,
+  // through to the picture zemtar-headless --replay ends on.
+  const third = await h.open_page(browser, origin, `${origin}/?manual`);
+  await third.page.evaluate((t) => window.zemtar.load_at_start(t, 'demo.lvr'), Array.from(fs.readFileSync(files.recording)));
+  const ticks = await third.page.evaluate(() => {
+    let before = 0;
+    let during = 0;
+    for (; !window.zemtar.playing() && before < 100; ++before) window.zemtar.run_frames(1);
+    for (; window.zemtar.playing() && during < 1000; ++during) window.zemtar.run_frames(1);
+    return [before, during];
+  });
+  const replayed = path.join(work, 'load-at-start-replay.png');
+  h.headless(['--replay', files.recording, '--screenshot', replayed]);
+  const diff = h.first_difference(await h.canvas_rgba(third.page), h.png_rgba(replayed).rgba);
+  check(ticks[0] < 100 && ticks[1] >= recording_frames - 1 && diff === null,
+    `load at start: a recording plays (after ${ticks[0]} frames, for ${ticks[1]}) to zemtar-headless --replay's picture${diff ? ` (${diff})` : ''}`);
+  check(third.problems.length === 0, `load at start, a recording: no console error ${third.problems.join('; ')}`);
+  await third.page.close();
 }
 
 // The page in the browser's language, a choice in its menu kept across a reload only once made,
