@@ -78,6 +78,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
   settings_ = std::make_unique<Settings>();
 
   pacer_.set_typist(&typist_);
+  pacer_.set_key_gate(&key_gate_);
   // Two frames a 40 ms tick on a still screen: a wake-up of the program costs more than a frame.
   pacer_.set_save_power_when_still(true);
   TimerMain = new QTimer(this);
@@ -403,7 +404,7 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
   // A key during playback takes over: the recording ends where it stands.
   if (emulator_.playing()) emulator_.stop_playing();
   const bool was_stopped = emulator_.frame_interrupted();
-  emulator_.key_down_at(codes, id);
+  key_gate_.press(emulator_, codes, id);
   // The press's run may stop at a breakpoint too.
   if (!was_stopped && emulator_.frame_interrupted()) debugger_stopped();
 }
@@ -414,7 +415,7 @@ void TMainForm::FormKeyUp(const QKeyEvent& event) {
   wake_frame_clock();
   // The Emulator releases what this key's press put down; the code counts only for a key it
   // saw no press of.
-  emulator_.key_up(virtual_key(event), physical_key_id(event));
+  key_gate_.release(emulator_, virtual_key(event), physical_key_id(event));
 }
 
 void TMainForm::set_key_map(const KeyMap& map) {
@@ -424,7 +425,7 @@ void TMainForm::set_key_map(const KeyMap& map) {
 }
 
 void TMainForm::release_held_keys() {
-  emulator_.release_all_keys();
+  key_gate_.release_all(emulator_);
 }
 
 }  // namespace zemtar

@@ -13,6 +13,7 @@
 
 #include "core/emulator.h"
 #include "core/services/frame_pacer.h"
+#include "core/services/key_gate.h"
 #include "core/services/key_map.h"
 #include "core/services/load_at_start.h"
 #include "core/services/text_typer.h"
@@ -173,6 +174,7 @@ class TMainForm : public QMainWindow, public Frontend {
   // The last file loaded from outside (not a quick load); names the quick save.
   const QString& last_loaded() const { return last_loaded_; }
   const TextTyper& typist() const { return typist_; }
+  const KeyGate& key_gate() const { return key_gate_; }
   const LoadAtStart& load_at_start() const { return start_load_; }
   RecentFiles& recent_files() { return recent_; }
   // Frames run since the start, drawn or not; instrumentation for tests and measures.
@@ -343,6 +345,8 @@ class TMainForm : public QMainWindow, public Frontend {
   LoadAtStart start_load_;
   QString last_folder_;
   TextTyper typist_;
+  // Host keys on their way to the machine, so that fast typing loses nothing.
+  KeyGate key_gate_;
   FramePacer pacer_;
   bool shown_once_ = false;
   QString notice_;

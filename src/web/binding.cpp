@@ -15,6 +15,7 @@
 #include "core/emulator.h"
 #include "core/io_error.h"
 #include "core/services/frame_pacer.h"
+#include "core/services/key_gate.h"
 #include "core/services/key_map.h"
 #include "core/services/load_at_start.h"
 #include "core/services/physical_keys.h"
@@ -62,6 +63,8 @@ struct Session {
   std::string rom_name = "bios.dat";
   // The key map the page's keys go through; empty: the machine's table.
   KeyMap key_map;
+  // The page's keys on their way to the machine, so that fast typing loses nothing.
+  KeyGate key_gate;
   std::string text_out;
   std::string error;
   int error_code = 0;  // the IoError's, 0 for the page's own messages
@@ -141,6 +144,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_start() {
     session = new Session;
     session->frontend.emulator = &session->emulator;
     session->pacer.set_typist(&session->typist);
+    session->pacer.set_key_gate(&session->key_gate);
     ::mkdir("/firmware", 0755);
     ::mkdir("/user", 0755);
     write_whole_file(kBuiltInRomPath, kBuiltInRom, kBuiltInRomSize);
@@ -266,20 +270,25 @@ EMSCRIPTEN_KEEPALIVE void zemtar_key_up(int vk, int source) {
 }
 
 EMSCRIPTEN_KEEPALIVE void zemtar_release_all_keys() {
-  session->emulator.release_all_keys();
+  session->key_gate.release_all(session->emulator);
 }
 
 // A host key by its row of the physical-key table, through the key map in use.
 EMSCRIPTEN_KEEPALIVE void zemtar_key_down_row(int row, int vk, int source) {
   using namespace zemtar;
-  if (row < 0 || row >= kPhysicalKeyCount || session->key_map.empty()) {
-    zemtar_key_down(vk, source);
-    return;
-  }
   if (session->emulator.playing()) session->emulator.stop_playing();
-  session->emulator.key_down_at(
-      session->key_map.codes_for(&kPhysicalKeys[row], static_cast<uint16_t>(vk)),
-      static_cast<uint32_t>(source));
+  const auto v = static_cast<uint16_t>(vk);
+  const PhysicalKey* key = row >= 0 && row < kPhysicalKeyCount ? &kPhysicalKeys[row] : nullptr;
+  if (!key || session->key_map.empty())
+    session->key_gate.press_vk(session->emulator, v, static_cast<uint32_t>(source));
+  else
+    session->key_gate.press(session->emulator, session->key_map.codes_for(key, v),
+                            static_cast<uint32_t>(source));
+}
+
+EMSCRIPTEN_KEEPALIVE void zemtar_key_up_row(int vk, int source) {
+  session->key_gate.release(session->emulator, static_cast<uint16_t>(vk),
+                            static_cast<uint32_t>(source));
 }
 
 // The key map from its text (name: what an error names); an empty text is the machine's table.
@@ -288,7 +297,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_set_key_map(const char* text, const char* name) 
   using namespace zemtar;
   try {
     KeyMap map = parse_key_map(text, name);
-    session->emulator.release_all_keys();
+    session->key_gate.release_all(session->emulator);
     session->key_map = std::move(map);
     return 0;
   } catch (const IoError& e) {

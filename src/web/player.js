@@ -178,7 +178,7 @@ export async function createPlayer(element, options = {}) {
     // The keypad follows Num Lock: a character typed means the digit (or dot) key.
     const vk = core._zemtar_key_vk(row, event.key.length === 1 ? 1 : 0);
     if (down) core._zemtar_key_down_row(row, vk, row + 1);
-    else core._zemtar_key_up(vk, row + 1);
+    else core._zemtar_key_up_row(vk, row + 1);
   }
   listen(canvas, 'keydown', (e) => on_key(e, true));
   listen(canvas, 'keyup', (e) => on_key(e, false));

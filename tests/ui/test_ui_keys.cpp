@@ -240,6 +240,26 @@ class KeysTest : public QObject {
     // Only the held keys were released: the rest of the matrix is as it was.
     for (int i = 0; i < 16; ++i) QCOMPARE(int(m.key_matrix[i]), 0);
   }
+
+  // Ten presses and releases of one key faster than the frame timer ticks: the firmware's input
+  // line gets all ten, since no press or release reaches the machine unscanned.
+  void fast_typing_loses_no_key() {
+    QFile rom(QStringLiteral(ZEMTAR_BIN_DIR "/bios.dat"));
+    if (!rom.open(QIODevice::ReadOnly)) QSKIP("no firmware bios.dat in the build");
+    StartedForm form(rom.readAll());
+    QVERIFY(form.started);
+    QTRY_VERIFY(form->frames_run() > 12);  // the monitor's prompt is up
+    for (int i = 0; i < 10; ++i) {
+      send(*form, QEvent::KeyPress, Qt::Key_A);
+      send(*form, QEvent::KeyRelease, Qt::Key_A);
+    }
+    // The monitor's input line (LINE in the firmware) holds what was typed.
+    const auto line = [&] {
+      return QByteArray(reinterpret_cast<const char*>(form->machine().ram) + 0xBF60, 12);
+    };
+    QTRY_COMPARE(line().left(11), QByteArray("AAAAAAAAAA\0", 11));
+    QCOMPARE(form->key_gate().waiting(), size_t(0));
+  }
 };
 
 ZEMTAR_UI_TEST_MAIN(KeysTest)

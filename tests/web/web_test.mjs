@@ -550,6 +550,8 @@ async function keyboard_test(browser, origin) {
   await page.keyboard.down('Minus');
   const on_full = await held(3);
   await page.keyboard.up('Minus');
+  // The clock stands in this page: a few frames, so that the program sees each change.
+  await page.evaluate(() => window.zemtar.run_frames(3));
   await page.select('#keymap', 'machine');
   await page.focus('#screen');
   await page.keyboard.down('Minus');

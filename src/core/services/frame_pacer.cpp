@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "../emulator.h"
+#include "key_gate.h"
 #include "text_typer.h"
 
 namespace zemtar {
@@ -47,7 +48,8 @@ void FramePacer::wake() {
 }
 
 void FramePacer::note_stillness(const Emulator& emu, const Result& out) {
-  if (out.stop != StopReason::kNone || (typist_ && typist_->active())) {
+  if (out.stop != StopReason::kNone || (typist_ && typist_->active()) ||
+      (gate_ && gate_->waiting())) {
     wake();
     return;
   }
@@ -72,6 +74,7 @@ bool FramePacer::run_frames(Emulator& emu, int frames, bool draw_last, Result& o
       out.drew = true;
       continue;
     }
+    if (gate_ && !emu.paused()) gate_->before_frame(emu);
     if (typist_) typist_->before_frame(emu);
     if (!emu.paused()) ++out.frames;
     const bool draw = draw_last && i + 1 == frames;

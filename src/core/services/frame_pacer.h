@@ -12,6 +12,7 @@ namespace zemtar {
 
 class Emulator;
 class TextTyper;
+class KeyGate;
 
 class FramePacer {
  public:
@@ -34,6 +35,8 @@ class FramePacer {
   int speed() const { return speed_; }
   // Put down or up before every frame; nullptr: none.
   void set_typist(TextTyper* typist) { typist_ = typist; }
+  // Its held-back key changes let go before every frame (before the typist's); nullptr: none.
+  void set_key_gate(KeyGate* gate) { gate_ = gate; }
 
   // The interval a steady timer ticks at: 40 ms at 50 %, 20 ms otherwise, 0 (back to back)
   // at Unlimited while the machine runs; a paused machine has nothing to hurry. A steady timer
@@ -87,6 +90,7 @@ class FramePacer {
 
   Clock clock_;
   TextTyper* typist_ = nullptr;
+  KeyGate* gate_ = nullptr;
   bool save_power_ = false;
   bool still_ = false;
   int64_t last_wake_ns_ = 0;
