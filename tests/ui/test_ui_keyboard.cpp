@@ -102,7 +102,7 @@ class KeyboardTest : public QObject {
       QVERIFY(held(*form, kSemicolon));
       QVERIFY(!held(*form, 7 * 8 + 2));
       QTest::keyRelease(form.form.get(), Qt::Key_F6);
-      QVERIFY(!held(*form, kSemicolon));
+      QTRY_VERIFY(!held(*form, kSemicolon));
     }
     {
       // The next start takes the user's map back.

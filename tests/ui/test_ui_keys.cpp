@@ -134,7 +134,8 @@ class KeysTest : public QObject {
     QVERIFY(place_pressed(m, byte, bit));
     QVERIFY(m.total_cycles >= cycles + uint64_t(m.cycles_per_frame));
     QTest::keyRelease(form.form.get(), Qt::Key(key), mods);
-    QVERIFY(!place_pressed(m, byte, bit));
+    // Released once the program has scanned the press (this one reads no keys: two frames on).
+    QTRY_VERIFY(!place_pressed(m, byte, bit));
     // The key went to the machine, not to the focus chain or the menu bar.
     QCOMPARE(QApplication::focusWidget(), form.form.get());
     QVERIFY(form->MainMenu1->activeAction() == nullptr);
@@ -155,7 +156,7 @@ class KeysTest : public QObject {
       QVERIFY(place_pressed(m, 6, 4));
     }
     send(*form, QEvent::KeyRelease, Qt::Key_A);
-    QVERIFY(!place_pressed(m, 6, 4));
+    QTRY_VERIFY(!place_pressed(m, 6, 4));
   }
 
   // Shift+1 comes as "!", its release after Shift's as "1": both are the one key.
@@ -169,8 +170,8 @@ class KeysTest : public QObject {
     QVERIFY(place_pressed(m, 4, 7));
     send(*form, QEvent::KeyRelease, Qt::Key_Shift);
     send(*form, QEvent::KeyRelease, Qt::Key_1);
-    QVERIFY(!place_pressed(m, 7, 0));
-    QVERIFY(!place_pressed(m, 4, 7));
+    QTRY_VERIFY(!place_pressed(m, 7, 0));
+    QTRY_VERIFY(!place_pressed(m, 4, 7));
   }
 
   // Two host keys on one machine key, told apart by their scan codes: the place stays down
@@ -216,7 +217,8 @@ class KeysTest : public QObject {
         key(QEvent::KeyRelease, key2, scan2);
       else
         key(QEvent::KeyRelease, key1, scan1);
-      for (int i = 0; i < 16; ++i) QCOMPARE(int(m.key_matrix[i]), 0);
+      // Released once the program has scanned the press (this one reads no keys: two frames).
+      QTRY_VERIFY(std::all_of(m.key_matrix, m.key_matrix + 16, [](uint8_t b) { return b == 0; }));
     }
   }
 
