@@ -42,7 +42,7 @@ const TEXTS = {
     'Kept saves…': 'Збережені стани…',
     'Kept saves': 'Збережені стани',
     'No saves are kept in this browser.': 'У цьому браузері немає збережених станів.',
-    'Download': 'Завантажити',
+    'Download': 'Зберегти файл',
     'Delete': 'Видалити',
     'Close': 'Закрити',
     'No quick save for this program yet.': 'Для цієї програми ще немає швидкого збереження.',
