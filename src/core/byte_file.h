@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zemtar {
@@ -42,5 +43,14 @@ class ByteFile {
 // large" when refuse_larger is set, before anything is read; otherwise reading stops there.
 // Every error carries the path.
 std::vector<uint8_t> read_file_bytes(const std::string& path, size_t max_size, bool refuse_larger);
+
+// Takes the next line off text, without its line end ("\n" or "\r\n").
+inline std::string_view take_line(std::string_view& text) {
+  const size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
 
 }  // namespace zemtar

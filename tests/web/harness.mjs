@@ -146,6 +146,26 @@ export async function open_page(browser, origin, url, { wait_ready = true, langu
 }
 
 // zemtar-headless with these commands; returns its status and error output.
+// A page whose requestAnimationFrame is a stand-in: window.__advance(ms, times) runs `times`
+// animation frames `ms` apart, so a test decides how much time passes.
+export async function fake_clock_page(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const queue = [];
+    let now = 0;
+    window.requestAnimationFrame = (cb) => queue.push(cb);
+    window.__advance = (ms, times) => {
+      for (let i = 0; i < times; ++i) {
+        now += ms;
+        for (const cb of queue.splice(0)) cb(now);
+      }
+    };
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 20000 });
+  return page;
+}
+
 export function headless(args) {
   const r = spawnSync(headless_path, ['--rom', web_rom, ...args], { encoding: 'utf8' });
   if (r.error) throw r.error;

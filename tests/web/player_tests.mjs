@@ -127,32 +127,17 @@ async function bad_link_test(browser, server, check, work, files) {
   await page.close();
 }
 
-// With a stand-in requestAnimationFrame: frames in a second of 60 Hz refreshes.
-async function clocked_page(browser, url) {
-  const page = await browser.newPage();
-  await page.evaluateOnNewDocument(() => {
-    const queue = [];
-    let now = 0;
-    window.requestAnimationFrame = (cb) => queue.push(cb);
-    window.__second = () => {
-      for (let i = 0; i <= 60; ++i) {
-        now += 1000 / 60;
-        for (const cb of queue.splice(0)) cb(now);
-        if (i === 0) window.__before = window.zemtar.frames_run();
-      }
-      return window.zemtar.frames_run() - window.__before;
-    };
-  });
-  await page.goto(url);
-  await ready(page);
-  return page;
-}
-
 // speed, aspect, zoom, embed and sandbox, each as the address gives it.
 async function look_test(browser, server, check) {
   for (const [speed, low, high] of [['400', 196, 200], ['max', 401, Infinity], ['50', 24, 25]]) {
-    const page = await clocked_page(browser, `${server.origin}/?speed=${speed}`);
-    const frames = await page.evaluate(() => window.__second());
+    const page = await h.fake_clock_page(browser, `${server.origin}/?speed=${speed}`);
+    // Frames in a second of 60 Hz refreshes, counted from the first one.
+    const frames = await page.evaluate(() => {
+      window.__advance(1000 / 60, 1);
+      const before = window.zemtar.frames_run();
+      window.__advance(1000 / 60, 60);
+      return window.zemtar.frames_run() - before;
+    });
     const shown = await page.$eval('#speed', (e) => e.value);
     check(frames >= low && frames <= high && shown === (speed === 'max' ? '0' : speed),
       `speed=${speed}: ${frames} frames in a second, the menu shows ${shown}`);

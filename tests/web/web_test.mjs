@@ -391,31 +391,11 @@ async function shortcuts_test(browser, origin) {
   await page.close();
 }
 
-// The page with a stand-in requestAnimationFrame: window.__advance(ms, times) runs `times`
-// animation frames `ms` apart.
-async function fake_clock_page(browser, origin) {
-  const page = await browser.newPage();
-  await page.evaluateOnNewDocument(() => {
-    const queue = [];
-    let now = 0;
-    window.requestAnimationFrame = (cb) => queue.push(cb);
-    window.__advance = (ms, times) => {
-      for (let i = 0; i < times; ++i) {
-        now += ms;
-        for (const cb of queue.splice(0)) cb(now);
-      }
-    };
-  });
-  await page.goto(`${origin}/`);
-  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
-  return page;
-}
-
 // The clock with a stand-in requestAnimationFrame: 50 ticks a second at any refresh rate,
 // a few at most after a long gap, and no canvas update on a still screen.
 async function clock_test(browser, origin) {
   for (const hz of [60, 120, 144]) {
-    const page = await fake_clock_page(browser, origin);
+    const page = await h.fake_clock_page(browser, `${origin}/`);
     const after_second = await page.evaluate((hz) => {
       window.__advance(1000 / hz, 1);  // the first callback only sets the clock
       const before = window.zemtar.frames_run();
@@ -447,7 +427,7 @@ async function clock_test(browser, origin) {
 
 // Speed: frames a second of 60 Hz animation frames runs at each speed of the page's menu.
 async function speed_test(browser, origin) {
-  const page = await fake_clock_page(browser, origin);
+  const page = await h.fake_clock_page(browser, `${origin}/`);
   for (const [speed, low, high] of [['50', 24, 25], ['200', 98, 100], ['400', 196, 200], ['0', 401, Infinity], ['100', 49, 50]]) {
     await page.select('#speed', speed);
     const frames = await page.evaluate(() => {

@@ -120,11 +120,8 @@ size_t SymbolTable::load_text(std::string_view text, const std::string& origin) 
   std::vector<Symbol> read;
   size_t number = 0;
   while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::string_view line = take_line(text);
     ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     Symbol s;
     if (listing) {
       // The listing's body and the "> USED AT" lines are not symbols.

@@ -166,11 +166,8 @@ KeyMap parse_key_map(std::string_view text, const std::string& origin) {
   std::array<bool, kPhysicalKeyCount> named{};
   size_t number = 0;
   while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    std::string_view line = take_line(text);
     ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     auto bad = [&] {
       return IoError(io_code::kBadKeyMapLine,
                      IoError::message_for(io_code::kBadKeyMapLine) + " " + std::to_string(number))
