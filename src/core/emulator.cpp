@@ -178,16 +178,11 @@ ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string
       return ImageKind::kRecording;
     }
     if (logging()) {
-      // Logged only once it is sure to load, with the bytes a replay loads again.
       Machine::check_image(bytes);
-      log_event(EventKind::kLoad, autostart, 0, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+      log_load(bytes, autostart);
     }
-    // Drawn on demand as a frame is: a loaded snapshot's picture waits for the one who asks.
     const ImageKind kind = m_->load_image(bytes, autostart, !draw_on_demand_);
-    if (draw_on_demand_ && kind == ImageKind::kSnapshot) picture_stale_ = true;
-    // A loaded image starts afresh: the rest of an interrupted run is dropped.
-    pending_ = false;
-    ++restarts_;
+    loaded(kind);
     return kind;
   } catch (IoError& e) {
     if (e.path().empty()) e.with_path(display_name);
@@ -196,17 +191,37 @@ ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string
 }
 
 ImageKind Emulator::load_file(const std::string& path) {
-  std::vector<uint8_t> bytes;
+  ImageKind kind = ImageKind::kTape;
+  LoadOptions how;
+  how.draw = !draw_on_demand_;
+  how.on_accepted = [&](std::span<const uint8_t> bytes, ImageKind accepted) {
+    kind = accepted;
+    if (logging()) log_load(bytes, true);
+  };
   try {
-    bytes = read_file_bytes(path, Machine::kFileBufferSize, true);
+    m_->NewLoadFile(path, true, how);
   } catch (const IoError& e) {
-    // Only a recording may be larger than an image.
-    if (e.code() != io_code::kFileTooLarge ||
+    // A recording is neither image, and may be larger than one.
+    if ((e.code() != io_code::kNotAnImage && e.code() != io_code::kFileTooLarge) ||
         !is_recording(read_file_bytes(path, kRecordingSignatureSize, false)))
       throw;
-    bytes = read_file_bytes(path, kMaxRecordingSize, true);
+    return load_image(read_file_bytes(path, kMaxRecordingSize, true), path, true);
   }
-  return load_image(bytes, path, true);
+  loaded(kind);
+  return kind;
+}
+
+void Emulator::log_load(std::span<const uint8_t> bytes, bool autostart) {
+  // Logged only once it is sure to load, with the bytes a replay loads again.
+  log_event(EventKind::kLoad, autostart, 0, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void Emulator::loaded(ImageKind kind) {
+  // Drawn on demand as a frame is: a loaded snapshot's picture waits for the one who asks.
+  if (draw_on_demand_ && kind == ImageKind::kSnapshot) picture_stale_ = true;
+  // A loaded image starts afresh: the rest of an interrupted run is dropped.
+  pending_ = false;
+  ++restarts_;
 }
 
 void Emulator::save_snapshot(const std::string& path, SnapshotTarget target) const {

@@ -267,6 +267,10 @@ class Emulator {
   void present_all();
   bool logging() const { return (history_ || recording_) && !replaying_; }
   void log_event(EventKind kind, uint32_t a = 0, uint32_t b = 0, std::vector<uint8_t> bytes = {});
+  // The load of an image that is sure to load, before the machine changes.
+  void log_load(std::span<const uint8_t> bytes, bool autostart);
+  // What every loaded image does to the emulator's own state.
+  void loaded(ImageKind kind);
   // The whole state, Emulator's part included, and back.
   std::vector<uint8_t> capture_state() const;
   void restore_state(std::span<const uint8_t> state);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -45,6 +46,15 @@ class NullFrontend final : public Frontend {
 };
 
 enum class ImageKind { kTape, kSnapshot, kRecording };
+
+// What a caller of NewLoadFile may add to the load.
+struct LoadOptions {
+  // false: a snapshot's picture is left for the next draw (every byte of it marked).
+  bool draw = true;
+  // Called with the file's bytes once the image is sure to load, before the machine changes;
+  // whatever it throws leaves the machine untouched.
+  std::function<void(std::span<const uint8_t> bytes, ImageKind kind)> on_accepted;
+};
 
 // Rows [first, last) of the screen bitmap; empty when first == last.
 struct ScreenRows {
@@ -232,7 +242,7 @@ class Machine {
 
   // ---- Image files (images/) ----
   // Reads the named file and hands its bytes to load_image; every error names the file.
-  void NewLoadFile(const std::string& file_name, bool autostart);
+  void NewLoadFile(const std::string& file_name, bool autostart, const LoadOptions& options = {});
   // Tape or snapshot by signature. A refused image (IoError) leaves the machine untouched.
   // draw false: a snapshot's picture is left for the next draw (every byte of it marked).
   ImageKind load_image(std::span<const uint8_t> bytes, bool autostart, bool draw = true);

@@ -17,6 +17,7 @@
 #include "core/io_error.h"
 #include "core/layout.h"
 #include "support/images.h"
+#include "support/machine_image.h"
 #include "support/round_trip.h"
 #include "support/temp_dir.h"
 
@@ -158,16 +159,81 @@ TEST(SnapshotLoad, OnDemandTheDrawWaitsForTheOneWhoAsks) {
   for (int i = 0; i < 16384; ++i) image.vram[i] = static_cast<uint8_t>(i * 13);
   image.ports[layout::kLatchPalette] = 0x1B;
   const Bytes bytes = image.bytes();
-  Started now, later;
+  Started now, later, from_file;
   later.emu.set_draw_on_demand(true);
+  from_file.emu.set_draw_on_demand(true);
   const int shown = later.frontend.presented;
+  const int shown_from_file = from_file.frontend.presented;
   now.emu.load_image(bytes, "now");
   later.emu.load_image(bytes, "later");
+  EXPECT_EQ(from_file.emu.load_file(from_file.dir.write("later.sav", bytes)), ImageKind::kSnapshot);
   EXPECT_EQ(later.frontend.presented, shown);
+  EXPECT_EQ(from_file.frontend.presented, shown_from_file);
   later.emu.run_frame();
   now.emu.run_frame();
+  from_file.emu.run_frame();
   EXPECT_TRUE(std::equal(now.emu.screen()->pixels, now.emu.screen()->pixels + 65536,
                          later.emu.screen()->pixels));
+  EXPECT_TRUE(std::equal(now.emu.screen()->pixels, now.emu.screen()->pixels + 65536,
+                         from_file.emu.screen()->pixels));
+}
+
+// ---- Files of any kind ----
+
+// A recording is taken for what it is, however large; any other file that is no image is
+// refused as an image is, naming the file, and changes nothing.
+TEST(LoadFile, PlaysARecordingAndRefusesEveryOtherFileThatIsNoImage) {
+  Started recorder;
+  recorder.emu.run_frame();
+  recorder.emu.start_recording();
+  recorder.emu.key_down(0x41);
+  for (int k = 0; k < 4; ++k) recorder.emu.run_frame();
+  const Bytes recording = recorder.emu.finish_recording();
+  ASSERT_GT(recording.size(), size_t{Machine::kFileBufferSize}) << "the large case goes untested";
+  Bytes large_text = testing::text("Hello, world: not an image at all");
+  large_text.resize(Machine::kFileBufferSize + 1, ' ');
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* message;  // nullptr: played
+  };
+  const Case cases[] = {
+      {"run.zrec", recording, nullptr},
+      {"cut.zrec", Bytes(recording.begin(), recording.end() - 1), "Recording is incomplete"},
+      {"head.zrec", Bytes(recording.begin(), recording.begin() + 64), "Recording is incomplete"},
+      {"notes.txt", testing::text("Hello, world: not an image at all"),
+       "Not a tape image or snapshot"},
+      {"large.txt", large_text, "File too large"},
+      {"short.txt", testing::text("ZEMTAR"), "Read beyond end of file"},
+  };
+  for (const Case& c : cases) {
+    Started s;
+    s.emu.run_frame();
+    s.emu.enable_history();
+    const testing::MachineImage before(s.emu.machine());
+    const uint64_t restarts = s.emu.restarts();
+    const uint64_t events = s.emu.history()->end_event();
+    const std::string path = s.dir.write(c.name, c.bytes);
+    if (c.message) {
+      try {
+        s.emu.load_file(path);
+        ADD_FAILURE() << c.name << " loaded";
+      } catch (const IoError& e) {
+        EXPECT_STREQ(e.what(), c.message) << c.name;
+        EXPECT_EQ(e.path(), path) << c.name;
+      }
+      EXPECT_EQ(testing::MachineImage::join(before.differences(s.emu.machine())), "(none)")
+          << c.name;
+      EXPECT_EQ(s.emu.restarts(), restarts) << c.name;
+      EXPECT_EQ(s.emu.history()->end_event(), events) << c.name << " logged";
+      EXPECT_FALSE(s.emu.playing()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(s.emu.load_file(path), ImageKind::kRecording);
+    for (int ticks = 0; s.emu.play_tick(); ++ticks) ASSERT_LT(ticks, 100) << "never ends";
+    EXPECT_EQ(s.emu.snapshot(), recorder.emu.snapshot()) << "played to another end";
+    EXPECT_EQ(s.emu.frames_run(), recorder.emu.frames_run());
+  }
 }
 
 // ---- Snapshot files ----

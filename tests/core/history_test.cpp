@@ -52,6 +52,8 @@ struct Op {
     kClearBreaks,
     kReleaseKeys,
     kKeyDownAt,  // a key map's press: a = two matrix codes (low, high; 0 for none), b = source
+    kSave,       // the snapshot into the file named text, which kLoadFile then loads
+    kLoadFile,   // load_file of text: a file kSave wrote, else one of the firmware's
   } kind;
   uint32_t a = 0, b = 0;
   const char* text = "";
@@ -80,6 +82,12 @@ class Machine2 {
   Emulator emu{&frontend};
   TextTyper typist;
 };
+
+// The folder kSave writes into; runs that stop at the same point write the same file.
+const TempDir& saved_files() {
+  static const TempDir dir;
+  return dir;
+}
 
 // Runs the script until the emulator has run stop_frame frame ticks (all of it by default);
 // the ops after that tick are not done.
@@ -110,6 +118,12 @@ void play(Machine2& m, const Script& run, uint64_t stop_frame = ~uint64_t{0}) {
       case Op::kBreak: emu.debugger().set_breakpoint(static_cast<uint16_t>(op.a)); break;
       case Op::kClearBreaks: emu.debugger().clear_breakpoints(); break;
       case Op::kReleaseKeys: emu.release_all_keys(); break;
+      case Op::kSave: emu.save_snapshot(saved_files().file(op.text)); break;
+      case Op::kLoadFile: {
+        const std::string saved = saved_files().file(op.text);
+        emu.load_file(std::filesystem::exists(saved) ? saved : kBin + "/" + op.text);
+        break;
+      }
       case Op::kKeyDownAt: {
         std::vector<uint16_t> codes;
         for (uint32_t code : {op.a & 0xFFFF, op.a >> 16})
@@ -221,6 +235,17 @@ const std::vector<Script>& runs() {
         {Op::kFrames, 3},
         {Op::kClearBreaks},
         {Op::kFrames, 150}}},
+      {"loads from files: a tape, then a snapshot of the run",
+       {{Op::kFrames, 20},
+        {Op::kLoadFile, 0, 0, "demo.lvt"},
+        {Op::kFrames, 60},
+        {Op::kSave, 0, 0, "demo.sav"},
+        {Op::kKeyDown, 0x27, 0x27},
+        {Op::kFrames, 50},
+        {Op::kKeyUp, 0x27, 0x27},
+        {Op::kFrames, 10},
+        {Op::kLoadFile, 0, 0, "demo.sav"},
+        {Op::kFrames, 70}}},
   };
   return r;
 }
@@ -285,12 +310,13 @@ TEST_P(HistoryRuns, ReplayedRecordingEqualsRecorded) {
   expect_same(b.emu, a.emu, run.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, HistoryRuns, ::testing::Range<size_t>(0, 7), [](const auto& info) {
-  std::string n = runs()[info.param].name;
-  for (char& c : n)
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(Runs, HistoryRuns, ::testing::Range<size_t>(0, runs().size()),
+                         [](const auto& info) {
+                           std::string n = runs()[info.param].name;
+                           for (char& c : n)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
 
 // The picture of every played frame is the one the recorded frame showed.
 TEST(Recording, PlaysFrameForFrame) {

@@ -111,11 +111,15 @@ ImageKind Machine::load_image(std::span<const uint8_t> bytes, bool autostart, bo
   return kind;
 }
 
-void Machine::NewLoadFile(const std::string& file_name, bool autostart) {
-  std::vector<uint8_t> bytes;
+void Machine::NewLoadFile(const std::string& file_name, bool autostart,
+                          const LoadOptions& options) {
   try {
-    bytes = read_file_bytes(file_name, kFileBufferSize, true);
-    load_image(bytes, autostart);
+    const std::vector<uint8_t> bytes = read_file_bytes(file_name, kFileBufferSize, true);
+    if (options.on_accepted) {
+      check_image(bytes);
+      options.on_accepted(bytes, image_kind(bytes));
+    }
+    load_image(bytes, autostart, options.draw);
   } catch (IoError& e) {
     if (e.path().empty()) e.with_path(file_name);
     throw;

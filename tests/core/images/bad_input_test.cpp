@@ -333,6 +333,22 @@ class BadInput : public ::testing::TestWithParam<Row> {
     return "";
   }
 
+  // What NewLoadFile(file, true) must have done, given its message.
+  void expect_new_load_file(const std::string& message) {
+    const Row& row = GetParam();
+    if (row.load_message) {
+      EXPECT_EQ(message, row.load_message);
+      EXPECT_EQ(error_path, file) << "the message names the file";
+      // Machine unchanged: yes, every field, file_buffer included.
+      EXPECT_EQ(MachineImage::join(before.image.differences(*m)), "(none)");
+      EXPECT_EQ(frontend.presented, before.presented);
+      EXPECT_EQ(frontend.focused, before.focused);
+    } else {
+      ASSERT_EQ(message, "") << "expected the file to load";
+      row.loaded(*m, before, frontend, contents(kFileBufferSize + 1));
+    }
+  }
+
   TempDir rom_dir;
   TempDir dir;
   NullFrontend frontend;
@@ -343,19 +359,35 @@ class BadInput : public ::testing::TestWithParam<Row> {
 };
 
 TEST_P(BadInput, NewLoadFile) {
-  const Row& row = GetParam();
-  const std::string message = run([&] { m->NewLoadFile(file, true); });
-  if (row.load_message) {
-    EXPECT_EQ(message, row.load_message);
-    EXPECT_EQ(error_path, file) << "the message names the file";
-    // Machine unchanged: yes, every field, file_buffer included.
-    EXPECT_EQ(MachineImage::join(before.image.differences(*m)), "(none)");
-    EXPECT_EQ(frontend.presented, before.presented);
-    EXPECT_EQ(frontend.focused, before.focused);
-  } else {
-    ASSERT_EQ(message, "") << "expected the file to load";
-    row.loaded(*m, before, frontend, contents(kFileBufferSize + 1));
+  expect_new_load_file(run([&] { m->NewLoadFile(file, true); }));
+}
+
+// A caller's hook sees the file's bytes and kind once, while the machine is still as it was,
+// and only for a file that then loads; the load itself is the one without the hook.
+TEST_P(BadInput, NewLoadFileHandsTheAcceptedImageToTheHookFirst) {
+  struct Call {
+    Bytes bytes;
+    ImageKind kind;
+    std::string changed;  // how the machine differed from before at the call
+  };
+  std::vector<Call> calls;
+  LoadOptions options;
+  options.on_accepted = [&](std::span<const uint8_t> bytes, ImageKind kind) {
+    calls.push_back({Bytes(bytes.begin(), bytes.end()), kind,
+                     MachineImage::join(before.image.differences(*m))});
+  };
+  expect_new_load_file(run([&] { m->NewLoadFile(file, true, options); }));
+  if (GetParam().load_message) {
+    EXPECT_EQ(calls.size(), 0u) << "a refused file reached the hook";
+    return;
   }
+  ASSERT_EQ(calls.size(), 1u);
+  const Bytes want = contents(kFileBufferSize + 1);
+  EXPECT_EQ(calls[0].bytes, want);
+  const bool snapshot =
+      std::equal(kSnapshotSignature, kSnapshotSignature + kSignatureSize, want.begin());
+  EXPECT_EQ(calls[0].kind, snapshot ? ImageKind::kSnapshot : ImageKind::kTape);
+  EXPECT_EQ(calls[0].changed, "(none)");
 }
 
 TEST_P(BadInput, LoadBios) {
