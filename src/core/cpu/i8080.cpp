@@ -7,32 +7,21 @@
 // hold had every access gone through them.
 //
 // What the builds make of it (ZEMTAR_THREADED_DISPATCH, ZEMTAR_JOINED_PAIRS and
-// ZEMTAR_CELLS_IN_MEMORY are set by CMake):
+// ZEMTAR_CELLS_IN_MEMORY are set by CMake). Copies: of the 256 bodies; "debug" is the
+// breakpoints-only and the full-checks run, in each memory mode (2 x 2).
 //
-// build              dispatch       registers     operand cells  copies of the 256 bodies       run
-// by release, ci        computed goto  separate      locals         normal: all-RAM 1, video 2
-// ctest (exercisers,
-//   (GCC, Clang)                                                 (split by PC); debug: 2 x 2
-//   debug-run tables,
-//                                                                                               8080EXM:
-//                                                                                               -L
-//                                                                                               exm),
-//                                                                                               benchmarks
-// asan, ci-asan      switch         joined pairs  locals         normal: 1 a mode; debug: 2 x 2
-// ctest under ASan
-//                                   (separate                                                   and
-//                                   UBSan with ZEMTAR_JOINED_PAIRS=OFF)
-// fuzz, ci-fuzz      switch         joined pairs  locals         as asan fuzz_cpu, fuzz_load web
-// (emscripten)   switch         joined pairs  in memory      as asan tests/web (the
-//                                                                                               exercisers
-//                                                                                               and
-//                                                                                               8080EXM
-//                                                                                               in
-//                                                                                               the
-//                                                                                               browser)
-// other compilers    switch         joined pairs  locals         as asan                        -
-//
-// debug: the breakpoints-only and the full-checks run, in each memory mode.
+// clang-format off
+// build            dispatch       registers      operand cells  copies                         run by
+// release, ci      computed goto  separate       locals         normal: all-RAM 1, video 2     ctest: exercisers, debug-run
+//  (GCC, Clang)                                                 (split by PC); debug: 2 x 2     tables, 8080EXM (-L exm);
+//                                                                                              benchmarks
+// asan, ci-asan    switch         joined pairs   locals         normal: 1 a mode; debug: 2x2   ctest under ASan and UBSan
+//                                 (separate with ZEMTAR_JOINED_PAIRS=OFF)
+// fuzz, ci-fuzz    switch         joined pairs   locals         as asan                        fuzz_cpu, fuzz_load
+// web (emscripten) switch         joined pairs   in memory      as asan                        tests/web: exercisers and
+//                                                                                              8080EXM in the browser
+// other compilers  switch         joined pairs   locals         as asan                        -
+// clang-format on
 #include <cstdint>
 
 #include "../debug/debugger.h"
@@ -62,26 +51,25 @@ ZEMTAR_INLINE bool at_or_above(int32_t sp, int32_t level) {
 // case while debugging, and kFullChecks every condition of the debugger.
 constexpr int kNoChecks = 0, kBreakpointsOnly = 1, kFullChecks = 2;
 
-// The debugger's conditions, copied for one run; stop is what ends it.
+// What a debug run changes as it goes. The conditions it only reads, where the debugger keeps
+// them.
 struct DebugRun {
-  const uint64_t* breakpoints;
-  const uint64_t* reads;   // nullptr: no read watch
-  const uint64_t* writes;  // nullptr: no write watch
-  const uint64_t* in_ports;
-  const uint64_t* out_ports;
-  bool ports;
-  int32_t resume_pc, run_to;
-  bool first;  // no instruction run yet
-  bool steps_armed;
-  uint64_t steps;
-  bool over, out;
-  int32_t over_pc, level_sp;
-  uint64_t tstate_target, tstates_base;
+  const DebugConditions* c;
+  DebugConditions::Armed armed;  // computed once a run
+  uint64_t tstates_base;         // the machine's T-state total when the run began
   int32_t budget;
-  TraceSink* trace;
-  DebugConditions::Armed armed;
-  Stop stop;
+  bool steps_armed;
+  uint64_t steps;     // instructions left of step(n)
+  bool first = true;  // no instruction run yet
+  Stop stop{};
 
+  uint64_t tstates(int32_t left) const {
+    return tstates_base + static_cast<uint64_t>(budget - left);
+  }
+  bool stop_with(StopReason reason) {
+    stop.reason = reason;
+    return true;
+  }
   void note(StopReason reason, uint32_t address, uint32_t value) {
     if (stop.reason != StopReason::kNone) return;  // the first condition of an instruction
     stop.reason = reason;
@@ -89,6 +77,123 @@ struct DebugRun {
     stop.value = static_cast<uint8_t>(value);
   }
 };
+
+// What the hooks test at every instruction. The run keeps these in scalar locals and hands
+// them to every hook (HOOK_CALL): an object would stay in memory in a function this large.
+#define CHECK_PARAMS                                                        \
+  [[maybe_unused]] DebugRun *dr, [[maybe_unused]] const DebugConditions *c, \
+      [[maybe_unused]] bool pre_extra, [[maybe_unused]] bool post_extra,    \
+      [[maybe_unused]] bool post_any
+
+// The checks of one level, where the bodies call them: before and after an instruction, at a
+// data read or write, at IN and OUT, at a return. A hook that returns true has stopped the run.
+// The normal run's hooks are empty, so that its code has no trace of them.
+template <int kLevel>
+struct Checks {
+  template <class... A>
+  static ZEMTAR_INLINE bool start(A...) {
+    return false;
+  }
+  template <class... A>
+  static ZEMTAR_INLINE bool before(A...) {
+    return false;
+  }
+  template <class... A>
+  static ZEMTAR_INLINE bool at_breakpoint(A...) {
+    return false;
+  }
+  template <class... A>
+  static ZEMTAR_INLINE bool after(A...) {
+    return false;
+  }
+  template <class... A>
+  static ZEMTAR_INLINE void on_read(A...) {}
+  template <class... A>
+  static ZEMTAR_INLINE void on_write(A...) {}
+  template <class... A>
+  static ZEMTAR_INLINE void on_in(A...) {}
+  template <class... A>
+  static ZEMTAR_INLINE void on_out(A...) {}
+  template <class... A>
+  static ZEMTAR_INLINE void on_return(A...) {}
+};
+
+// Breakpoints alone, or every condition; the others only when armed.
+template <int kLevel>
+requires(kLevel != kNoChecks) struct Checks<kLevel> {
+  static constexpr bool kFull = kLevel == kFullChecks;
+
+  // Before an instruction: a breakpoint, the test of every debug run, is a plain predicate,
+  // so that the run's code for it stays the test and the jump; before() tests run_to and
+  // writes the trace.
+  static ZEMTAR_INLINE bool at_breakpoint(CHECK_PARAMS, uint32_t pc) {
+    return Debugger::bit(c->breakpoints, pc & 0xFFFF);
+  }
+  static ZEMTAR_INLINE bool before(CHECK_PARAMS, uint32_t pc, int32_t left,
+                                   const TraceRecord& regs) {
+    if (!kFull || !pre_extra) return false;
+    if (static_cast<int32_t>(pc & 0xFFFF) == c->run_to) return dr->stop_with(StopReason::kRunTo);
+    if (c->trace) {
+      TraceRecord r = regs;
+      r.tstates = dr->tstates(left);
+      c->trace->instruction(r);
+    }
+    return false;
+  }
+  // The first instruction of a run that starts where the last stop left the machine passes its
+  // breakpoint and run_to.
+  static ZEMTAR_INLINE bool start(CHECK_PARAMS, uint32_t pc, int32_t left,
+                                  const TraceRecord& regs) {
+    const bool resumes = dr->first && static_cast<int32_t>(pc & 0xFFFF) == c->resume_pc;
+    if (!resumes) {
+      if (at_breakpoint(dr, c, pre_extra, post_extra, post_any, pc))
+        return dr->stop_with(StopReason::kBreakpoint);
+      if (kFull && pre_extra && static_cast<int32_t>(pc & 0xFFFF) == c->run_to)
+        return dr->stop_with(StopReason::kRunTo);
+    }
+    dr->first = false;
+    if (kFull && pre_extra && c->trace) {
+      TraceRecord r = regs;
+      r.tstates = dr->tstates(left);
+      c->trace->instruction(r);
+    }
+    return false;
+  }
+  // What the accesses noted (watches, ports, step out), steps, step over, the T-state target.
+  static ZEMTAR_INLINE bool after(CHECK_PARAMS, uint32_t pc, int32_t sp, int32_t left) {
+    if (!kFull || !post_any) return false;
+    if (dr->stop.reason != StopReason::kNone) return true;
+    if (!post_extra) return false;
+    if (dr->steps_armed && --dr->steps == 0) return dr->stop_with(StopReason::kStep);
+    if (c->step_over && static_cast<int32_t>(pc & 0xFFFF) == c->over_pc &&
+        at_or_above(sp, c->level_sp))
+      return dr->stop_with(StopReason::kStepOver);
+    if (dr->tstates(left) >= c->tstate_target) return dr->stop_with(StopReason::kTStates);
+    return false;
+  }
+  static ZEMTAR_INLINE void on_read(CHECK_PARAMS, uint32_t address, uint32_t value) {
+    if (kFull && c->has_reads && Debugger::bit(c->reads, address & 0xFFFF))
+      dr->note(StopReason::kWatchRead, address, value);
+  }
+  static ZEMTAR_INLINE void on_write(CHECK_PARAMS, uint32_t address, uint32_t value) {
+    if (kFull && c->has_writes && Debugger::bit(c->writes, address))
+      dr->note(StopReason::kWatchWrite, address, value);
+  }
+  // Port watches match by latch: the machine decodes port bits 0, 1 and 4 only.
+  static ZEMTAR_INLINE void on_in(CHECK_PARAMS, uint32_t port, uint32_t value) {
+    if (kFull && c->has_ports && Debugger::bit(c->in_ports, port & 0x13))
+      dr->note(StopReason::kPortIn, port, value);
+  }
+  static ZEMTAR_INLINE void on_out(CHECK_PARAMS, uint32_t port, uint32_t value) {
+    if (kFull && c->has_ports && Debugger::bit(c->out_ports, port & 0x13))
+      dr->note(StopReason::kPortOut, port, value);
+  }
+  // A return that pops from at or above the level of step_out leaves the routine.
+  static ZEMTAR_INLINE void on_return(CHECK_PARAMS, int32_t sp) {
+    if (kFull && c->step_out && at_or_above(sp, c->level_sp)) dr->note(StopReason::kStepOut, 0, 0);
+  }
+};
+#undef CHECK_PARAMS
 
 // ---- The memory map, one mode known at compile time. The cells are locals of the run. ----
 #if defined(ZEMTAR_CELLS_IN_MEMORY)
@@ -160,22 +265,17 @@ ZEMTAR_INLINE uint32_t fetch(Bus& bus, uint32_t address) {
   return v;
 }
 
-template <bool kAllRam, int kDebug>
-ZEMTAR_INLINE uint32_t read(Bus& bus, DebugRun* dr, uint32_t address) {
+template <bool kAllRam, int kDebug, class... Locals>
+ZEMTAR_INLINE uint32_t read(Bus& bus, uint32_t address, Locals... locals) {
   const uint32_t v = fetch<kAllRam>(bus, address);
-  if constexpr (kDebug == kFullChecks) {
-    if (dr->reads && Debugger::bit(dr->reads, address & 0xFFFF))
-      dr->note(StopReason::kWatchRead, address, v);
-  }
+  if constexpr (kDebug != kNoChecks) Checks<kDebug>::on_read(locals..., address, v);
   return v;
 }
 
-template <bool kAllRam, int kDebug>
-ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t value) {
+template <bool kAllRam, int kDebug, class... Locals>
+ZEMTAR_INLINE void write(Bus& bus, uint32_t address, uint32_t value, Locals... locals) {
   const uint32_t a = address & 0xFFFF;
-  if constexpr (kDebug == kFullChecks) {
-    if (dr->writes && Debugger::bit(dr->writes, a)) dr->note(StopReason::kWatchWrite, a, value);
-  }
+  if constexpr (kDebug != kNoChecks) Checks<kDebug>::on_write(locals..., a, value);
   // The ROM area refuses writes in both modes.
   if (a >= layout::kRomStart) return;
   if constexpr (!kAllRam) {
@@ -192,8 +292,8 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
 }  // namespace
 
 #define RDI(x) fetch<kAllRam>(bus, x)
-#define RD(x) read<kAllRam, kDebug>(bus, dr, x)
-#define WR(x, v) write<kAllRam, kDebug>(bus, dr, x, v)
+#define RD(x) read<kAllRam, kDebug>(bus, x, dr, conditions, pre_extra, post_extra, post_any)
+#define WR(x, v) write<kAllRam, kDebug>(bus, x, v, dr, conditions, pre_extra, post_extra, post_any)
 #define RD2(lo, hi) RD((lo) + (hi)*256)
 #define WR2(lo, hi, v) WR((lo) + (hi)*256, v)
 
@@ -214,80 +314,35 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
     f = (f & fAC) | ftab[fi]; \
   }
 
-// ---- Debug hooks: nothing in the normal run ----
-// Before an instruction: breakpoints, run_to and the trace. The conditions other than
-// breakpoints and watches are tested only when armed (pre_extra, post_extra).
-#define PRE_STOPS                                                                              \
-  if (Debugger::bit(bp_map, pc & 0xFFFF)) {                                                    \
-    dr->stop.reason = StopReason::kBreakpoint;                                                 \
-    goto stopped;                                                                              \
-  }                                                                                            \
-  if (kDebug == kFullChecks && pre_extra && static_cast<int32_t>(pc & 0xFFFF) == dr->run_to) { \
-    dr->stop.reason = StopReason::kRunTo;                                                      \
-    goto stopped;                                                                              \
+// ---- The checks' hook points; a hook that stops leaves the run at once ----
+// The registers as a trace line shows them (its T-states are the hook's).
+#define TRACE_REGS                                                                             \
+  TraceRecord {                                                                                \
+    0, static_cast<uint16_t>(pc & 0xFFFF), static_cast<uint16_t>(sp), static_cast<uint8_t>(a), \
+        static_cast<uint8_t>(f), static_cast<uint8_t>(b), static_cast<uint8_t>(c),             \
+        static_cast<uint8_t>(d), static_cast<uint8_t>(e), static_cast<uint8_t>(h),             \
+        static_cast<uint8_t>(l)                                                                \
   }
-#define PRE_TRACE                                                                     \
-  if (kDebug == kFullChecks && pre_extra && dr->trace) {                              \
-    const TraceRecord r_{dr->tstates_base + static_cast<uint64_t>(dr->budget - left), \
-                         static_cast<uint16_t>(pc & 0xFFFF),                          \
-                         static_cast<uint16_t>(sp),                                   \
-                         static_cast<uint8_t>(a),                                     \
-                         static_cast<uint8_t>(f),                                     \
-                         static_cast<uint8_t>(b),                                     \
-                         static_cast<uint8_t>(c),                                     \
-                         static_cast<uint8_t>(d),                                     \
-                         static_cast<uint8_t>(e),                                     \
-                         static_cast<uint8_t>(h),                                     \
-                         static_cast<uint8_t>(l)};                                    \
-    dr->trace->instruction(r_);                                                       \
+// A hook of this run's level, with the run's check locals (see CHECK_PARAMS). if constexpr:
+// the normal run's code holds no trace of the hooks, not even a dead branch.
+#define HOOK_CALL(name, ...) \
+  Checks<kDebug>::name(dr, conditions, pre_extra, post_extra, post_any, __VA_ARGS__)
+#define HOOK(name, ...) \
+  if constexpr (kDebug != kNoChecks) HOOK_CALL(name, __VA_ARGS__)
+#define STOP_IF(name, ...)                          \
+  if constexpr (kDebug != kNoChecks) {              \
+    if (HOOK_CALL(name, __VA_ARGS__)) goto stopped; \
   }
-#define PRE_CHECK         \
-  if constexpr (kDebug) { \
-    PRE_STOPS             \
-    PRE_TRACE             \
-  }
-// The first instruction of a run that starts where the last stop left the machine passes its
-// breakpoint.
-#define PRE_CHECK_FIRST                                                     \
-  if constexpr (kDebug) {                                                   \
-    if (!dr->first || static_cast<int32_t>(pc & 0xFFFF) != dr->resume_pc) { \
-      PRE_STOPS                                                             \
-    }                                                                       \
-    dr->first = false;                                                      \
-    PRE_TRACE                                                               \
-  }
-// After an instruction: watches and ports (noted by the accesses), steps, the T-state count.
-#define POST_CHECK                                                                              \
-  if constexpr (kDebug == kFullChecks) {                                                        \
-    if (post_any) {                                                                             \
-      if (dr->stop.reason != StopReason::kNone) goto stopped;                                   \
-      if (post_extra) {                                                                         \
-        if (dr->steps_armed && --dr->steps == 0) {                                              \
-          dr->stop.reason = StopReason::kStep;                                                  \
-          goto stopped;                                                                         \
-        }                                                                                       \
-        if (dr->over && static_cast<int32_t>(pc & 0xFFFF) == dr->over_pc &&                     \
-            at_or_above(sp, dr->level_sp)) {                                                    \
-          dr->stop.reason = StopReason::kStepOver;                                              \
-          goto stopped;                                                                         \
-        }                                                                                       \
-        if (dr->tstates_base + static_cast<uint64_t>(dr->budget - left) >= dr->tstate_target) { \
-          dr->stop.reason = StopReason::kTStates;                                               \
-          goto stopped;                                                                         \
-        }                                                                                       \
-      }                                                                                         \
-    }                                                                                           \
-  }
-// A return that pops from at or above the level of step_out leaves the routine.
-#define STEP_OUT_HOOK()                                                                 \
-  if constexpr (kDebug == kFullChecks) {                                                \
-    if (dr->out && at_or_above(sp, dr->level_sp)) dr->note(StopReason::kStepOut, 0, 0); \
-  }
-// Port watches match by latch: the machine decodes port bits 0, 1 and 4 only.
-#define PORT_WATCH(dir, reason, port, value)                                                     \
-  if constexpr (kDebug == kFullChecks) {                                                         \
-    if (dr->ports && Debugger::bit(dr->dir##_ports, (port)&0x13)) dr->note(reason, port, value); \
-  }
+#define PRE_CHECK_FIRST STOP_IF(start, pc, left, TRACE_REGS)
+#define PRE_CHECK                                \
+  if constexpr (kDebug != kNoChecks) {           \
+    if (HOOK_CALL(at_breakpoint, pc)) {          \
+      dr->stop.reason = StopReason::kBreakpoint; \
+      goto stopped;                              \
+    }                                            \
+  }                                              \
+  STOP_IF(before, pc, left, TRACE_REGS)
+#define POST_CHECK STOP_IF(after, pc, sp, left)
 
 // The bodies below are written as macros over the run's working copies, so that every value
 // stays in a local of i8080_do_opcodes and nothing is passed by address in the hot loop.
@@ -445,7 +500,7 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
   }
 #define POP_PC()                 \
   {                              \
-    STEP_OUT_HOOK();             \
+    HOOK(on_return, sp);         \
     const int32_t lo_ = RD(sp);  \
     pc = RD(sp + 1) * 256 + lo_; \
     sp = (sp + 2) & 0xFFFF;      \
@@ -462,6 +517,31 @@ ZEMTAR_INLINE void write(Bus& bus, DebugRun* dr, uint32_t address, uint32_t valu
     pc += 3;                           \
     PUSH(pc & 0xFF, (pc >> 8) & 0xFF); \
     pc = hi_ * 256 + lo_;              \
+  }
+
+// A body's ending. DONE: PC moves past the instruction's length bytes. FLOW: the body has set
+// PC itself. BRANCH: a conditional call or return, with the T-states of either way.
+#define DONE(length, t_states) \
+  {                            \
+    pc += length;              \
+    left -= t_states;          \
+    NEXT;                      \
+  }
+#define FLOW(t_states) \
+  {                    \
+    left -= t_states;  \
+    NEXT_FLOW;         \
+  }
+#define BRANCH(taken, transfer, t_taken, length, t_not) \
+  {                                                     \
+    if (taken) {                                        \
+      transfer;                                         \
+      left -= t_taken;                                  \
+    } else {                                            \
+      pc += length;                                     \
+      left -= t_not;                                    \
+    }                                                   \
+    NEXT_FLOW;                                          \
   }
 
 enum class RunEnd { kDone, kModeChanged, kStopped };
@@ -513,29 +593,7 @@ void Machine::i8080_do_opcodes(int32_t budget) {
 
 bool Machine::i8080_debug_run(int32_t budget, Debugger& dbg, uint32_t& spent) {
   const DebugConditions& c = dbg.conditions();
-  const DebugConditions::Armed armed = c.armed();
-  DebugRun dr{};
-  dr.breakpoints = c.breakpoints;
-  dr.reads = c.has_reads ? c.reads : nullptr;
-  dr.writes = c.has_writes ? c.writes : nullptr;
-  dr.in_ports = c.in_ports;
-  dr.out_ports = c.out_ports;
-  dr.ports = c.has_ports;
-  dr.resume_pc = c.resume_pc;
-  dr.run_to = c.run_to;
-  dr.first = true;
-  dr.steps = c.steps;
-  dr.steps_armed = dr.steps != DebugConditions::kNoSteps;
-  dr.over = c.step_over;
-  dr.out = c.step_out;
-  dr.over_pc = c.over_pc;
-  dr.level_sp = c.level_sp;
-  dr.tstate_target = c.tstate_target;
-  dr.tstates_base = total_cycles;
-  dr.budget = budget;
-  dr.trace = c.trace;
-  dr.armed = armed;
-  dr.stop = Stop{};
+  DebugRun dr{&c, c.armed(), total_cycles, budget, c.steps != DebugConditions::kNoSteps, c.steps};
   spent = 0;
   if (dbg.take_break_request()) {
     dr.stop.reason = StopReason::kBreak;
@@ -543,8 +601,8 @@ bool Machine::i8080_debug_run(int32_t budget, Debugger& dbg, uint32_t& spent) {
     dbg.stopped(dr.stop, false);
     return true;
   }
-  spent = armed.breakpoints_only() ? run_cpu<kBreakpointsOnly>(*this, budget, &dr)
-                                   : run_cpu<kFullChecks>(*this, budget, &dr);
+  spent = dr.armed.breakpoints_only() ? run_cpu<kBreakpointsOnly>(*this, budget, &dr)
+                                      : run_cpu<kFullChecks>(*this, budget, &dr);
   if (dr.steps_armed) dbg.set_steps_left(dr.steps);
   if (dr.stop.reason == StopReason::kNone) {
     dbg.ran_without_stop(!dr.first);

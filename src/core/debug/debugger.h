@@ -96,9 +96,9 @@ class TraceSink {
 };
 
 // Everything that can stop a run, in one place: the debugger keeps it and hands it to the
-// interpreter whole. A new condition is a field here, its test in the debug run's hooks
-// (src/core/cpu/i8080.cpp: DebugRun and PRE_CHECK, POST_CHECK or an access's hook), a line in
-// armed(), and its test.
+// interpreter whole. A new condition is a field here, a line in armed(), its test in the hook
+// of the debug run where it is decided (Checks in src/core/cpu/i8080.cpp: before or after an
+// instruction, at a read, a write, a port or a return), and its test.
 struct DebugConditions {
   static constexpr uint64_t kNoSteps = ~uint64_t{0};
   static constexpr uint64_t kNoTStateTarget = ~uint64_t{0};
