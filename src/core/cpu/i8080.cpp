@@ -133,11 +133,7 @@ requires(kLevel != kNoChecks) struct Checks<kLevel> {
                                    const TraceRecord& regs) {
     if (!kFull || !pre_extra) return false;
     if (static_cast<int32_t>(pc & 0xFFFF) == c->run_to) return dr->stop_with(StopReason::kRunTo);
-    if (c->trace) {
-      TraceRecord r = regs;
-      r.tstates = dr->tstates(left);
-      c->trace->instruction(r);
-    }
+    if (c->trace) trace(dr, c, left, regs);
     return false;
   }
   // The first instruction of a run that starts where the last stop left the machine passes its
@@ -152,12 +148,14 @@ requires(kLevel != kNoChecks) struct Checks<kLevel> {
         return dr->stop_with(StopReason::kRunTo);
     }
     dr->first = false;
-    if (kFull && pre_extra && c->trace) {
-      TraceRecord r = regs;
-      r.tstates = dr->tstates(left);
-      c->trace->instruction(r);
-    }
+    if (kFull && pre_extra && c->trace) trace(dr, c, left, regs);
     return false;
+  }
+  // The registers before the instruction about to run, with the T-states spent before it.
+  static ZEMTAR_INLINE void trace(DebugRun* dr, const DebugConditions* c, int32_t left,
+                                  TraceRecord r) {
+    r.tstates = dr->tstates(left);
+    c->trace->instruction(r);
   }
   // What the accesses noted (watches, ports, step out), steps, step over, the T-state target.
   static ZEMTAR_INLINE bool after(CHECK_PARAMS, uint32_t pc, int32_t sp, int32_t left) {
