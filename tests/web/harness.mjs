@@ -10,6 +10,7 @@ import puppeteer from 'puppeteer-core';
 
 export const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 export const site = process.env.ZEMTAR_WEB_SITE ?? path.join(root, 'build/web');
+export const demo = path.join(site, 'demo.lvt');
 export const bench_dir = process.env.ZEMTAR_WEB_BENCH_DIR ?? path.join(root, 'build/wasm/bench-web');
 export const release_bin = process.env.ZEMTAR_BIN_DIR ?? path.join(root, 'build/release/bin');
 export const headless_path = path.join(release_bin, 'zemtar-headless');
@@ -201,6 +202,20 @@ export function png_rgba(file) {
     }
   }
   return { width, height, rgba: out };
+}
+
+// The demo tape loaded after 50 frames and its sprite moved right: what
+// zemtar-headless --frames 50 --load demo.lvt --key-down 39 --frames 15 --key-up 39 --frames 5
+// does on the desktop.
+export async function load_demo_and_move(page) {
+  await page.evaluate(() => window.zemtar.run_frames(50));
+  await (await page.$('#open')).uploadFile(demo);
+  await page.evaluate(() => window.zemtar.settled());
+  await page.focus('#screen');
+  await page.keyboard.down('ArrowRight');
+  await page.evaluate(() => window.zemtar.run_frames(15));
+  await page.keyboard.up('ArrowRight');
+  await page.evaluate(() => window.zemtar.run_frames(5));
 }
 
 // The canvas's pixels, read back through getImageData.

@@ -17,7 +17,7 @@ function check(ok, what) {
 }
 
 const work = h.temp_dir();
-const demo = path.join(h.site, 'demo.lvt');
+const demo = h.demo;
 const hello = path.join(h.site, 'hello.lvt');
 // Files the sessions load that the build does not make.
 const files = {
@@ -306,14 +306,7 @@ async function downloads_test(browser, origin) {
   fs.mkdirSync(dir);
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
-  await page.evaluate(() => window.zemtar.run_frames(50));
-  await (await page.$('#open')).uploadFile(demo);
-  await page.evaluate(() => window.zemtar.settled());
-  await page.focus('#screen');
-  await page.keyboard.down('ArrowRight');
-  await page.evaluate(() => window.zemtar.run_frames(15));
-  await page.keyboard.up('ArrowRight');
-  await page.evaluate(() => window.zemtar.run_frames(5));
+  await h.load_demo_and_move(page);
   await page.click('#save');
   await page.click('#shot');
   const wait_for = async (name) => {
