@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/emulator.h"
-#include "core/layout.h"
+#include "core/base/layout.h"
+#include "core/emulator/emulator.h"
 #include "core/machine.h"
 #include "exm/exm_run.h"
 

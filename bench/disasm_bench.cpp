@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/cpu/disasm.h"
-#include "core/emulator.h"
+#include "core/emulator/emulator.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "core/emulator.h"
+#include "core/emulator/emulator.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <csignal>
 #include <cstdio>
 
-#include "core/io_error.h"
-#include "core/paths.h"
-#include "core/services/key_map.h"
+#include "core/base/io_error.h"
+#include "core/base/paths.h"
+#include "core/host/key_map.h"
 #include "ui/command_line.h"
 #include "ui/error_text.h"
 #include "ui/file_names.h"

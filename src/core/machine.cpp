@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "paths.h"
+#include "base/paths.h"
 
 namespace zemtar {
 

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "core/byte_file.h"
+#include "core/base/byte_file.h"
+#include "core/base/io_error.h"
+#include "core/base/paths.h"
 #include "core/cpu/disasm.h"
-#include "core/emulator.h"
-#include "core/io_error.h"
-#include "core/paths.h"
-#include "core/services/file_write.h"
-#include "core/services/key_map.h"
-#include "core/services/png.h"
-#include "core/services/recording.h"
-#include "core/services/text_typer.h"
-#include "core/texts.h"
+#include "core/emulator/emulator.h"
+#include "core/files/file_write.h"
+#include "core/files/png.h"
+#include "core/files/recording.h"
+#include "core/files/texts.h"
+#include "core/host/key_map.h"
+#include "core/host/text_typer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <cstring>
 
-#include "core/services/key_map.h"
+#include "core/host/key_map.h"
 #include "file_names.h"
 
 namespace zemtar {

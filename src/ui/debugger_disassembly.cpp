@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 
 #include "core/cpu/disasm.h"
-#include "core/texts.h"
+#include "core/files/texts.h"
 #include "debugger_panels.h"
 
 namespace zemtar {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/emulator.h"
+#include "core/emulator/emulator.h"
 
 namespace zemtar {
 

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "core/layout.h"
+#include "core/base/layout.h"
 #include "debugger_panels.h"
 #include "debugger_window.h"
 

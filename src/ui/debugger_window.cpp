@@ -23,10 +23,10 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "core/base/io_error.h"
 #include "core/cpu/disasm.h"
 #include "core/debug/debugger.h"
 #include "core/debug/symbols.h"
-#include "core/io_error.h"
 #include "debugger_panels.h"
 #include "error_text.h"
 #include "file_names.h"

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/io_error.h"
+#include "core/base/io_error.h"
 
 namespace zemtar {
 

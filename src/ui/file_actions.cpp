@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <vector>
 
-#include "core/io_error.h"
-#include "core/services/file_write.h"
-#include "core/services/png.h"
+#include "core/base/io_error.h"
+#include "core/files/file_write.h"
+#include "core/files/png.h"
 #include "file_names.h"
 #include "main_form.h"
 

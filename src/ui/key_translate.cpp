@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "core/services/physical_keys.h"
+#include "core/host/physical_keys.h"
 
 namespace zemtar {
 

@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "core/io_error.h"
-#include "core/paths.h"
+#include "core/base/io_error.h"
+#include "core/base/paths.h"
 #include "file_names.h"
 #include "keyboard_window.h"
 #include "main_form.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/emulator.h"
+#include "core/emulator/emulator.h"
 #include "key_translate.h"
 
 namespace zemtar {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <set>
 
-#include "core/services/key_map.h"
+#include "core/host/key_map.h"
 
 class QLabel;
 class QPushButton;

@@ -21,9 +21,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/io_error.h"
-#include "core/paths.h"
-#include "core/texts.h"
+#include "core/base/io_error.h"
+#include "core/base/paths.h"
+#include "core/files/texts.h"
 #include "debugger_window.h"
 #include "error_text.h"
 #include "file_names.h"

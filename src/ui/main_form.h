@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/emulator.h"
-#include "core/services/frame_pacer.h"
-#include "core/services/key_gate.h"
-#include "core/services/key_map.h"
-#include "core/services/load_at_start.h"
-#include "core/services/text_typer.h"
+#include "core/emulator/emulator.h"
+#include "core/host/frame_pacer.h"
+#include "core/host/key_gate.h"
+#include "core/host/key_map.h"
+#include "core/host/load_at_start.h"
+#include "core/host/text_typer.h"
 #include "language.h"
 #include "picture_layout.h"
 #include "recent_files.h"

@@ -12,17 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "core/emulator.h"
-#include "core/io_error.h"
-#include "core/services/frame_pacer.h"
-#include "core/services/key_gate.h"
-#include "core/services/key_map.h"
-#include "core/services/load_at_start.h"
-#include "core/services/physical_keys.h"
-#include "core/services/png.h"
-#include "core/services/recording.h"
-#include "core/services/text_typer.h"
-#include "core/texts.h"
+#include "core/base/io_error.h"
+#include "core/emulator/emulator.h"
+#include "core/files/png.h"
+#include "core/files/recording.h"
+#include "core/files/texts.h"
+#include "core/host/frame_pacer.h"
+#include "core/host/key_gate.h"
+#include "core/host/key_map.h"
+#include "core/host/load_at_start.h"
+#include "core/host/physical_keys.h"
+#include "core/host/text_typer.h"
 
 extern "C" int zemtar_check_size(double size, const char* name, const uint8_t* head, int head_size);
 

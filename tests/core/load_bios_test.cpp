@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/io_error.h"
-#include "core/layout.h"
+#include "core/base/io_error.h"
+#include "core/base/layout.h"
 #include "core/machine.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 // Pause holds the machine still: keys pressed meanwhile reach the matrix and run nothing.
 #include <gtest/gtest.h>
 
-#include "core/emulator.h"
+#include "core/emulator/emulator.h"
 #include "support/images.h"
 #include "support/temp_dir.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/layout.h"
-#include "core/services/key_map.h"
+#include "core/base/layout.h"
+#include "core/host/key_map.h"
 #include "support/headless.h"
 #include "support/palette_model.h"
 #include "support/temp_dir.h"

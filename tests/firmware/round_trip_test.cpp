@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/emulator.h"
+#include "core/emulator/emulator.h"
 
 namespace zemtar {
 namespace {

@@ -14,7 +14,7 @@
 #include <set>
 #include <span>
 
-#include "core/layout.h"
+#include "core/base/layout.h"
 #include "fuzz_support.h"
 #include "support/machine_image.h"
 

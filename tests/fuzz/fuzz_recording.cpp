@@ -8,7 +8,7 @@
 //   in range all along.
 #include <cstring>
 
-#include "core/services/recording.h"
+#include "core/files/recording.h"
 #include "fuzz_support.h"
 #include "support/machine_image.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/emulator.h"
-#include "core/io_error.h"
+#include "core/base/io_error.h"
+#include "core/emulator/emulator.h"
 #include "core/machine.h"
 #include "support/images.h"
 #include "support/machine_image.h"

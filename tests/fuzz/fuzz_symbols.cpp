@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/io_error.h"
 #include "core/cpu/disasm.h"
 #include "core/debug/symbols.h"
-#include "core/io_error.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

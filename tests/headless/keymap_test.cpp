@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/services/physical_keys.h"
+#include "core/host/physical_keys.h"
 #include "support/headless.h"
 #include "support/images.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/layout.h"
+#include "core/base/layout.h"
 #include "support/headless.h"
 #include "support/images.h"
 #include "support/temp_dir.h"

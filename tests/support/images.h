@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/layout.h"
+#include "core/base/layout.h"
 
 namespace zemtar::testing {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "core/emulator.h"
+#include "core/emulator/emulator.h"
 
 namespace zemtar::testing {
 

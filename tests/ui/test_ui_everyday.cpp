@@ -17,7 +17,7 @@
 #include <QUrl>
 #include <csignal>
 
-#include "core/services/png.h"
+#include "core/files/png.h"
 #include "support/write_targets.h"
 #include "ui/command_line.h"
 #include "ui/debugger_window.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "core/services/recording.h"
+#include "core/files/recording.h"
 #include "ui/debugger_window.h"
 #include "ui_fixture.h"
 

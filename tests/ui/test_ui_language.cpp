@@ -10,7 +10,7 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "core/io_error.h"
+#include "core/base/io_error.h"
 #include "ui/debugger_window.h"
 #include "ui/error_text.h"
 #include "ui/language.h"

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../byte_file.h"
-#include "../io_error.h"
-#include "../layout.h"
+#include "../base/byte_file.h"
+#include "../base/io_error.h"
+#include "../base/layout.h"
 #include "../machine.h"
 
 namespace zemtar {

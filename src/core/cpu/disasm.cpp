@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
+#include "../base/hex.h"
 #include "../debug/symbols.h"
 #include "../machine.h"
-#include "../texts.h"
 
 namespace zemtar {
 

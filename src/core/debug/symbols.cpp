@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "../byte_file.h"
-#include "../io_error.h"
+#include "../base/byte_file.h"
+#include "../base/io_error.h"
 
 namespace zemtar {
 

@@ -1,9 +1,9 @@
 // Image files: tape images ("LVOV/2.0/") and snapshots ("LVOV/DUMP").
 #include <cstring>
 
-#include "../byte_file.h"
-#include "../io_error.h"
-#include "../layout.h"
+#include "../base/byte_file.h"
+#include "../base/io_error.h"
+#include "../base/layout.h"
 #include "../machine.h"
 
 namespace zemtar {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/emulator.h"
-#include "core/io_error.h"
+#include "core/base/io_error.h"
+#include "core/emulator/emulator.h"
 
 namespace zemtar {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/io_error.h"
+#include "core/base/io_error.h"
 #include "support/temp_dir.h"
 
 namespace zemtar {

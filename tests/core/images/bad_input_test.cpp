@@ -17,8 +17,8 @@
 #include <set>
 #include <thread>
 
-#include "core/io_error.h"
-#include "core/layout.h"
+#include "core/base/io_error.h"
+#include "core/base/layout.h"
 #include "core/machine.h"
 #include "support/images.h"
 #include "support/machine_image.h"

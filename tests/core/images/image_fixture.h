@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/layout.h"
+#include "core/base/layout.h"
 #include "core/machine.h"
 #include "support/images.h"
 

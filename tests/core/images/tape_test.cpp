@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <map>
 
+#include "core/base/io_error.h"
 #include "core/images/image_fixture.h"
-#include "core/io_error.h"
 
 namespace zemtar::images_test {
 namespace {

@@ -1,6 +1,6 @@
 #include "key_gate.h"
 
-#include "../emulator.h"
+#include "../emulator/emulator.h"
 
 namespace zemtar {
 

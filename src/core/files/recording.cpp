@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "../base/io_error.h"
+#include "../base/layout.h"
 #include "../debug/debugger.h"
-#include "../io_error.h"
-#include "../layout.h"
 #include "../machine.h"
 
 namespace zemtar {

@@ -1,6 +1,6 @@
 // The frame clock: frames run and pictures drawn for each speed and clock, catch-up after a
 // gap, the typist before every frame, and the debugger's stop.
-#include "core/services/frame_pacer.h"
+#include "core/host/frame_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/emulator.h"
-#include "core/services/text_typer.h"
+#include "core/emulator/emulator.h"
+#include "core/host/text_typer.h"
 #include "support/images.h"
 #include "support/temp_dir.h"
 

@@ -1,10 +1,10 @@
-#include "core/io_error.h"
+#include "core/base/io_error.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "core/byte_file.h"
+#include "core/base/byte_file.h"
 #include "support/temp_dir.h"
 
 namespace zemtar {

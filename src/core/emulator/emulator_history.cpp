@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "../base/io_error.h"
+#include "../files/file_write.h"
+#include "../files/recording.h"
 #include "emulator.h"
-#include "io_error.h"
-#include "services/file_write.h"
-#include "services/recording.h"
 
 namespace zemtar {
 

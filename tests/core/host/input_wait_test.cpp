@@ -1,11 +1,11 @@
 // The rule "the program waits for keys" and the typist's first key after a start, on ROMs of
 // our own that start in their own ways.
-#include "core/services/input_wait.h"
+#include "core/host/input_wait.h"
 
 #include <gtest/gtest.h>
 
-#include "core/emulator.h"
-#include "core/services/text_typer.h"
+#include "core/emulator/emulator.h"
+#include "core/host/text_typer.h"
 #include "support/images.h"
 #include "support/temp_dir.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "../byte_file.h"
-#include "../io_error.h"
+#include "../base/byte_file.h"
+#include "../base/io_error.h"
 #include "../machine.h"
 #include "text_typer.h"
 

@@ -8,10 +8,10 @@
 #include <random>
 #include <set>
 
-#include "core/emulator.h"
-#include "core/io_error.h"
-#include "core/services/recording.h"
-#include "core/services/text_typer.h"
+#include "core/base/io_error.h"
+#include "core/emulator/emulator.h"
+#include "core/files/recording.h"
+#include "core/host/text_typer.h"
 #include "support/images.h"
 #include "support/machine_image.h"
 #include "support/temp_dir.h"

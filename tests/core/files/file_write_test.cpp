@@ -1,5 +1,5 @@
 // The atomic writer: every kind of target, a kill half way, and the temporaries of killed writers.
-#include "core/services/file_write.h"
+#include "core/files/file_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/io_error.h"
+#include "core/base/io_error.h"
 #include "support/temp_dir.h"
 #include "support/write_targets.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "../emulator.h"
+#include "../emulator/emulator.h"
 #include "key_gate.h"
 #include "text_typer.h"
 

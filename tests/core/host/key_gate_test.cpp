@@ -1,10 +1,10 @@
 // Fast typing: a host key's change waits until the program has scanned the keyboard since that
 // key's last change, so that no press and no release falls between two scans.
-#include "core/services/key_gate.h"
+#include "core/host/key_gate.h"
 
 #include <gtest/gtest.h>
 
-#include "core/emulator.h"
+#include "core/emulator/emulator.h"
 #include "support/images.h"
 #include "support/temp_dir.h"
 

@@ -1,28 +1,17 @@
 // Texts that several front ends show, written once: the error box, the listing line, the trace
-// line, and the hex digits they are written with. Messages stay English; a front end that
-// translates passes its own message in.
+// line. Messages stay English; a front end that translates passes its own message in.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "../base/hex.h"
 
 namespace zemtar {
 
 class Machine;
 class SymbolTable;
 struct TraceRecord;
-
-inline constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// Two or four hex digits at out; returns the end.
-inline char* put_hex2(char* out, uint32_t v) {
-  out[0] = kHexDigits[(v >> 4) & 15];
-  out[1] = kHexDigits[v & 15];
-  return out + 2;
-}
-inline char* put_hex4(char* out, uint32_t v) {
-  return put_hex2(put_hex2(out, v >> 8), v);
-}
 
 // The error box: the message and a full stop, then the file it is about on a line of its own
 // when there is one.

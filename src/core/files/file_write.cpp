@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../io_error.h"
+#include "../base/io_error.h"
 
 namespace zemtar {
 

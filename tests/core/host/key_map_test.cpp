@@ -1,9 +1,9 @@
 // The key-map parser: each kind of line it takes, each kind it refuses, and what a map sends.
-#include "core/services/key_map.h"
+#include "core/host/key_map.h"
 
 #include <gtest/gtest.h>
 
-#include "core/io_error.h"
+#include "core/base/io_error.h"
 #include "core/machine.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "input_wait.h"
 
-#include "../emulator.h"
+#include "../emulator/emulator.h"
 
 namespace zemtar {
 

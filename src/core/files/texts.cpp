@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "cpu/disasm.h"
-#include "debug/debugger.h"
-#include "machine.h"
+#include "../cpu/disasm.h"
+#include "../debug/debugger.h"
+#include "../machine.h"
 
 namespace zemtar {
 

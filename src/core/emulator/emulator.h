@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "debug/debugger.h"
-#include "debug/symbols.h"
-#include "machine.h"
-#include "services/history.h"
+#include "../debug/debugger.h"
+#include "../debug/symbols.h"
+#include "../files/history.h"
+#include "../machine.h"
 
 namespace zemtar {
 

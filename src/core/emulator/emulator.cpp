@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "byte_file.h"
-#include "io_error.h"
-#include "services/file_write.h"
-#include "services/recording.h"
+#include "../base/byte_file.h"
+#include "../base/io_error.h"
+#include "../files/file_write.h"
+#include "../files/recording.h"
 
 namespace zemtar {
 

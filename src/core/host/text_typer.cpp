@@ -1,6 +1,6 @@
 #include "text_typer.h"
 
-#include "../emulator.h"
+#include "../emulator/emulator.h"
 #include "key_map.h"
 
 namespace zemtar {

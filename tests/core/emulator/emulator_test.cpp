@@ -1,6 +1,6 @@
 // The front ends' interface: keys held by several host keys, the snapshot writer's layout and
 // round trip, and snapshot files written so that a failure leaves the old file as it was.
-#include "core/emulator.h"
+#include "core/emulator/emulator.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,8 +14,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/io_error.h"
-#include "core/layout.h"
+#include "core/base/io_error.h"
+#include "core/base/layout.h"
 #include "support/images.h"
 #include "support/machine_image.h"
 #include "support/round_trip.h"

@@ -1,6 +1,6 @@
 // Our deflate, read back by the system's zlib: every input comes back whole, and what repeats
 // is stored small.
-#include "core/services/deflate.h"
+#include "core/files/deflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

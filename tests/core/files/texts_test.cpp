@@ -1,6 +1,6 @@
 // The texts the front ends share, as tables: the error box, the listing line and the address
 // range field.
-#include "core/texts.h"
+#include "core/files/texts.h"
 
 #include <gtest/gtest.h>
 

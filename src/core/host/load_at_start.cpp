@@ -1,6 +1,6 @@
 #include "load_at_start.h"
 
-#include "../emulator.h"
+#include "../emulator/emulator.h"
 
 namespace zemtar {
 
