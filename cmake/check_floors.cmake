@@ -1,7 +1,8 @@
-#Fails the build when a file of the core includes a file of a floor above its own.
+# Fails the build when a file of the core includes a file of a floor above its own.
+# Run as `cmake -DCORE_DIR=... -DSTAMP=... -P check_floors.cmake`; the floors and their folders
+# are read from CORE_DIR/CMakeLists.txt, so they are written once.
 cmake_minimum_required(VERSION 3.25)
-#Run as `cmake - DCORE_DIR = ... - DSTAMP = ... - P check_floors.cmake`.
-#The floors as src / core / CMakeLists.txt names them.
+
 file(STRINGS ${CORE_DIR}/CMakeLists.txt floor_lines REGEX "^set\\((core_floors|floor_dirs_[a-z]+) ")
 foreach(line IN LISTS floor_lines)
   string(REGEX REPLACE "^set\\(([a-z_]+) (.*)\\)$" "\\1" name "${line}")
@@ -11,6 +12,7 @@ foreach(line IN LISTS floor_lines)
 endforeach()
 set(floors ${core_floors})
 
+# The index of the floor a file of the core belongs to, by its first folder; -1 for none.
 function(floor_of path out)
   file(RELATIVE_PATH rel ${CORE_DIR} ${path})
   get_filename_component(dir ${rel} DIRECTORY)
@@ -29,8 +31,7 @@ function(floor_of path out)
   set(${out} -1 PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE sources ${
-  CORE_DIR}/*.h ${CORE_DIR}/*.cpp ${CORE_DIR}/*.inc)
+file(GLOB_RECURSE sources ${CORE_DIR}/*.h ${CORE_DIR}/*.cpp ${CORE_DIR}/*.inc)
 set(errors "")
 foreach(source IN LISTS sources)
   floor_of(${source} own)
