@@ -16,9 +16,9 @@ constexpr struct {
   const char* name;
 } kMods[] = {{kModCtrl, "Ctrl"}, {kModAlt, "Alt"}, {kModSuper, "Super"}, {kModShift, "Shift"}};
 
-const char* const kNames[] = {"pause",      "quick_save", "quick_load", "rewind",
-                              "fast",       "full_screen", "screenshot", "reset",
-                              "debugger",   "debugger_step", "debugger_continue"};
+const char* const kNames[] = {"pause",    "quick_save",    "quick_load",       "rewind",
+                              "fast",     "full_screen",   "screenshot",       "reset",
+                              "debugger", "debugger_step", "debugger_continue"};
 
 bool is_super_key(int key) {
   if (key < 0) return false;
@@ -105,15 +105,21 @@ std::string chord_label(const Chord& c) {
   static constexpr struct {
     const char* code;
     const char* label;
-  } kLabels[] = {{"ScrollLock", "Scroll Lock"}, {"ContextMenu", "Menu"},
-                 {"PrintScreen", "Print"},      {"Enter", "Enter"},
-                 {"Backquote", "`"},            {"Minus", "-"},
-                 {"Equal", "="},                {"Comma", ","},
-                 {"Period", "."},               {"Slash", "/"}};
+  } kLabels[] = {{"ScrollLock", "Scroll Lock"},
+                 {"ContextMenu", "Menu"},
+                 {"PrintScreen", "Print"},
+                 {"Enter", "Enter"},
+                 {"Backquote", "`"},
+                 {"Minus", "-"},
+                 {"Equal", "="},
+                 {"Comma", ","},
+                 {"Period", "."},
+                 {"Slash", "/"}};
   for (const auto& l : kLabels)
     if (code == l.code) return out + l.label;
   for (std::string_view prefix : {"Key", "Digit"})
-    if (code.starts_with(prefix) && code.size() == prefix.size() + 1) code.remove_prefix(prefix.size());
+    if (code.starts_with(prefix) && code.size() == prefix.size() + 1)
+      code.remove_prefix(prefix.size());
   return out + std::string(code);
 }
 
@@ -169,9 +175,15 @@ std::optional<Action> Shortcuts::action_for(const Chord& c) const {
   return std::nullopt;
 }
 
-bool Shortcuts::takes(const Chord& c) const {
-  if (action_for(c)) return true;
-  if (!is_super_key(c.key)) return false;
+std::optional<Action> Shortcuts::active_for(const Chord& c, const KeyMap& map) const {
+  const auto a = action_for(c);
+  if (a && conflict(*a, map).kind == Conflict::kMachineKey) return std::nullopt;
+  return a;
+}
+
+bool Shortcuts::takes(const Chord& c, const KeyMap& map) const {
+  if (active_for(c, map)) return true;
+  if (!is_super_key(c.key) || is_machine_key(kPhysicalKeys[c.key], map)) return false;
   for (const Chord& s : chords_)
     if (!s.empty() && (s.mods & kModSuper)) return true;
   return false;

@@ -85,8 +85,11 @@ class Shortcuts {
   // The action a press of this chord triggers, if any.
   std::optional<Action> action_for(const Chord& c) const;
   // Whether a press never reaches the machine: the chord of an action, or the Super key itself
-  // while a shortcut uses it.
-  bool takes(const Chord& c) const;
+  // while a shortcut uses it; never a key the map gives a place (the conflict is shown, the key
+  // stays the machine's).
+  bool takes(const Chord& c, const KeyMap& map) const;
+  // The action a press triggers under map: action_for, unless the map's key wins.
+  std::optional<Action> active_for(const Chord& c, const KeyMap& map) const;
 
   // What stands in the way of giving action a its chord: a key the map (or the machine's table)
   // uses, or another action with the same chord.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace zemtar {
 namespace {
 
@@ -69,16 +68,26 @@ TEST(Shortcuts, Cases) {
 
 TEST(Shortcuts, SuperIsTakenOnlyWhileAShortcutUsesIt) {
   Shortcuts s;
+  const KeyMap m;
   const Chord super = chord_of(physical_key_by_code("MetaLeft"), kModSuper);
   EXPECT_EQ(super.mods, 0);
-  EXPECT_TRUE(s.takes(super));
-  EXPECT_TRUE(s.takes(chord("Super+Shift+Digit3")));
-  EXPECT_FALSE(s.takes(chord("Super+KeyQ")));
-  EXPECT_FALSE(s.takes(chord("Shift+Pause")));
+  EXPECT_TRUE(s.takes(super, m));
+  EXPECT_TRUE(s.takes(chord("Super+Shift+Digit3"), m));
+  EXPECT_FALSE(s.takes(chord("Super+KeyQ"), m));
+  EXPECT_FALSE(s.takes(chord("Shift+Pause"), m));
+  // A map that gives the key a place keeps it for the machine.
+  KeyMap pause;
+  pause.set(*physical_key_by_code("Pause"), {5});
+  EXPECT_FALSE(s.takes(chord("Pause"), pause));
+  EXPECT_FALSE(s.active_for(chord("Pause"), pause));
+  KeyMap meta;
+  meta.set(*physical_key_by_code("MetaLeft"), {3});
+  EXPECT_FALSE(s.takes(super, meta));
+  EXPECT_FALSE(s.takes(chord("Super+Digit2"), meta));
   for (int i = 0; i < kActionCount; ++i)
     if (s.chord(Action(i)).mods & kModSuper) s.set(Action(i), {});
-  EXPECT_FALSE(s.takes(super));
-  EXPECT_TRUE(s.takes(chord("Pause")));
+  EXPECT_FALSE(s.takes(super, m));
+  EXPECT_TRUE(s.takes(chord("Pause"), m));
 }
 
 TEST(Shortcuts, TextsRoundTripAndRefuseWhatIsNoChord) {
