@@ -119,6 +119,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
 
   apply_saved_view();
   apply_saved_key_map();
+  apply_saved_shortcuts();
+  show_shortcuts_in_menus();
   sync_key_map_menu();
   FormCreate();
 }
@@ -324,6 +326,12 @@ void TMainForm::FirstPusk() {
 }
 
 void TMainForm::TimerMainTimer() {
+  // While the rewind key is held a tick goes back a frame instead, at the normal rate.
+  if (rewinding_) {
+    if (TimerMain->interval() != 20) TimerMain->setInterval(20);
+    rewind_tick();
+    return;
+  }
   // One frame at normal speed; see machine_actions.cpp.
   run_tick();
 }
@@ -396,6 +404,8 @@ void TMainForm::WMDropFiles(const QMimeData& data) {
 }
 
 void TMainForm::FormKeyDown(const QKeyEvent& event) {
+  // A key a shortcut takes never reaches the machine.
+  if (shortcut_key_down(event)) return;
   const uint32_t id = physical_key_id(event);
   // A repeat presses what the first press did, whatever the modifiers did since.
   std::vector<uint16_t> codes = emulator_.held_codes(id);
@@ -410,6 +420,7 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
 }
 
 void TMainForm::FormKeyUp(const QKeyEvent& event) {
+  if (shortcut_key_up(event)) return;
   // X11 auto-repeat comes as release-and-press pairs; the key is still held.
   if (event.isAutoRepeat()) return;
   wake_frame_clock();
@@ -425,6 +436,7 @@ void TMainForm::set_key_map(const KeyMap& map) {
 }
 
 void TMainForm::release_held_keys() {
+  end_held_actions();
   key_gate_.release_all(emulator_);
 }
 

@@ -16,6 +16,7 @@
 #include "core/host/key_gate.h"
 #include "core/host/key_map.h"
 #include "core/host/load_at_start.h"
+#include "core/host/shortcuts.h"
 #include "core/host/text_typer.h"
 #include "language.h"
 #include "picture_layout.h"
@@ -218,6 +219,32 @@ class TMainForm : public QMainWindow, public Frontend {
   QAction* Record1 = nullptr;
   QAction* StopRecording1 = nullptr;
 
+  // ---- Shortcuts (shortcut_actions.cpp, shortcuts_dialog.cpp) ----
+  const Shortcuts& shortcuts() const { return shortcuts_; }
+  // Gives the action its chord (empty: none) and shows it in the menus; kept in the settings
+  // while it is not the default. A chord another action or the key map uses is refused: the
+  // conflict it would make, or none when given.
+  Shortcuts::Conflict set_shortcut(Action a, const Chord& c);
+  // What a shortcut's press (down) or release does; an action that does not last acts on down.
+  void run_action(Action a, bool down);
+  void open_shortcuts();
+  QDialog* shortcuts_dialog() const { return shortcuts_dialog_; }
+  // While the rewind key is held the machine goes back through its history at about real time;
+  // while the fast key is held it runs at fast_speed(), and at the speed before once let go.
+  bool rewinding() const { return rewinding_; }
+  bool running_fast() const { return speed_before_fast_ >= 0; }
+  int fast_speed() const { return fast_speed_; }
+  void set_fast_speed(int percent);
+  QAction* Shortcuts1 = nullptr;
+
+  // ---- Save slots (slot_actions.cpp) ----
+  // Slot 0 is the quick save; 1 to 9 a snapshot with its picture, beside it in the data folder.
+  QString slot_path(int slot) const;
+  void save_slot(int slot);
+  void load_slot(int slot);
+  QMenu* SaveSlot1 = nullptr;
+  QMenu* LoadSlot1 = nullptr;
+
   // Components, in the order of the design.
   QTimer* TimerMain = nullptr;
   QMenuBar* MainMenu1 = nullptr;
@@ -370,6 +397,23 @@ class TMainForm : public QMainWindow, public Frontend {
   void sync_recording_items();
   QDialog* timeline_ = nullptr;
   QString recording_path_;
+
+  // Shortcuts: a press they take, and the releases of the keys pressed for them.
+  bool shortcut_key_down(const QKeyEvent& event);
+  bool shortcut_key_up(const QKeyEvent& event);
+  void end_held_actions();
+  void apply_saved_shortcuts();
+  void show_shortcuts_in_menus();
+  QAction* item_of(Action a) const;
+  void rewind_tick();
+  void rebuild_slot_menu(QMenu* menu, bool save);
+  Shortcuts shortcuts_;
+  // The physical keys whose press a shortcut took, and the action each started.
+  std::map<uint32_t, Action> taken_keys_;
+  bool rewinding_ = false;
+  int speed_before_fast_ = -1;
+  int fast_speed_ = FramePacer::kUnlimited;
+  QDialog* shortcuts_dialog_ = nullptr;
 };
 
 }  // namespace zemtar

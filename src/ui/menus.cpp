@@ -40,6 +40,7 @@ void TMainForm::retranslate() {
     else if (auto* action = qobject_cast<QAction*>(t.target))
       action->setText(tr(t.source));
   }
+  show_shortcuts_in_menus();
 }
 
 void TMainForm::create_menus() {
@@ -54,6 +55,11 @@ void TMainForm::create_menus() {
       add_item(N1, "SaveSnapshot1", QT_TR_NOOP("Save snapshot…"), [this] { save_snapshot(); });
   QuickSave1 = add_item(N1, "QuickSave1", QT_TR_NOOP("Quick save"), [this] { quick_save(); });
   QuickLoad1 = add_item(N1, "QuickLoad1", QT_TR_NOOP("Quick load"), [this] { quick_load(); });
+  SaveSlot1 = add_menu(N1, "SaveSlot1", QT_TR_NOOP("Save to slot"));
+  LoadSlot1 = add_menu(N1, "LoadSlot1", QT_TR_NOOP("Load from slot"));
+  // Read when shown, so that each slot shows its picture and time as they are now.
+  connect(SaveSlot1, &QMenu::aboutToShow, this, [this] { rebuild_slot_menu(SaveSlot1, true); });
+  connect(LoadSlot1, &QMenu::aboutToShow, this, [this] { rebuild_slot_menu(LoadSlot1, false); });
   N1->addSeparator();
   SaveScreenshot1 = add_item(N1, "SaveScreenshot1", QT_TR_NOOP("Save screenshot…"),
                              [this] { save_screenshot(false); });
@@ -111,6 +117,8 @@ void TMainForm::create_menus() {
   KeyboardMenu = add_menu(ViewMenu, "KeyboardMenu", QT_TR_NOOP("Keyboard"));
   OnScreenKeyboard1 = add_item(KeyboardMenu, "OnScreenKeyboard1", QT_TR_NOOP("On-screen keyboard…"),
                                [this] { open_keyboard(); });
+  Shortcuts1 = add_item(KeyboardMenu, "Shortcuts1", QT_TR_NOOP("Shortcuts…"),
+                        [this] { open_shortcuts(); });
   KeyMapMenu = add_menu(KeyboardMenu, "KeyMapMenu", QT_TR_NOOP("Key map"));
   KeyMapGroup = new QActionGroup(this);
   KeyMapMachine = add_item(

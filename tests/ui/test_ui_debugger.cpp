@@ -62,7 +62,8 @@ class DebuggerTest : public QObject {
     QVERIFY(form.started);
     QCOMPARE(form->Machine1->title(), QStringLiteral("Machine"));
     QVERIFY(form->Machine1->actions().contains(form->Debugger1));
-    QCOMPARE(form->Debugger1->text(), QStringLiteral("Debugger…"));
+    // The shortcut is shown after a tab, never set as Qt's own: no key is taken from the machine.
+    QCOMPARE(form->Debugger1->text(), QStringLiteral("Debugger…\tSuper+D"));
     QVERIFY(form->Debugger1->shortcut().isEmpty());
     DebuggerWindow* d = open(*form);
     QVERIFY(d);

@@ -43,7 +43,7 @@ class ViewTest : public QObject {
     TMainForm form;
     QStringList texts;
     for (QAction* a : form.ViewMenu->actions()) texts << (a->isSeparator() ? "-" : a->text());
-    QCOMPARE(texts, (QStringList{"Zoom", "Fill window", "Aspect", "-", "Full screen", "-",
+    QCOMPARE(texts, (QStringList{"Zoom", "Fill window", "Aspect", "-", "Full screen\tSuper+F11", "-",
                                  "Keyboard", "Language"}));
     QStringList zooms;
     for (QAction* a : form.ZoomMenu->actions()) zooms << a->text();
