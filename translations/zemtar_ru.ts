@@ -21,8 +21,9 @@
     </message>
     <message>
         <source>usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]
-Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is
-loaded once the machine has started, as if dropped on the window.
+Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt), a snapshot (.sav) or a
+recording (.lvr, which then plays), is loaded once the machine has started, as if
+dropped on the window.
   --rom FILE     the ROM image to use instead of the program's bios.dat
   --keymap FILE|NAME
                  send the host keys through a key map: a file, or full for the
@@ -32,8 +33,9 @@ loaded once the machine has started, as if dropped on the window.
 Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 </source>
         <translation>использование: zemtar [--rom ФАЙЛ] [--keymap ФАЙЛ|ИМЯ] [ФАЙЛ]
-Запускает эмулятор ПК-01 «Львов». ФАЙЛ, образ кассеты (.lvt) или снимок состояния (.sav),
-загружается, как только машина запустится, так, будто его перетащили на окно.
+Запускает эмулятор ПК-01 «Львов». ФАЙЛ, образ кассеты (.lvt), снимок состояния (.sav)
+или запись (.lvr, которая тогда воспроизводится), загружается, как только машина
+запустится, так, будто его перетащили на окно.
   --rom ФАЙЛ     образ ПЗУ вместо bios.dat программы
   --keymap ФАЙЛ|ИМЯ
                  пропускать клавиши через раскладку клавиш: файл или full для

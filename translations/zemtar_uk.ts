@@ -21,8 +21,9 @@
     </message>
     <message>
         <source>usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]
-Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is
-loaded once the machine has started, as if dropped on the window.
+Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt), a snapshot (.sav) or a
+recording (.lvr, which then plays), is loaded once the machine has started, as if
+dropped on the window.
   --rom FILE     the ROM image to use instead of the program's bios.dat
   --keymap FILE|NAME
                  send the host keys through a key map: a file, or full for the
@@ -32,8 +33,9 @@ loaded once the machine has started, as if dropped on the window.
 Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 </source>
         <translation>використання: zemtar [--rom ФАЙЛ] [--keymap ФАЙЛ|НАЗВА] [ФАЙЛ]
-Запускає емулятор ПК-01 «Львів». ФАЙЛ, образ касети (.lvt) або знімок стану (.sav),
-завантажується, щойно машина запуститься, так, наче його перетягнули на вікно.
+Запускає емулятор ПК-01 «Львів». ФАЙЛ, образ касети (.lvt), знімок стану (.sav) або
+запис (.lvr, який тоді відтворюється), завантажується, щойно машина запуститься, так,
+наче його перетягнули на вікно.
   --rom ФАЙЛ     образ ПЗП замість bios.dat програми
   --keymap ФАЙЛ|НАЗВА
                  пропускати клавіші через розкладку клавіш: файл або full для

@@ -359,6 +359,7 @@ void TMainForm::N11Click() {
 }
 
 void TMainForm::N4Click() {
+  if (!may_exit_with_recording()) return;
   emulator_.shut_down();
   // No tick may draw into the released bitmap: the frame loop ends here, not at the close.
   TimerMain->stop();
@@ -367,9 +368,13 @@ void TMainForm::N4Click() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+  // A recording under way is what the user asked for: it is kept, not lost with the window;
+  // one that cannot be written keeps the window open unless the user lets it go.
+  if (!closing_ && !may_exit_with_recording()) {
+    e->ignore();
+    return;
+  }
   TimerMain->stop();
-  // A recording under way is what the user asked for: it is kept, not lost with the window.
-  if (emulator_.recording()) guarded([this] { stop_recording(); });
   remember_position();
   QMainWindow::closeEvent(e);
 }
@@ -411,8 +416,14 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
   std::vector<uint16_t> codes = emulator_.held_codes(id);
   if (codes.empty()) codes = key_map_.codes_for(physical_key(event), virtual_key(event));
   wake_frame_clock();
-  // A key during playback takes over: the recording ends where it stands.
-  if (emulator_.playing()) emulator_.stop_playing();
+  if (emulator_.playing()) {
+    // A view-only playback ignores the keys; any other hands over where it stands.
+    if (view_only_) return;
+    emulator_.stop_playing();
+    was_playing_ = false;
+    show_notice(tr("You took over"));
+    sync_recording_mark();
+  }
   const bool was_stopped = emulator_.frame_interrupted();
   key_gate_.press(emulator_, codes, id);
   // The press's run may stop at a breakpoint too.
@@ -421,6 +432,7 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
 
 void TMainForm::FormKeyUp(const QKeyEvent& event) {
   if (shortcut_key_up(event)) return;
+  if (view_only_ && emulator_.playing()) return;
   // X11 auto-repeat comes as release-and-press pairs; the key is still held.
   if (event.isAutoRepeat()) return;
   wake_frame_clock();

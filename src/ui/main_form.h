@@ -211,13 +211,24 @@ class TMainForm : public QMainWindow, public Frontend {
   void open_timeline();
   QDialog* timeline() const { return timeline_; }
   void start_recording();
-  void stop_recording();
+  // Writes the recording; when the file cannot be written the user is offered another name.
+  // False while the recording stays unwritten (the user gave no name that could be written).
+  bool stop_recording();
+  // File › Play recording view-only…: a recording played with the keys ignored.
+  void play_view_only();
+  void play_view_only(const QString& path);
+  bool view_only() const { return view_only_; }
+  // The mark over the picture's top left corner while a recording runs or plays (empty:
+  // none), painted by the window like the other messages.
+  const QString& recording_mark() const { return mark_; }
+  QRect mark_rect() const;
   QMenu* Rewind1 = nullptr;
   QAction* RewindSecond1 = nullptr;
   QAction* RewindFive1 = nullptr;
   QAction* Timeline1 = nullptr;
   QAction* Record1 = nullptr;
   QAction* StopRecording1 = nullptr;
+  QAction* PlayViewOnly1 = nullptr;
 
   // ---- Shortcuts (shortcut_actions.cpp, shortcuts_dialog.cpp) ----
   const Shortcuts& shortcuts() const { return shortcuts_; }
@@ -397,6 +408,15 @@ class TMainForm : public QMainWindow, public Frontend {
   void sync_recording_items();
   QDialog* timeline_ = nullptr;
   QString recording_path_;
+  // Playback: what plays, how it ended, and whether keys are ignored meanwhile.
+  void playback_started(const QString& path);
+  void sync_recording_mark();
+  // Exit with a recording that could not be written asks first; false: do not exit.
+  bool may_exit_with_recording();
+  QString mark_;
+  QString playing_name_;
+  bool was_playing_ = false;
+  bool view_only_ = false;
 
   // Shortcuts: a press they take, and the releases of the keys pressed for them.
   bool shortcut_key_down(const QKeyEvent& event);

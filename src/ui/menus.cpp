@@ -70,6 +70,8 @@ void TMainForm::create_menus() {
   StopRecording1 =
       add_item(N1, "StopRecording1", QT_TR_NOOP("Stop recording"), [this] { stop_recording(); });
   StopRecording1->setEnabled(false);
+  PlayViewOnly1 = add_item(N1, "PlayViewOnly1", QT_TR_NOOP("Play recording view-only…"),
+                           [this] { play_view_only(); });
   N1->addSeparator();
   ResetCPU1 = add_item(N1, "ResetCPU1", QT_TR_NOOP("Reset CPU"), [this] { ResetCPU1Click(); });
   N11 = add_item(
