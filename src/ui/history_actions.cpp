@@ -2,17 +2,16 @@
 // The history and the recordings are the core's (Emulator); this is only how the window asks.
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <QFile>
-#include <QFileDialog>
-#include <QMessageBox>
 
 #include "core/base/byte_file.h"
 #include "core/base/io_error.h"

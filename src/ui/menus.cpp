@@ -119,8 +119,8 @@ void TMainForm::create_menus() {
   KeyboardMenu = add_menu(ViewMenu, "KeyboardMenu", QT_TR_NOOP("Keyboard"));
   OnScreenKeyboard1 = add_item(KeyboardMenu, "OnScreenKeyboard1", QT_TR_NOOP("On-screen keyboard…"),
                                [this] { open_keyboard(); });
-  Shortcuts1 = add_item(KeyboardMenu, "Shortcuts1", QT_TR_NOOP("Shortcuts…"),
-                        [this] { open_shortcuts(); });
+  Shortcuts1 =
+      add_item(KeyboardMenu, "Shortcuts1", QT_TR_NOOP("Shortcuts…"), [this] { open_shortcuts(); });
   KeyMapMenu = add_menu(KeyboardMenu, "KeyMapMenu", QT_TR_NOOP("Key map"));
   KeyMapGroup = new QActionGroup(this);
   KeyMapMachine = add_item(

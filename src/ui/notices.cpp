@@ -91,7 +91,9 @@ void TMainForm::sync_recording_mark() {
   if (emulator_.recording()) {
     mark = QString::fromUtf8("\u25CF ") + tr("REC");
   } else if (emulator_.playing()) {
-    const auto seconds = [](uint64_t frames) { return QString::number(double(frames) / 50, 'f', 1); };
+    const auto seconds = [](uint64_t frames) {
+      return QString::number(double(frames) / 50, 'f', 1);
+    };
     mark = tr("Playing %1 %2 / %3 s")
                .arg(playing_name_, seconds(emulator_.playback_position()),
                     seconds(emulator_.playback_frames()));

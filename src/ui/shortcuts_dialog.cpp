@@ -139,9 +139,7 @@ void TMainForm::open_shortcuts() {
   };
   fill();
   table->selectRow(0);
-  const auto selected = [table] {
-    return static_cast<Action>(std::max(0, table->currentRow()));
-  };
+  const auto selected = [table] { return static_cast<Action>(std::max(0, table->currentRow())); };
   // Given, or the conflict it would make said below the table.
   const auto give = [this, note, fill, conflict_text, selected](const Chord& c) {
     const Shortcuts::Conflict conflict = set_shortcut(selected(), c);

@@ -79,10 +79,9 @@ void TMainForm::save_slot(int slot) {
     if (head.size() != 8 || std::memcmp(head.data(), "\x89PNG\r\n\x1a\n", 8) != 0)
       throw IoError(io_code::kNotASnapshotTarget).with_path(name);
   }
-  write_file_atomically(
-      name, encode_save_slot(bitmap->pixels, emulator_.snapshot(),
-                             program_of(quick_save_path()).toStdString(),
-                             QDateTime::currentMSecsSinceEpoch()));
+  write_file_atomically(name, encode_save_slot(bitmap->pixels, emulator_.snapshot(),
+                                               program_of(quick_save_path()).toStdString(),
+                                               QDateTime::currentMSecsSinceEpoch()));
   show_notice(tr("Saved to slot %1").arg(slot));
 }
 

@@ -84,6 +84,7 @@ class WindowTest : public QObject {
                              {"", ""},
                              {"Record1", "Record…"},
                              {"StopRecording1", "Stop recording"},
+                             {"PlayViewOnly1", "Play recording view-only…"},
                              {"", ""},
                              {"ResetCPU1", "Reset CPU\tSuper+R"},
                              {"N11", "Pause\tPause"},
@@ -101,7 +102,7 @@ class WindowTest : public QObject {
         QCOMPARE(items[i]->text(), text);
       }
     }
-    QCOMPARE(items[17], form.N3);
+    QCOMPARE(items[18], form.N3);
     QVERIFY(form.N11->isCheckable());
     QList<QAction*> all = menus;
     for (QMenu* m : form.MainMenu1->findChildren<QMenu*>()) all += m->actions();

@@ -183,7 +183,11 @@ std::optional<Action> Shortcuts::active_for(const Chord& c, const KeyMap& map) c
 
 bool Shortcuts::takes(const Chord& c, const KeyMap& map) const {
   if (active_for(c, map)) return true;
-  if (!is_super_key(c.key) || is_machine_key(kPhysicalKeys[c.key], map)) return false;
+  // Super itself, and Shift, Ctrl or Alt pressed while it is held (the middle of a chord).
+  if (c.empty() || !(is_super_key(c.key) || (modifier_bit(c.key) && (c.mods & kModSuper))))
+    return false;
+  for (const PhysicalKey& k : kPhysicalKeys)
+    if (is_super_key(static_cast<int>(&k - kPhysicalKeys)) && is_machine_key(k, map)) return false;
   for (const Chord& s : chords_)
     if (!s.empty() && (s.mods & kModSuper)) return true;
   return false;

@@ -84,9 +84,9 @@ class Shortcuts {
 
   // The action a press of this chord triggers, if any.
   std::optional<Action> action_for(const Chord& c) const;
-  // Whether a press never reaches the machine: the chord of an action, or the Super key itself
-  // while a shortcut uses it; never a key the map gives a place (the conflict is shown, the key
-  // stays the machine's).
+  // Whether a press never reaches the machine: the chord of an action, or while a shortcut uses
+  // Super, the Super key itself and a modifier pressed while it is held; never a key the map gives
+  // a place (the conflict is shown, the key stays the machine's).
   bool takes(const Chord& c, const KeyMap& map) const;
   // The action a press triggers under map: action_for, unless the map's key wins.
   std::optional<Action> active_for(const Chord& c, const KeyMap& map) const;

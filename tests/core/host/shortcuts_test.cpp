@@ -74,6 +74,9 @@ TEST(Shortcuts, SuperIsTakenOnlyWhileAShortcutUsesIt) {
   EXPECT_TRUE(s.takes(super, m));
   EXPECT_TRUE(s.takes(chord("Super+Shift+Digit3"), m));
   EXPECT_FALSE(s.takes(chord("Super+KeyQ"), m));
+  // Shift on its way to Super+Shift+digit; Shift alone is the machine's.
+  EXPECT_TRUE(s.takes(chord_of(physical_key_by_code("ShiftLeft"), kModSuper | kModShift), m));
+  EXPECT_FALSE(s.takes(chord_of(physical_key_by_code("ShiftLeft"), kModShift), m));
   EXPECT_FALSE(s.takes(chord("Shift+Pause"), m));
   // A map that gives the key a place keeps it for the machine.
   KeyMap pause;
