@@ -76,6 +76,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
   setObjectName(QStringLiteral("MainForm"));
   Settings::keep_no_toolkit_state();
   settings_ = std::make_unique<Settings>();
+  Settings::on_write_failure([this](const QString& file) {
+    show_error(tr("The settings could not be saved; changes are kept until the program ends.") +
+               QLatin1Char('\n') + file);
+  });
 
   pacer_.set_typist(&typist_);
   pacer_.set_key_gate(&key_gate_);
@@ -124,6 +128,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
 }
 
 TMainForm::~TMainForm() {
+  Settings::on_write_failure(nullptr);
   FormDestroy();
   // The debugger window is a top-level window of its own, not a child; it goes first, while
   // the machine it looks at is still there.
