@@ -47,7 +47,7 @@ void TMainForm::apply_saved_shortcuts() {
 }
 
 Shortcuts::Conflict TMainForm::set_shortcut(Action a, const Chord& c) {
-  const Shortcuts::Conflict conflict = shortcuts_.conflict_of(a, c, key_map_);
+  const Shortcuts::Conflict conflict = shortcuts_.conflict_of(a, c, session_.key_map());
   if (conflict.kind != Shortcuts::Conflict::kNone) return conflict;
   if (c == shortcuts_.chord(a)) return {};
   shortcuts_.set(a, c);
@@ -99,8 +99,8 @@ bool TMainForm::shortcut_key_down(const QKeyEvent& event) {
   const uint32_t id = physical_key_id(event);
   if (taken_keys_.count(id)) return true;  // a repeat of a key a shortcut took
   const Chord c = chord_of(physical_key(event), chord_mods(event.modifiers()));
-  if (!shortcuts_.takes(c, key_map_)) return false;
-  const std::optional<Action> a = shortcuts_.active_for(c, key_map_);
+  if (!shortcuts_.takes(c, session_.key_map())) return false;
+  const std::optional<Action> a = shortcuts_.active_for(c, session_.key_map());
   taken_keys_[id] = a.value_or(Action::kCount);
   if (a) guarded([&] { run_action(*a, true); });
   return true;
@@ -130,7 +130,7 @@ void TMainForm::run_action(Action a, bool down) {
       rewinding_ = down;
       if (down) {
         // The typist's keys belong to a future that is about to go.
-        if (typist_.active()) stop_typing();
+        if (session_.typing()) stop_typing();
         set_notice(tr("Rewinding"));
         rewind_tick();
       } else {
@@ -138,7 +138,7 @@ void TMainForm::run_action(Action a, bool down) {
         went_back();
       }
     } else if (down && !running_fast()) {
-      const int before = pacer_.speed();
+      const int before = session_.pacer().speed();
       set_speed(fast_speed_);
       speed_before_fast_ = before;
     } else if (!down && running_fast()) {

@@ -129,7 +129,7 @@ void TMainForm::open_shortcuts() {
       const Action a = static_cast<Action>(i);
       const QString texts[] = {action_text(a),
                                QString::fromStdString(chord_label(shortcuts_.chord(a))),
-                               conflict_text(shortcuts_.conflict(a, key_map_))};
+                               conflict_text(shortcuts_.conflict(a, session_.key_map()))};
       for (int col = 0; col < 3; ++col) {
         if (!table->item(i, col)) table->setItem(i, col, new QTableWidgetItem);
         table->item(i, col)->setText(texts[col]);
