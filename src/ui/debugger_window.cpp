@@ -305,7 +305,7 @@ void DebuggerWindow::edits_allowed(bool allowed) {
   break_->setEnabled(!allowed);
   for (QAction* a : {continue_, step_, step_over_, step_out_, run_to_cursor_})
     a->setEnabled(allowed);
-  for (QAction* a : {step_back_, run_back_}) a->setEnabled(allowed && emulator_.history());
+  for (QAction* a : {step_back_, run_back_}) a->setEnabled(allowed && emulator_.time().history());
 }
 
 void DebuggerWindow::refresh() {
@@ -513,14 +513,14 @@ void DebuggerWindow::step() {
 
 void DebuggerWindow::step_back() {
   if (!stopped()) return;
-  const bool went = emulator_.step_back(1);
+  const bool went = emulator_.time().step_back(1);
   machine_stopped();
   if (!went) state_->setText(tr("The history reaches no further back"));
 }
 
 void DebuggerWindow::run_back() {
   if (!stopped()) return;
-  const bool went = emulator_.run_back();
+  const bool went = emulator_.time().run_back();
   machine_stopped();
   if (!went) state_->setText(tr("No earlier stop in the history"));
 }

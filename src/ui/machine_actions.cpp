@@ -31,7 +31,7 @@ void TMainForm::wake_frame_clock() {
 
 void TMainForm::run_tick() {
   // A recording plays at the speed chosen, never at the still screen's slower rate.
-  if (emulator_.playing()) pacer_.wake();
+  if (emulator_.time().playing()) pacer_.wake();
   const bool was_typing = typist_.active();
   // A key held, a menu open or the debugger shown is not a still screen.
   if (emulator_.keys_held() || QApplication::activePopupWidget() ||

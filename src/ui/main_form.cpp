@@ -317,7 +317,7 @@ void TMainForm::FirstPusk() {
   // The bitmap, the reset and the end of the first activation, in the core's order.
   guarded([this] { emulator_.power_on(); });
   // Machine › Rewind reaches back through this: 60 s of machine time, 16 MB at most.
-  emulator_.enable_history();
+  emulator_.time().enable_history();
   // Even when the ROM image is missing the timer starts, so that a later
   // Reset CPU with the file in place brings the machine to life.
   TimerMain->start();
@@ -361,7 +361,7 @@ void TMainForm::N4Click() {
 void TMainForm::closeEvent(QCloseEvent* e) {
   TimerMain->stop();
   // A recording under way is what the user asked for: it is kept, not lost with the window.
-  if (emulator_.recording()) guarded([this] { stop_recording(); });
+  if (emulator_.time().recording()) guarded([this] { stop_recording(); });
   remember_position();
   QMainWindow::closeEvent(e);
 }
@@ -402,7 +402,7 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
   if (codes.empty()) codes = key_map_.codes_for(physical_key(event), virtual_key(event));
   wake_frame_clock();
   // A key during playback takes over: the recording ends where it stands.
-  if (emulator_.playing()) emulator_.stop_playing();
+  if (emulator_.time().playing()) emulator_.time().stop_playing();
   const bool was_stopped = emulator_.frame_interrupted();
   key_gate_.press(emulator_, codes, id);
   // The press's run may stop at a breakpoint too.

@@ -152,7 +152,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_start() {
   }
   const int failed = guarded_reset(true);
   // Back 1 s and Back 5 s reach through this: 60 s of machine time, 16 MB at most.
-  if (!session->emulator.history()) session->emulator.enable_history();
+  if (!session->emulator.time().history()) session->emulator.time().enable_history();
   return failed;
 }
 
@@ -168,7 +168,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_error_code() {
 
 // Exactly n frames, the typist before each: the clock stepped by hand.
 EMSCRIPTEN_KEEPALIVE void zemtar_run_frames(int n) {
-  const bool playing = session->emulator.playing();
+  const bool playing = session->emulator.time().playing();
   zemtar::note_played(playing, session->pacer.run(session->emulator, n));
   zemtar::load_at_start_if_due();
 }
@@ -176,7 +176,7 @@ EMSCRIPTEN_KEEPALIVE void zemtar_run_frames(int n) {
 // An animation frame, elapsed_ms after the last one: the frames the speed owes; returns how many
 // ran.
 EMSCRIPTEN_KEEPALIVE int zemtar_advance(double elapsed_ms, double refresh_ms) {
-  const bool playing = session->emulator.playing();
+  const bool playing = session->emulator.time().playing();
   const zemtar::FramePacer::Result r =
       session->pacer.advance(session->emulator, static_cast<int64_t>(elapsed_ms * 1e6),
                              static_cast<int64_t>(refresh_ms * 1e6));
@@ -236,19 +236,19 @@ EMSCRIPTEN_KEEPALIVE int zemtar_reset() {
 EMSCRIPTEN_KEEPALIVE int zemtar_rewind(int frames) {
   // The typist's keys belong to the future that goes.
   if (session->typist.active()) session->typist.stop(session->emulator);
-  return static_cast<int>(session->emulator.rewind_frames(static_cast<uint64_t>(frames)));
+  return static_cast<int>(session->emulator.time().rewind_frames(static_cast<uint64_t>(frames)));
 }
 
 // The first frame tick the history reaches back to (zemtar_frames() is now).
 EMSCRIPTEN_KEEPALIVE double zemtar_history_first() {
-  return static_cast<double>(session->emulator.history_first_frame());
+  return static_cast<double>(session->emulator.time().history_first_frame());
 }
 
 // To the point right after that frame tick, within the kept history; what comes after stays
 // until the machine runs on.
 EMSCRIPTEN_KEEPALIVE void zemtar_seek(double frame) {
   if (session->typist.active()) session->typist.stop(session->emulator);
-  session->emulator.seek_frame(static_cast<uint64_t>(frame < 0 ? 0 : frame));
+  session->emulator.time().seek_frame(static_cast<uint64_t>(frame < 0 ? 0 : frame));
 }
 
 EMSCRIPTEN_KEEPALIVE int zemtar_paused() {
@@ -261,7 +261,7 @@ EMSCRIPTEN_KEEPALIVE void zemtar_toggle_pause() {
 
 EMSCRIPTEN_KEEPALIVE void zemtar_key_down(int vk, int source) {
   // A key during playback takes over: the recording ends where it stands.
-  if (session->emulator.playing()) session->emulator.stop_playing();
+  if (session->emulator.time().playing()) session->emulator.time().stop_playing();
   session->emulator.key_down(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
 }
 
@@ -276,7 +276,7 @@ EMSCRIPTEN_KEEPALIVE void zemtar_release_all_keys() {
 // A host key by its row of the physical-key table, through the key map in use.
 EMSCRIPTEN_KEEPALIVE void zemtar_key_down_row(int row, int vk, int source) {
   using namespace zemtar;
-  if (session->emulator.playing()) session->emulator.stop_playing();
+  if (session->emulator.time().playing()) session->emulator.time().stop_playing();
   const auto v = static_cast<uint16_t>(vk);
   const PhysicalKey* key = row >= 0 && row < kPhysicalKeyCount ? &kPhysicalKeys[row] : nullptr;
   if (!key || session->key_map.empty())
@@ -310,7 +310,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_set_key_map(const char* text, const char* name) 
 EMSCRIPTEN_KEEPALIVE void zemtar_press_place(int place, int source) {
   using namespace zemtar;
   if (place < 0 || place >= kKeyPlaceCount) return;
-  if (session->emulator.playing()) session->emulator.stop_playing();
+  if (session->emulator.time().playing()) session->emulator.time().stop_playing();
   session->emulator.key_down_at({key_place_code(place)}, static_cast<uint32_t>(source));
 }
 
@@ -423,18 +423,19 @@ EMSCRIPTEN_KEEPALIVE int zemtar_set_rom(const uint8_t* bytes, int size, const ch
 // Record and Stop recording: every input from now on, then the .lvr file's bytes in
 // zemtar_output() (its size returned; 0 when nothing was being recorded).
 EMSCRIPTEN_KEEPALIVE void zemtar_start_recording() {
-  if (!session->emulator.recording()) session->emulator.start_recording();
+  if (!session->emulator.time().recording()) session->emulator.time().start_recording();
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_finish_recording() {
   session->out.clear();
-  if (session->emulator.recording()) session->out = session->emulator.finish_recording();
+  if (session->emulator.time().recording())
+    session->out = session->emulator.time().finish_recording();
   return static_cast<int>(session->out.size());
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_recording() {
-  return session->emulator.recording();
+  return session->emulator.time().recording();
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_playing() {
-  return session->emulator.playing();
+  return session->emulator.time().playing();
 }
 
 // The 82205-byte snapshot or the PNG of the screen, in zemtar_output(); returns its size.
