@@ -554,7 +554,7 @@ int main(int argc, char** argv) {
         }
         case Op::kKeyUp: emu.key_up(static_cast<uint16_t>(c.number)); break;
         case Op::kScreenshot:
-          zemtar::write_png(c.text, emu.screen()->pixels, zemtar::ScreenBitmap::kWidth,
+          zemtar::write_png(c.text, emu.picture()->pixels, zemtar::ScreenBitmap::kWidth,
                             zemtar::ScreenBitmap::kHeight);
           break;
         case Op::kDumpState: {

@@ -245,22 +245,9 @@ void DebuggerWindow::show_breakpoints() {
 
 namespace {
 
-// The core's names of the reasons (stop_reason_name), in the interface's language.
+// The core's names of the reasons, in the interface's language.
 QString reason_text(StopReason reason) {
-  switch (reason) {
-    case StopReason::kBreakpoint: return DebuggerWindow::tr("breakpoint");
-    case StopReason::kRunTo: return DebuggerWindow::tr("run to");
-    case StopReason::kWatchRead: return DebuggerWindow::tr("read watch");
-    case StopReason::kWatchWrite: return DebuggerWindow::tr("write watch");
-    case StopReason::kPortIn: return DebuggerWindow::tr("IN watch");
-    case StopReason::kPortOut: return DebuggerWindow::tr("OUT watch");
-    case StopReason::kStep: return DebuggerWindow::tr("step");
-    case StopReason::kStepOver: return DebuggerWindow::tr("step over");
-    case StopReason::kStepOut: return DebuggerWindow::tr("step out");
-    case StopReason::kTStates: return DebuggerWindow::tr("T-state count");
-    case StopReason::kBreak: return DebuggerWindow::tr("break");
-    default: return QString::fromLatin1(stop_reason_name(reason));
-  }
+  return DebuggerWindow::tr(stop_reason_name(reason));
 }
 
 }  // namespace

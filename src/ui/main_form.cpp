@@ -211,7 +211,7 @@ void TMainForm::show_rows(const ScreenBitmap& bitmap, int first, int last) {
 
 void TMainForm::paintEvent(QPaintEvent* e) {
   QPainter painter(this);
-  // Not screen(): that may draw, and a draw presents, which would paint inside this paint.
+  // Not picture(): that may draw, and a draw presents, which would paint inside this paint.
   if (!emulator_.machine().screen_bitmap || closing_) {
     painter.fillRect(e->rect(), palette().color(QPalette::Window));
     return;

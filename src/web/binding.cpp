@@ -180,7 +180,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_take_changed() {
 
 // The picture as RGBA bytes, 256 x 256.
 EMSCRIPTEN_KEEPALIVE const uint32_t* zemtar_picture() {
-  const zemtar::ScreenBitmap* screen = emu().screen();
+  const zemtar::ScreenBitmap* screen = emu().picture();
   // 0x00BBGGRR is R, G, B, 0 in memory: only the alpha byte is missing.
   if (screen)
     for (size_t i = 0; i < std::size(session->rgba); ++i)
@@ -374,7 +374,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_snapshot() {
   return static_cast<int>(session->out.size());
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_screenshot() {
-  const zemtar::ScreenBitmap* screen = emu().screen();
+  const zemtar::ScreenBitmap* screen = emu().picture();
   session->out = zemtar::encode_png(screen->pixels, zemtar::ScreenBitmap::kWidth,
                                     zemtar::ScreenBitmap::kHeight);
   return static_cast<int>(session->out.size());

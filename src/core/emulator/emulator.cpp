@@ -14,19 +14,20 @@ void Emulator::set_rom_path(const std::string& path) {
   m_->bios_path = path;
 }
 
+void Emulator::prepare_colors() {
+  // The table is the same on every machine: built once, by whichever start comes first.
+  if (colors_ready_) return;
+  m_->CalculateColor();
+  colors_ready_ = true;
+}
+
 void Emulator::prepare() {
-  if (!colors_ready_) {
-    m_->CalculateColor();
-    colors_ready_ = true;
-  }
+  prepare_colors();
   m_->first_activation = true;
 }
 
 void Emulator::power_on() {
-  if (!colors_ready_) {
-    m_->CalculateColor();
-    colors_ready_ = true;
-  }
+  prepare_colors();
   m_->first_activation = false;
   pending_ = false;
   ++restarts_;

@@ -85,7 +85,7 @@ class Emulator {
   // Whether the last draw painted any pixel (false before the first draw and after an unchanged
   // one); a front end that keeps its own copy of the picture need not renew it otherwise.
   bool draw_changed() const { return m_->last_draw_changed; }
-  // On demand, frame ends and snapshot loads do not draw; screen() draws first when a frame
+  // On demand, frame ends and snapshot loads do not draw; picture() draws first when a frame
   // has run or a snapshot was loaded since the last draw, so what it shows is exactly what the
   // frame ticks would have drawn. For front ends that look at the picture only now and then (the
   // headless runner).
@@ -140,10 +140,13 @@ class Emulator {
 
   // ---- Read-only views ----
   const Machine& machine() const { return *m_; }
-  const ScreenBitmap* screen() const {
-    // A draw changes what later draws paint (they skip what it drew), so it is an input.
-    if (picture_stale_) const_cast<Emulator*>(this)->draw();
-    return m_->screen_bitmap.get();
+  // The bitmap as the last draw left it; never draws.
+  const ScreenBitmap* screen() const { return m_->screen_bitmap.get(); }
+  // The picture the frame ticks would have drawn: when drawing on demand, a stale one is drawn
+  // first (a draw changes what later draws paint, so it is a logged input), then screen().
+  const ScreenBitmap* picture() {
+    if (picture_stale_) draw();
+    return screen();
   }
   // The rows of the bitmap the last draw changed; none when no video byte and no palette
   // changed since the draw before.
@@ -214,10 +217,11 @@ class Emulator {
   StopReason apply(const Event& e);
   StopReason run_pending();
   void draw_now() {
-    // Cleared first: the draw presents, and a front end's paint may ask for screen().
+    // Cleared first: the draw presents, and a front end's paint may ask for picture().
     picture_stale_ = false;
     m_->draw_screen();
   }
+  void prepare_colors();
   // What every loaded image does to the emulator's own state.
   void loaded(ImageKind kind);
 
@@ -232,7 +236,7 @@ class Emulator {
   bool pending_draws_ = false;
   int32_t pending_left_ = 0;
   bool draw_on_demand_ = false;
-  mutable bool picture_stale_ = false;
+  bool picture_stale_ = false;
   void press(const std::vector<uint16_t>& codes, uint32_t source);
   void release(uint32_t source, const std::vector<uint16_t>& codes);
   // Host keys held: source -> the matrix codes it pressed.

@@ -171,17 +171,6 @@ bool is_run(EventKind k) {
          k == EventKind::kRunCycles;
 }
 
-bool is_condition(StopReason r) {
-  switch (r) {
-    case StopReason::kBreakpoint:
-    case StopReason::kWatchRead:
-    case StopReason::kWatchWrite:
-    case StopReason::kPortIn:
-    case StopReason::kPortOut: return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 // Everything that makes the machine's run and its picture what they are and that a snapshot
@@ -375,7 +364,8 @@ void TimeMachine::replay_events(uint64_t from, uint64_t to, std::vector<uint64_t
   for (uint64_t s = from; s < to; ++s) {
     const Event& e = history_->event(s);
     const Event* next = s + 1 < end ? &history_->event(s + 1) : nullptr;
-    if (stops && e.kind == EventKind::kStop && is_condition(static_cast<StopReason>(e.b)))
+    if (stops && e.kind == EventKind::kStop &&
+        stop_reason_info(static_cast<StopReason>(e.b)).condition)
       stops->push_back(e.tstates);
     const bool was_pending = emu_.pending_;
     replay_event(e, next);
@@ -385,7 +375,7 @@ void TimeMachine::replay_events(uint64_t from, uint64_t to, std::vector<uint64_t
     // Every stop the conditions make is noted, and the run goes on as it went.
     const uint64_t own_stop = next && next->kind == EventKind::kStop ? next->tstates : ~uint64_t{0};
     emu_.dbg_ = replay_debugger_.get();
-    while (emu_.pending_ && is_condition(replay_debugger_->last_stop().reason) &&
+    while (emu_.pending_ && stop_reason_info(replay_debugger_->last_stop().reason).condition &&
            m.total_cycles != own_stop) {
       stops->push_back(m.total_cycles);
       replay_debugger_->cancel_steps();

@@ -172,10 +172,10 @@ TEST(SnapshotLoad, OnDemandTheDrawWaitsForTheOneWhoAsks) {
   later.emu.run_frame();
   now.emu.run_frame();
   from_file.emu.run_frame();
-  EXPECT_TRUE(std::equal(now.emu.screen()->pixels, now.emu.screen()->pixels + 65536,
-                         later.emu.screen()->pixels));
-  EXPECT_TRUE(std::equal(now.emu.screen()->pixels, now.emu.screen()->pixels + 65536,
-                         from_file.emu.screen()->pixels));
+  EXPECT_TRUE(std::equal(now.emu.picture()->pixels, now.emu.picture()->pixels + 65536,
+                         later.emu.picture()->pixels));
+  EXPECT_TRUE(std::equal(now.emu.picture()->pixels, now.emu.picture()->pixels + 65536,
+                         from_file.emu.picture()->pixels));
 }
 
 // ---- Files of any kind ----
