@@ -77,6 +77,10 @@ TMainForm::TMainForm(QWidget* parent)
   setObjectName(QStringLiteral("MainForm"));
   Settings::keep_no_toolkit_state();
   settings_ = std::make_unique<Settings>();
+  Settings::on_write_failure([this](const QString& file) {
+    show_error(tr("The settings could not be saved; changes are kept until the program ends.") +
+               QLatin1Char('\n') + file);
+  });
 
   // Two frames a 40 ms tick on a still screen: a wake-up of the program costs more than a frame.
   session_.pacer().set_save_power_when_still(true);
@@ -123,6 +127,7 @@ TMainForm::TMainForm(QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+  Settings::on_write_failure(nullptr);
   FormDestroy();
   // The debugger window is a top-level window of its own, not a child; it goes first, while
   // the machine it looks at is still there.
