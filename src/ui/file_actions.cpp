@@ -84,7 +84,7 @@ void TMainForm::load_user_file(const QString& path, LoadHow how) {
   }
   emulator_.load_file(to_file_name(path));
   view_only_ = false;
-  if (emulator_.playing())
+  if (emulator_.time().playing())
     playback_started(path);
   else
     was_playing_ = false;
@@ -160,7 +160,7 @@ void TMainForm::quick_load() {
 }
 
 void TMainForm::save_screenshot(bool at_zoom) {
-  const ScreenBitmap* bitmap = emulator_.screen();
+  const ScreenBitmap* bitmap = emulator_.picture();
   if (!bitmap) return;
   // The whole multiple of 256 the drawing area holds.
   const QRect area = drawing_area();

@@ -38,7 +38,7 @@ void TMainForm::went_back() {
 void TMainForm::rewind_seconds(int seconds) {
   // The typist's keys belong to a future that is about to go.
   if (session_.typing()) stop_typing();
-  emulator_.rewind_frames(uint64_t(seconds) * kFramesPerSecond);
+  emulator_.time().rewind_frames(uint64_t(seconds) * kFramesPerSecond);
   went_back();
 }
 
@@ -49,7 +49,7 @@ void TMainForm::open_timeline() {
     return;
   }
   if (session_.typing()) stop_typing();
-  const uint64_t first = emulator_.history_first_frame();
+  const uint64_t first = emulator_.time().history_first_frame();
   const uint64_t now = emulator_.frames_run();
   auto* d = new QDialog(this);
   d->setObjectName(QStringLiteral("Timeline"));
@@ -80,7 +80,7 @@ void TMainForm::open_timeline() {
   TimerMain->stop();
   connect(slider, &QSlider::valueChanged, this, [this, first, show_position](int v) {
     guarded([&] {
-      emulator_.seek_frame(first + uint64_t(v));
+      emulator_.time().seek_frame(first + uint64_t(v));
       went_back();
     });
     show_position();
@@ -97,29 +97,29 @@ void TMainForm::open_timeline() {
 }
 
 void TMainForm::sync_recording_items() {
-  Record1->setEnabled(!emulator_.recording());
-  StopRecording1->setEnabled(emulator_.recording());
+  Record1->setEnabled(!emulator_.time().recording());
+  StopRecording1->setEnabled(emulator_.time().recording());
   sync_recording_mark();
 }
 
 void TMainForm::start_recording() {
-  if (emulator_.recording()) return;
+  if (emulator_.time().recording()) return;
   const QString base = last_loaded_.isEmpty() ? QStringLiteral("zemtar")
                                               : QFileInfo(last_loaded_).completeBaseName();
   // .lvr, so that the Open dialog's *.lv* shows recordings beside the tapes.
   const QString name =
       ask_save_name(tr("Record"), QStringLiteral("lvr"), tr("Recordings (*.lvr)"), base + ".lvr");
   if (name.isEmpty()) return;
-  emulator_.start_recording();
+  emulator_.time().start_recording();
   recording_path_ = name;
   sync_recording_items();
 }
 
 bool TMainForm::stop_recording() {
-  if (!emulator_.recording()) return true;
+  if (!emulator_.time().recording()) return true;
   while (true) {
     try {
-      emulator_.save_recording(encode_file_name(recording_path_));
+      emulator_.time().save_recording(encode_file_name(recording_path_));
       break;
     } catch (const IoError& e) {
       // A write that fails leaves the recording going: the user may give it another name.
@@ -144,7 +144,7 @@ bool TMainForm::stop_recording() {
 }
 
 bool TMainForm::may_exit_with_recording() {
-  if (!emulator_.recording() || stop_recording()) return true;
+  if (!emulator_.time().recording() || stop_recording()) return true;
   QMessageBox box(QMessageBox::Warning, tr("Zemtar"),
                   tr("The recording has not been saved. Exit and lose it?"),
                   QMessageBox::Discard | QMessageBox::Cancel, this);
@@ -178,7 +178,7 @@ void TMainForm::play_view_only(const QString& path) {
   if (!is_recording(read_file_bytes(file, kRecordingSignatureSize, false)))
     throw IoError(io_code::kNotARecording).with_path(file);
   load_user_file(path, LoadHow::kOpen);
-  view_only_ = emulator_.playing();
+  view_only_ = emulator_.time().playing();
 }
 
 }  // namespace zemtar

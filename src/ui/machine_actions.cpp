@@ -40,7 +40,7 @@ void TMainForm::run_tick() {
   // slows it to the normal rate, a still screen ticks half as often.
   const int interval = session_.interval_ms();
   if (TimerMain->interval() != interval) TimerMain->setInterval(interval);
-  if (was_playing_ && !emulator_.playing()) {
+  if (was_playing_ && !emulator_.time().playing()) {
     was_playing_ = false;
     view_only_ = false;
     show_notice(tr("Playback ended"));

@@ -213,7 +213,7 @@ void TMainForm::show_rows(const ScreenBitmap& bitmap, int first, int last) {
 
 void TMainForm::paintEvent(QPaintEvent* e) {
   QPainter painter(this);
-  // Not screen(): that may draw, and a draw presents, which would paint inside this paint.
+  // Not picture(): that may draw, and a draw presents, which would paint inside this paint.
   if (!emulator_.machine().screen_bitmap || closing_) {
     painter.fillRect(e->rect(), palette().color(QPalette::Window));
     return;
@@ -323,7 +323,7 @@ void TMainForm::FirstPusk() {
   // The bitmap, the reset and the end of the first activation, in the core's order.
   guarded([this] { emulator_.power_on(); });
   // Machine › Rewind reaches back through this: 60 s of machine time, 16 MB at most.
-  emulator_.enable_history();
+  emulator_.time().enable_history();
   // Even when the ROM image is missing the timer starts, so that a later
   // Reset CPU with the file in place brings the machine to life.
   TimerMain->start();
@@ -416,13 +416,13 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
   // A key a shortcut takes never reaches the machine.
   if (shortcut_key_down(event)) return;
   // A view-only playback ignores the keys; any other hands over where it stands.
-  if (view_only_ && emulator_.playing()) return;
-  const bool was_playing = emulator_.playing();
+  if (view_only_ && emulator_.time().playing()) return;
+  const bool was_playing = emulator_.time().playing();
   // The press's run may stop at a breakpoint too.
   const bool stopped =
       session_.key_down(physical_key(event), virtual_key(event), physical_key_id(event));
   wake_frame_clock();
-  if (was_playing && !emulator_.playing()) {
+  if (was_playing && !emulator_.time().playing()) {
     was_playing_ = false;
     show_notice(tr("You took over"));
     sync_recording_mark();
@@ -432,7 +432,7 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
 
 void TMainForm::FormKeyUp(const QKeyEvent& event) {
   if (shortcut_key_up(event)) return;
-  if (view_only_ && emulator_.playing()) return;
+  if (view_only_ && emulator_.time().playing()) return;
   // X11 auto-repeat comes as release-and-press pairs; the key is still held.
   if (event.isAutoRepeat()) return;
   // What this key's press put down goes up; the code counts only for a key never seen pressed.

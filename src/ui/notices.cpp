@@ -88,15 +88,15 @@ QRect TMainForm::mark_rect() const {
 
 void TMainForm::sync_recording_mark() {
   QString mark;
-  if (emulator_.recording()) {
+  if (emulator_.time().recording()) {
     mark = QString::fromUtf8("\u25CF ") + tr("REC");
-  } else if (emulator_.playing()) {
+  } else if (emulator_.time().playing()) {
     const auto seconds = [](uint64_t frames) {
       return QString::number(double(frames) / 50, 'f', 1);
     };
     mark = tr("Playing %1 %2 / %3 s")
-               .arg(playing_name_, seconds(emulator_.playback_position()),
-                    seconds(emulator_.playback_frames()));
+               .arg(playing_name_, seconds(emulator_.time().playback_position()),
+                    seconds(emulator_.time().playback_frames()));
   }
   if (mark == mark_) return;
   const QRect before = mark_rect();

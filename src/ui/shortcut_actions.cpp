@@ -175,8 +175,8 @@ void TMainForm::run_action(Action a, bool down) {
 
 void TMainForm::rewind_tick() {
   // One frame back a tick: about real time, each picture as the machine drew it then.
-  if (emulator_.history_first_frame() < emulator_.frames_run()) {
-    emulator_.rewind_frames(1);
+  if (emulator_.time().history_first_frame() < emulator_.frames_run()) {
+    emulator_.time().rewind_frames(1);
     went_back();
   }
 }

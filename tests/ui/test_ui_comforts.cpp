@@ -221,15 +221,15 @@ class ComfortsTest : public QObject {
     QCOMPARE(at, now - 30);
     const MachineImage held(f->machine());
     // The same frame reached by the timeline's seek, from the present.
-    QVERIFY(f->emulator().seek_frame(now));
+    QVERIFY(f->emulator().time().seek_frame(now));
     QVERIFY(held.differences(f->machine()) != std::vector<std::string>{});
-    QVERIFY(f->emulator().seek_frame(at));
+    QVERIFY(f->emulator().time().seek_frame(at));
     QCOMPARE(QString::fromStdString(MachineImage::join(held.differences(f->machine()))),
              QStringLiteral("(none)"));
     // It runs on from there, and what came after is gone.
     f->emulator().run_frame();
     QCOMPARE(f->emulator().frames_run(), at + 1);
-    f->emulator().seek_frame(now);
+    f->emulator().time().seek_frame(now);
     QCOMPARE(f->emulator().frames_run(), at + 1);
   }
 
@@ -349,7 +349,7 @@ class ComfortsTest : public QObject {
     QCOMPARE(f->recording_mark(), QStringLiteral("Playing run.lvr 0.0 / 0.8 s"));
     for (int i = 0; i < 10; ++i) f->TimerMainTimer();
     QCOMPARE(f->recording_mark(), QStringLiteral("Playing run.lvr 0.2 / 0.8 s"));
-    while (f->emulator().playing()) f->TimerMainTimer();
+    while (f->emulator().time().playing()) f->TimerMainTimer();
     f->TimerMainTimer();
     QCOMPARE(f->notice(), QStringLiteral("Playback ended"));
     QVERIFY(f->recording_mark().isEmpty());
@@ -357,7 +357,7 @@ class ComfortsTest : public QObject {
     f->load_user_file(path, TMainForm::LoadHow::kOpen);
     f->TimerMainTimer();
     QTest::keyClick(f.form.get(), Qt::Key_B);
-    QVERIFY(!f->emulator().playing());
+    QVERIFY(!f->emulator().time().playing());
     QCOMPARE(f->notice(), QStringLiteral("You took over"));
     QVERIFY(f->recording_mark().isEmpty());
   }
@@ -380,20 +380,20 @@ class ComfortsTest : public QObject {
     QCOMPARE(int(seams.boxes.size()), 1);
     QVERIFY(seams.boxes[0].text.contains(QStringLiteral("Not a regular file")));
     QCOMPARE(seams.save_dialogs_shown, dialogs + 1);
-    QVERIFY(f->emulator().recording());
+    QVERIFY(f->emulator().time().recording());
     // Exit asks, and the answer that is not Discard keeps the window and the recording.
     seams.boxes.clear();
     f->N4Click();
     QCOMPARE(int(seams.boxes.size()), 2);
     QVERIFY(seams.boxes[1].text.contains(QStringLiteral("not been saved")));
     QVERIFY(f->isVisible());
-    QVERIFY(f->emulator().recording());
+    QVERIFY(f->emulator().time().recording());
     // Another name that can be written takes it.
     const QString good = f.dir.filePath(QStringLiteral("good.lvr"));
     seams.save_answer = good;
     seams.boxes.clear();
     f->StopRecording1->trigger();
-    QVERIFY(!f->emulator().recording());
+    QVERIFY(!f->emulator().time().recording());
     QVERIFY(zemtar::is_recording(span_of(read_all(good))));
     QCOMPARE(f->notice(), QStringLiteral("Saved good.lvr"));
   }
@@ -419,10 +419,10 @@ class ComfortsTest : public QObject {
     g->TimerMain->stop();
     seams.dialog_answer = path;
     g->PlayViewOnly1->trigger();
-    QVERIFY(g->emulator().playing());
+    QVERIFY(g->emulator().time().playing());
     QVERIFY(g->view_only());
     int ticks = 0;
-    while (g->emulator().playing() && ticks < 1000) {
+    while (g->emulator().time().playing() && ticks < 1000) {
       // Keys change nothing: the playback goes on to its end.
       if (ticks == 5) QTest::keyPress(g.form.get(), Qt::Key_B);
       if (ticks == 8) QTest::keyRelease(g.form.get(), Qt::Key_B);
