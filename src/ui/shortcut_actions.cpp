@@ -17,7 +17,8 @@ const QString kShortcutsGroup = QStringLiteral("Shortcuts/");
 const QString kFastSpeedKey = QStringLiteral("Shortcuts/fast_speed");
 
 QString settings_key(Action a) {
-  return kShortcutsGroup + QString::fromStdString(action_name(a));
+  const std::string_view name = action_name(a);
+  return kShortcutsGroup + QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
 uint8_t chord_mods(Qt::KeyboardModifiers m) {

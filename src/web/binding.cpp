@@ -390,14 +390,10 @@ EMSCRIPTEN_KEEPALIVE int zemtar_shortcut(int row, int mods) {
   const auto a = session->shortcuts.active_for(c, map);
   return a ? static_cast<int>(*a) : kActionCount;
 }
+// Its name ("pause", "load_slot_3", ...), "" past the last; the names are literals.
 EMSCRIPTEN_KEEPALIVE const char* zemtar_action_name(int action) {
-  session->text_out = zemtar::action_name(static_cast<zemtar::Action>(action));
-  return session->text_out.c_str();
-}
-EMSCRIPTEN_KEEPALIVE const char* zemtar_shortcut_label(int action) {
-  session->text_out =
-      zemtar::chord_label(session->shortcuts.chord(static_cast<zemtar::Action>(action)));
-  return session->text_out.c_str();
+  const std::string_view name = zemtar::action_name(static_cast<zemtar::Action>(action));
+  return name.empty() ? "" : name.data();
 }
 
 // A save slot of the machine as it stands, with its picture, in zemtar_output(); its size.

@@ -65,17 +65,8 @@ export function setup_comforts({ player, $, canvas, queue, t, program_name, load
       set(true);
     });
     for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, () => set(false));
-    button.addEventListener('keydown', (e) => {
-      if ((e.key === ' ' || e.key === 'Enter') && !e.repeat) set(true);
-    });
-    button.addEventListener('keyup', (e) => {
-      if (e.key === ' ' || e.key === 'Enter') set(false);
-    });
-    button.addEventListener('blur', () => set(false));
     // A long press on a touch screen must not open the context menu.
     button.addEventListener('contextmenu', (e) => e.preventDefault());
-    const label = player.shortcutLabel(id === 'rewind-hold' ? 'rewind' : 'fast');
-    if (label) button.title = label;
   }
 
   // ---- Save slots, kept in this browser per program ----
@@ -105,7 +96,7 @@ export function setup_comforts({ player, $, canvas, queue, t, program_name, load
       const read = player.readSlot(kept.bytes, program);
       if (read.state === 'damaged') throw new PlayerError('The save slot is damaged, so it was not loaded.', where);
       if (read.state === 'other') throw new PlayerError('The save slot belongs to another program, so it was not loaded.', `${where} (${read.program})`);
-      player.loadSlot(kept.bytes, program, `${program}.sav`);
+      player.loadSlot(`${program}.sav`);
       loaded();
       show_notice(`${t('Loaded slot')} ${slot}`);
     });

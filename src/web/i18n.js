@@ -84,7 +84,6 @@ const TEXTS = {
     'The save slot is damaged, so it was not loaded.': 'Слот збереження пошкоджено, тож його не завантажено.',
     'The save slot belongs to another program, so it was not loaded.': 'Слот збереження належить іншій програмі, тож його не завантажено.',
     'The save slot could not be kept in this browser.': 'Не вдалося зберегти слот у цьому браузері.',
-    'The save slot is damaged or belongs to another program, so it was not loaded.': 'Слот збереження пошкоджено або він належить іншій програмі, тож його не завантажено.',
   },
   ru: {
     'Open': 'Открыть',
@@ -168,7 +167,6 @@ const TEXTS = {
     'The save slot is damaged, so it was not loaded.': 'Слот сохранения повреждён, поэтому он не загружен.',
     'The save slot belongs to another program, so it was not loaded.': 'Слот сохранения принадлежит другой программе, поэтому он не загружен.',
     'The save slot could not be kept in this browser.': 'Не удалось сохранить слот в этом браузере.',
-    'The save slot is damaged or belongs to another program, so it was not loaded.': 'Слот сохранения повреждён или принадлежит другой программе, поэтому он не загружен.',
   },
 };
 

@@ -348,7 +348,6 @@ export async function createPlayer(element, options = {}) {
     was_playing_ = core._zemtar_playing() !== 0;
     present();
   }
-  // A slot keeps the program it belongs to.
   function program_loaded_slot() {
     loaded_at = core._zemtar_frames();
     present();
@@ -478,10 +477,6 @@ export async function createPlayer(element, options = {}) {
       notice_callbacks.add(cb);
       return () => notice_callbacks.delete(cb);
     },
-    shortcutLabel: (name) => {
-      const i = action_names.indexOf(name);
-      return i < 0 ? '' : c_string(core._zemtar_shortcut_label(i));
-    },
     holdRewind: hold_rewind,
     holdFast: hold_fast,
     rewinding: () => rewinding,
@@ -493,9 +488,8 @@ export async function createPlayer(element, options = {}) {
     viewOnly: () => view_only && core._zemtar_playing() !== 0,
     // Where a playback stands, in frame ticks.
     playback: () => ({ position: core._zemtar_playback_position(), frames: core._zemtar_playback_frames() }),
-    // Save slots: the slot file of the machine as it stands (a PNG of its screen with the
-    // snapshot inside); a kept one read ({ state: 'good' | 'damaged' | 'other', program, time })
-    // and loaded only when it is this program's.
+    // Save slots: the file of the machine as it stands (a PNG of its screen, the snapshot
+    // inside); one read ({ state: 'good' | 'damaged' | 'other', program, time }), then loaded.
     saveSlot: (program) => with_name(program, (p) => output(core._zemtar_save_slot(p, Date.now()))),
     readSlot(bytes, program) {
       const state = with_bytes(bytes, (b) => with_name(program, (p) => core._zemtar_read_slot(b, bytes.length, p)));
@@ -505,10 +499,9 @@ export async function createPlayer(element, options = {}) {
         time: core._zemtar_slot_time(),
       };
     },
-    loadSlot(bytes, program, name) {
-      if (this.readSlot(bytes, program).state !== 'good') throw new PlayerError('The save slot is damaged or belongs to another program, so it was not loaded.', name);
+    loadSlot(name) {
       if (with_name(name, (n) => core._zemtar_load_slot(n))) throw core_error();
-      program_loaded_slot(name);
+      program_loaded_slot();
     },
     destroy() {
       if (destroyed) return;

@@ -15,15 +15,14 @@ std::vector<uint8_t> encode_png(const uint32_t* pixels, int width, int height);
 // A chunk of type (four letters) put just before the IEND of a whole PNG.
 std::vector<uint8_t> add_png_chunk(std::vector<uint8_t> png, const char* type,
                                    std::span<const uint8_t> data);
-// The chunks of a PNG in order, IEND last; nullopt when the signature, a length or a check sum
-// is wrong, or anything follows IEND.
-struct PngChunk {
-  std::string type;
-  std::span<const uint8_t> data;
-  size_t offset;  // of its length field in the file
-  size_t size;    // of the whole chunk: length, type, data and check sum
+// Where the one chunk of type (four letters) lies in a whole PNG: the offset of its length field
+// and its whole size. nullopt when the signature, a length or any chunk's check sum is wrong,
+// anything follows IEND, or the type is missing or there twice.
+struct PngChunkPlace {
+  size_t offset;
+  size_t size;
 };
-std::optional<std::vector<PngChunk>> read_png_chunks(std::span<const uint8_t> png);
+std::optional<PngChunkPlace> find_png_chunk(std::span<const uint8_t> png, const char* type);
 
 // Writes 0x00BBGGRR pixels as encode_png does, through the atomic writer, which raises
 // IoError when the file cannot be written.

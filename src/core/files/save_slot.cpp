@@ -30,25 +30,20 @@ std::vector<uint8_t> encode_save_slot(const uint32_t* pixels, std::span<const ui
 }
 
 std::optional<SaveSlot> decode_save_slot(std::span<const uint8_t> bytes) {
-  const auto chunks = read_png_chunks(bytes);
-  if (!chunks) return std::nullopt;
-  const PngChunk* own = nullptr;
-  for (const PngChunk& c : *chunks) {
-    if (c.type != kChunk) continue;
-    if (own) return std::nullopt;
-    own = &c;
-  }
-  if (!own || own->data.size() < 11 || own->data[0] != kVersion) return std::nullopt;
-  const std::span<const uint8_t> d = own->data;
-  SaveSlot slot;
+  const auto own = find_png_chunk(bytes, kChunk);
+  if (!own) return std::nullopt;
+  const std::span<const uint8_t> d = bytes.subspan(own->offset + 8, own->size - 12);
+  if (d.size() < 11 || d[0] != kVersion) return std::nullopt;
   uint64_t t = 0;
   for (int i = 1; i <= 8; ++i) t = t << 8 | d[i];
-  slot.time_ms = int64_t(t);
   const size_t name = size_t(d[9]) << 8 | d[10];
   if (d.size() != 11 + name + layout::kSnapshotSize) return std::nullopt;
+  const std::span<const uint8_t> snapshot = d.subspan(11 + name);
+  if (std::memcmp(snapshot.data(), kSnapshotSignature, 9) != 0) return std::nullopt;
+  SaveSlot slot;
+  slot.time_ms = int64_t(t);
   slot.program.assign(reinterpret_cast<const char*>(d.data() + 11), name);
-  slot.snapshot.assign(d.begin() + 11 + long(name), d.end());
-  if (std::memcmp(slot.snapshot.data(), kSnapshotSignature, 9) != 0) return std::nullopt;
+  slot.snapshot.assign(snapshot.begin(), snapshot.end());
   // The file without our chunk is the picture as a screenshot would have written it.
   slot.picture.assign(bytes.begin(), bytes.begin() + long(own->offset));
   slot.picture.insert(slot.picture.end(), bytes.begin() + long(own->offset + own->size),

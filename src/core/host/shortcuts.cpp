@@ -6,7 +6,7 @@ namespace zemtar {
 
 namespace {
 
-int key_index(std::string_view code) {
+constexpr int key_index(std::string_view code) {
   const PhysicalKey* k = physical_key_by_code(code);
   return k ? static_cast<int>(k - kPhysicalKeys) : -1;
 }
@@ -16,9 +16,51 @@ constexpr struct {
   const char* name;
 } kMods[] = {{kModCtrl, "Ctrl"}, {kModAlt, "Alt"}, {kModSuper, "Super"}, {kModShift, "Shift"}};
 
-const char* const kNames[] = {"pause",    "quick_save",    "quick_load",       "rewind",
-                              "fast",     "full_screen",   "screenshot",       "reset",
-                              "debugger", "debugger_step", "debugger_continue"};
+// By action, in the enum's order.
+constexpr std::string_view kNames[kActionCount] = {
+    "pause",       "quick_save",  "quick_load",    "save_slot_1",      "save_slot_2",
+    "save_slot_3", "save_slot_4", "save_slot_5",   "save_slot_6",      "save_slot_7",
+    "save_slot_8", "save_slot_9", "load_slot_1",   "load_slot_2",      "load_slot_3",
+    "load_slot_4", "load_slot_5", "load_slot_6",   "load_slot_7",      "load_slot_8",
+    "load_slot_9", "rewind",      "fast",          "full_screen",      "screenshot",
+    "reset",       "debugger",    "debugger_step", "debugger_continue"};
+
+// The default chords, in the same order: a code name and the modifiers.
+constexpr struct {
+  const char* code;
+  uint8_t mods;
+} kDefaults[kActionCount] = {
+    {"Pause", 0},
+    {"F2", kModSuper},
+    {"F3", kModSuper},
+    // Super and Shift with a digit saves; Super with a digit loads.
+    {"Digit1", kModSuper | kModShift},
+    {"Digit2", kModSuper | kModShift},
+    {"Digit3", kModSuper | kModShift},
+    {"Digit4", kModSuper | kModShift},
+    {"Digit5", kModSuper | kModShift},
+    {"Digit6", kModSuper | kModShift},
+    {"Digit7", kModSuper | kModShift},
+    {"Digit8", kModSuper | kModShift},
+    {"Digit9", kModSuper | kModShift},
+    {"Digit1", kModSuper},
+    {"Digit2", kModSuper},
+    {"Digit3", kModSuper},
+    {"Digit4", kModSuper},
+    {"Digit5", kModSuper},
+    {"Digit6", kModSuper},
+    {"Digit7", kModSuper},
+    {"Digit8", kModSuper},
+    {"Digit9", kModSuper},
+    {"ScrollLock", 0},
+    {"ContextMenu", 0},
+    {"F11", kModSuper},
+    {"F12", kModSuper},
+    {"KeyR", kModSuper},
+    {"KeyD", kModSuper},
+    {"F7", kModSuper},
+    {"F9", kModSuper},
+};
 
 bool is_super_key(int key) {
   if (key < 0) return false;
@@ -52,15 +94,9 @@ bool is_hold_action(Action a) {
   return a == Action::kRewind || a == Action::kFast;
 }
 
-std::string action_name(Action a) {
+std::string_view action_name(Action a) {
   const int i = static_cast<int>(a);
-  if (a == Action::kPause) return kNames[0];
-  if (a == Action::kQuickSave) return kNames[1];
-  if (a == Action::kQuickLoad) return kNames[2];
-  if (const int slot = slot_of(a))
-    return (i < static_cast<int>(Action::kLoadSlot1) ? "save_slot_" : "load_slot_") +
-           std::to_string(slot);
-  return kNames[3 + i - static_cast<int>(Action::kRewind)];
+  return i >= 0 && i < kActionCount ? kNames[i] : std::string_view();
 }
 
 std::optional<Action> action_by_name(std::string_view name) {
@@ -140,33 +176,20 @@ bool is_machine_key(const PhysicalKey& key, const KeyMap& map) {
   return listed(key.vk) || listed(key.vk_num_lock_off);
 }
 
+// Worked out by the compiler: the table a new Shortcuts copies.
+constexpr std::array<Chord, kActionCount> kDefaultChords = [] {
+  std::array<Chord, kActionCount> out{};
+  for (int i = 0; i < kActionCount; ++i) out[i] = {key_index(kDefaults[i].code), kDefaults[i].mods};
+  return out;
+}();
+static_assert(kDefaultChords[static_cast<int>(Action::kDebuggerContinue)].key >= 0);
+
 Chord Shortcuts::default_chord(Action a) {
-  const auto key = [](const char* code, uint8_t mods = 0) { return Chord{key_index(code), mods}; };
-  if (const int slot = slot_of(a)) {
-    const std::string digit = "Digit" + std::to_string(slot);
-    // Super and a digit loads; with Shift too it saves.
-    return key(digit.c_str(),
-               a < Action::kLoadSlot1 ? uint8_t(kModSuper | kModShift) : uint8_t(kModSuper));
-  }
-  switch (a) {
-    case Action::kPause: return key("Pause");
-    case Action::kQuickSave: return key("F2", kModSuper);
-    case Action::kQuickLoad: return key("F3", kModSuper);
-    case Action::kRewind: return key("ScrollLock");
-    case Action::kFast: return key("ContextMenu");
-    case Action::kFullScreen: return key("F11", kModSuper);
-    case Action::kScreenshot: return key("F12", kModSuper);
-    case Action::kReset: return key("KeyR", kModSuper);
-    case Action::kDebugger: return key("KeyD", kModSuper);
-    case Action::kDebuggerStep: return key("F7", kModSuper);
-    case Action::kDebuggerContinue: return key("F9", kModSuper);
-    default: return {};
-  }
+  const int i = static_cast<int>(a);
+  return i >= 0 && i < kActionCount ? kDefaultChords[i] : Chord{};
 }
 
-Shortcuts::Shortcuts() {
-  for (int i = 0; i < kActionCount; ++i) chords_[i] = default_chord(static_cast<Action>(i));
-}
+Shortcuts::Shortcuts() : chords_(kDefaultChords) {}
 
 std::optional<Action> Shortcuts::action_for(const Chord& c) const {
   if (c.empty()) return std::nullopt;

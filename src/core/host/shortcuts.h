@@ -46,7 +46,7 @@ int slot_of(Action a);
 // Whether the action lasts while its key is held (rewind, run fast) instead of acting once.
 bool is_hold_action(Action a);
 // Its name in the settings and the page's API: "pause", "save_slot_3", "rewind", ...
-std::string action_name(Action a);
+std::string_view action_name(Action a);
 std::optional<Action> action_by_name(std::string_view name);
 
 // Modifiers of a chord.
