@@ -292,6 +292,8 @@ class TMainForm : public QMainWindow, public Frontend {
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  // The debugger window's keys: Step and Continue by their shortcuts (shortcut_actions.cpp).
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   // Messages over the picture (notices.cpp).

@@ -1,6 +1,7 @@
 // The window's shortcuts: keys that leave the machine its own (the table and its rule are the
 // core's, src/core/host/shortcuts.h), what each does, hold to rewind and hold to run fast.
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -104,6 +105,22 @@ bool TMainForm::shortcut_key_down(const QKeyEvent& event) {
   const std::optional<Action> a = shortcuts_.active_for(c, session_.key_map());
   taken_keys_[id] = a.value_or(Action::kCount);
   if (a) guarded([&] { run_action(*a, true); });
+  return true;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+  const QEvent::Type type = e->type();
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !debugger_ || !widget ||
+      widget->window() != debugger_)
+    return QMainWindow::eventFilter(watched, e);
+  const auto& k = static_cast<const QKeyEvent&>(*e);
+  const auto a = shortcuts_.action_for(chord_of(physical_key(k), chord_mods(k.modifiers())));
+  if (!a || (*a != Action::kDebuggerStep && *a != Action::kDebuggerContinue))
+    return QMainWindow::eventFilter(watched, e);
+  // Taken before the debugger's own keys see it; acted on once, at the press.
+  e->accept();
+  if (type == QEvent::KeyPress && !k.isAutoRepeat()) guarded([&] { run_action(*a, true); });
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "core/files/recording.h"
 #include "core/files/save_slot.h"
 #include "support/machine_image.h"
+#include "ui/debugger_window.h"
 #include "ui/settings.h"
 #include "ui_fixture.h"
 
@@ -205,6 +206,30 @@ class ComfortsTest : public QObject {
     QCOMPARE(g->set_shortcut(Action::kPause, chord("Pause")).kind,
              zemtar::Shortcuts::Conflict::kNone);
     QVERIFY(!read_all(g->settings().file_name()).contains("pause="));
+  }
+
+  void step_and_continue_keys_work_in_the_debugger_window() {
+    StartedForm f(busy_rom());
+    QVERIFY(f.started);
+    f->open_debugger();
+    zemtar::DebuggerWindow* d = f->debugger_window();
+    QVERIFY(d);
+    d->break_now();
+    const uint64_t t0 = f->emulator().total_cycles();
+    const auto send = [&](Qt::Key k) {
+      QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+      QKeyEvent over(QEvent::ShortcutOverride, k, Qt::MetaModifier);
+      QApplication::sendEvent(to, &over);
+      QKeyEvent e(QEvent::KeyPress, k, Qt::MetaModifier);
+      QApplication::sendEvent(to, &e);
+    };
+    send(Qt::Key_F7);
+    // One instruction: a few T-states, the machine still stopped.
+    const uint64_t stepped = f->emulator().total_cycles() - t0;
+    QVERIFY2(stepped > 0 && stepped < 20, qPrintable(QString::number(stepped)));
+    QVERIFY(f->emulator().frame_interrupted());
+    send(Qt::Key_F9);
+    QVERIFY(!f->emulator().frame_interrupted());
   }
 
   void hold_to_rewind_ends_where_a_seek_to_that_frame_ends() {
