@@ -7,8 +7,9 @@ namespace zemtar {
 namespace {
 
 constexpr int key_index(std::string_view code) {
-  const PhysicalKey* k = physical_key_by_code(code);
-  return k ? static_cast<int>(k - kPhysicalKeys) : -1;
+  for (int i = 0; i < kPhysicalKeyCount; ++i)
+    if (code == kPhysicalKeys[i].code) return i;
+  return -1;
 }
 
 constexpr struct {
