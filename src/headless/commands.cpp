@@ -29,6 +29,8 @@ std::string disasm_lines(const Emulator& emu, uint16_t address, long count) {
 
 std::string state_json(const Emulator& emu) {
   const Machine& m = emu.machine();
+  // As the processor reads them: PC grows past 0xFFFF between jumps and is read reduced.
+  const Registers r = emu.registers();
   std::string s;
   auto num = [&](const char* key, long v) {
     s += '"';
@@ -38,16 +40,16 @@ std::string state_json(const Emulator& emu) {
     s += ',';
   };
   s += '{';
-  num("A", m.A);
-  num("B", m.B);
-  num("C", m.C);
-  num("D", m.D);
-  num("E", m.E);
-  num("H", m.H);
-  num("L", m.L);
-  num("F", m.F);
-  num("PC", m.PC);
-  num("SP", m.SP);
+  num("A", r.a);
+  num("B", r.b);
+  num("C", r.c);
+  num("D", r.d);
+  num("E", r.e);
+  num("H", r.h);
+  num("L", r.l);
+  num("F", r.f);
+  num("PC", r.pc);
+  num("SP", r.sp);
   s += "\"paused\":";
   s += m.paused ? "true," : "false,";
   num("cycles_per_frame", m.cycles_per_frame);

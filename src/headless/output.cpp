@@ -9,7 +9,11 @@
 namespace zemtar::headless {
 
 IoError stdout_error(int err) {
-  return IoError(IoError::code_from_errno(err, "")).with_path("standard output");
+  const int code = IoError::code_from_errno(err, "");
+  // A closed standard output ("zemtar-headless >&-") has no message of its own in the core,
+  // where no file is ever opened that way.
+  if (err == EBADF) return IoError(code, "Bad file descriptor").with_path("standard output");
+  return IoError(code).with_path("standard output");
 }
 
 // "-" stays a stream; a write that fails there is an error like any other.
