@@ -549,6 +549,9 @@ bool split_script_line(const std::string& line, std::vector<std::string>& words)
           if (d == '"') break;
           if (d == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
             word += line[i++];
+          } else if (d == '\\' && i < line.size() && line[i] == 'n') {
+            word += '\n';  // for --type, whose newline is Enter
+            ++i;
           } else {
             word += d;
           }

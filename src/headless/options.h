@@ -73,7 +73,7 @@ struct CommandLine {
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);
-// Splits a script's line into words: blanks apart, '...' and "..." (with \" and \\) quoted,
+// Splits a script's line into words: blanks apart, '...' and "..." (with \", \\ and \n) quoted,
 // '#' at the start of a word ends the line. False on an unclosed quote.
 bool split_script_line(const std::string& line, std::vector<std::string>& words);
 // The help, written from the table.
