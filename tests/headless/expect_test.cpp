@@ -64,6 +64,7 @@ std::string hex_colour(uint32_t c) {
 
 TEST_F(HeadlessExpect, TableOfCases) {
   const std::string bad_script = write("bad.script", "--frames 1\n\n--expect-mem 8000 3E1\n");
+  const std::string named = write("named.script", "--name \"two\\nlines\"\n--expect-mem 0 01\n");
   const struct {
     std::string args;
     int status;
@@ -96,6 +97,8 @@ TEST_F(HeadlessExpect, TableOfCases) {
            "01\n"},
       {"--script '" + bad_script + "' --frames 1", 2,
        "zemtar-headless: " + bad_script + ":3: bad bytes for --expect-mem\n"},
+      {"--script '" + named + "'", 4,
+       "zemtar-headless: two\nlines: Memory at 0000 holds 00, expected 01\n"},
       {"--expect-reg A=100", 2, "zemtar-headless: bad registers for --expect-reg\n"},
       {"--report xml -", 2, "zemtar-headless: --report takes junit or tap\n"},
   };
