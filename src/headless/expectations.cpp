@@ -171,7 +171,7 @@ void command_expect_screen(Runner& r, const Command& c) {
   const std::string name = r.take_name(c);
   const auto expected = expected_picture(r, name, c.text());
   if (!expected) return;
-  const uint32_t* screen = r.emu.screen()->pixels;
+  const uint32_t* screen = r.emu.picture()->pixels;
   const Difference d = compare(screen, *expected);
   if (d.count == 0) {
     r.expectation(name, Result::kPassed, "");
@@ -271,7 +271,7 @@ void command_until_screen(Runner& r, const Command& c) {
   const auto expected = expected_picture(r, name, c.text());
   if (!expected) return;
   for (long ticks = 0;;) {
-    const uint32_t* screen = r.emu.screen()->pixels;
+    const uint32_t* screen = r.emu.picture()->pixels;
     const Difference d = compare(screen, *expected);
     if (d.count == 0) {
       r.expectation(name, Result::kPassed, "");

@@ -50,7 +50,7 @@ void Runner::finish_recording() {
   if (record_to.empty()) return;
   const std::string path = std::move(record_to);
   record_to.clear();
-  emu.save_recording(path);
+  emu.time().save_recording(path);
 }
 
 void Runner::end_trace() {
@@ -93,7 +93,7 @@ int Runner::run(const CommandLine& line) {
                        [&](const Command& c) { return c.option->run == fn; });
   };
   if ((has(command_rewind) || has(command_step_back)) && !has(command_history))
-    emu.enable_history();
+    emu.time().enable_history();
 
   failures_dir = line.failures_dir;
   const auto started = std::chrono::steady_clock::now();
