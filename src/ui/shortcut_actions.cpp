@@ -73,12 +73,12 @@ void TMainForm::set_fast_speed(int percent) {
 QAction* TMainForm::item_of(Action a) const {
   switch (a) {
     case Action::kPause: return N11;
-    case Action::kQuickSave: return QuickSave1;
-    case Action::kQuickLoad: return QuickLoad1;
-    case Action::kFullScreen: return FullScreen;
-    case Action::kScreenshot: return SaveScreenshot1;
+    case Action::kQuickSave: return quick_save_item;
+    case Action::kQuickLoad: return quick_load_item;
+    case Action::kFullScreen: return full_screen_item;
+    case Action::kScreenshot: return save_screenshot_item;
     case Action::kReset: return ResetCPU1;
-    case Action::kDebugger: return Debugger1;
+    case Action::kDebugger: return debugger_item;
     default: return nullptr;
   }
 }

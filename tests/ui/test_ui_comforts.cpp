@@ -299,8 +299,8 @@ class ComfortsTest : public QObject {
     QVERIFY(f->notice().contains("4"));
 
     // The menu shows it with its picture; loaded back, the machine is as it was.
-    emit f->LoadSlot1->aboutToShow();
-    QAction* item = f->LoadSlot1->findChild<QAction*>(QStringLiteral("Slot4"));
+    emit f->load_slot_menu->aboutToShow();
+    QAction* item = f->load_slot_menu->findChild<QAction*>(QStringLiteral("Slot4"));
     QVERIFY(item && item->isEnabled() && !item->icon().isNull());
     run_frames(*f, 30);
     QVERIFY(snapshot(*f) != saved_state);
@@ -332,8 +332,8 @@ class ComfortsTest : public QObject {
       QCOMPARE(snapshot(*f), before);
       QCOMPARE(int(seams.boxes.size()), 1);
       QVERIFY2(seams.boxes[0].text.contains(QStringLiteral("not loaded")), b.what);
-      emit f->LoadSlot1->aboutToShow();
-      item = f->LoadSlot1->findChild<QAction*>(QStringLiteral("Slot4"));
+      emit f->load_slot_menu->aboutToShow();
+      item = f->load_slot_menu->findChild<QAction*>(QStringLiteral("Slot4"));
       QVERIFY2(item && !item->isEnabled() && item->text().contains(b.menu), b.what);
     }
   }
@@ -350,7 +350,7 @@ class ComfortsTest : public QObject {
     seams.save_answer = shot_before;
     f->save_screenshot(false);
     seams.save_answer = path;
-    f->Record1->trigger();
+    f->record_item->trigger();
     QVERIFY(f->recording_mark().endsWith(QStringLiteral("REC")));
     // Over the picture in the window, never in the machine's pixels nor a screenshot.
     const QRect mark = f->mark_rect();
@@ -366,7 +366,7 @@ class ComfortsTest : public QObject {
     QVERIFY(white);
     seams.save_answer = path;
     for (int i = 0; i < 40; ++i) f->emulator().run_frame();
-    f->StopRecording1->trigger();
+    f->stop_recording_item->trigger();
     QCOMPARE(f->notice(), QStringLiteral("Saved run.lvr"));
     QVERIFY(f->recording_mark().isEmpty());
 
@@ -395,13 +395,13 @@ class ComfortsTest : public QObject {
     const QString fifo = f.dir.filePath(QStringLiteral("pipe.lvr"));
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     seams.save_answer = fifo;
-    f->Record1->trigger();
+    f->record_item->trigger();
     for (int i = 0; i < 20; ++i) f->emulator().run_frame();
     // The write fails: the error, then the save dialog for another name; cancelled, the
     // recording goes on.
     seams.save_answer.clear();
     const int dialogs = seams.save_dialogs_shown;
-    f->StopRecording1->trigger();
+    f->stop_recording_item->trigger();
     QCOMPARE(int(seams.boxes.size()), 1);
     QVERIFY(seams.boxes[0].text.contains(QStringLiteral("Not a regular file")));
     QCOMPARE(seams.save_dialogs_shown, dialogs + 1);
@@ -417,7 +417,7 @@ class ComfortsTest : public QObject {
     const QString good = f.dir.filePath(QStringLiteral("good.lvr"));
     seams.save_answer = good;
     seams.boxes.clear();
-    f->StopRecording1->trigger();
+    f->stop_recording_item->trigger();
     QVERIFY(!f->emulator().time().recording());
     QVERIFY(zemtar::is_recording(span_of(read_all(good))));
     QCOMPARE(f->notice(), QStringLiteral("Saved good.lvr"));
@@ -430,20 +430,20 @@ class ComfortsTest : public QObject {
     run_frames(*f, 10);
     const QString path = f.dir.filePath(QStringLiteral("keys.lvr"));
     seams.save_answer = path;
-    f->Record1->trigger();
+    f->record_item->trigger();
     for (int i = 0; i < 50; ++i) {
       if (i == 10) QTest::keyPress(f.form.get(), Qt::Key_A);
       if (i == 30) QTest::keyRelease(f.form.get(), Qt::Key_A);
       f->emulator().run_frame();
     }
-    f->StopRecording1->trigger();
+    f->stop_recording_item->trigger();
     QVERIFY(zemtar::is_recording(span_of(read_all(path))));
 
     StartedForm g(busy_rom());
     QVERIFY(g.started);
     g->TimerMain->stop();
     seams.dialog_answer = path;
-    g->PlayViewOnly1->trigger();
+    g->play_view_only_item->trigger();
     QVERIFY(g->emulator().time().playing());
     QVERIFY(g->view_only());
     int ticks = 0;
@@ -471,7 +471,7 @@ class ComfortsTest : public QObject {
                                                      zemtar::testing::tape_image(0x4000, 0));
     seams.boxes.clear();
     seams.dialog_answer = tape;
-    g->PlayViewOnly1->trigger();
+    g->play_view_only_item->trigger();
     QCOMPARE(int(seams.boxes.size()), 1);
     QVERIFY(!g->view_only());
   }
