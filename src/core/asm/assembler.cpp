@@ -1189,6 +1189,14 @@ const AsmLine* AsmResult::line_at(uint16_t address) const {
   return nullptr;
 }
 
+bool is_assembler_source(const std::string& file_name) {
+  const size_t dot = file_name.find_last_of('.');
+  const size_t slash = file_name.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  const std::string ext = upper(std::string_view(file_name).substr(dot + 1));
+  return ext == "A80" || ext == "ASM";
+}
+
 AsmResult assemble(const std::string& source, const std::string& file_name,
                    const AsmOptions& options) {
   return assemble_named(source, file_name, file_name, options);
