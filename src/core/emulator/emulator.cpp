@@ -12,6 +12,12 @@ namespace zemtar {
 
 void Emulator::set_rom_path(const std::string& path) {
   m_->bios_path = path;
+  m_->bios_image.reset();
+}
+
+void Emulator::set_rom_image(std::vector<uint8_t> bytes, const std::string& name) {
+  m_->bios_path = name;
+  m_->bios_image = std::move(bytes);
 }
 
 void Emulator::prepare_colors() {
@@ -268,7 +274,8 @@ ImageKind Emulator::load_file(const std::string& path) {
       if (e.path().empty()) e.with_path(path);
       throw;
     }
-    return load_image(read_file_bytes(path, kMaxRecordingSize, true), path, true);
+    time_.play_file(path);
+    return ImageKind::kRecording;
   }
   const ImageKind kind = load_image(bytes, path, true);
   program_.reset();
