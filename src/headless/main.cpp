@@ -17,9 +17,11 @@
 #include "core/cpu/disasm.h"
 #include "core/emulator/emulator.h"
 #include "core/files/file_write.h"
+#include "core/files/gif.h"
 #include "core/files/png.h"
 #include "core/files/recording.h"
 #include "core/files/texts.h"
+#include "core/host/gif_capture.h"
 #include "core/host/key_map.h"
 #include "core/host/text_typer.h"
 
@@ -65,7 +67,11 @@ enum class Op {
   kRewind,
   kStepBack,
   kRecord,
-  kReplay
+  kReplay,
+  kCapture,
+  kCaptureEnd,
+  kCaptureScale,
+  kCaptureAspect
 };
 
 // What follows an option on the command line.
@@ -144,6 +150,16 @@ constexpr Option kOptions[] = {
      "record from here to the end of the commands into FILE"},
     {"--replay", nullptr, "FILE", Value::kFile, 0, Op::kReplay, false,
      "play a recording through all its frames; the next commands run on"},
+    {"--capture", nullptr, "FILE.gif", Value::kFile, 0, Op::kCapture, false,
+     "capture every frame tick the following commands run into an\nanimated GIF, to "
+     "--capture-end or the end of the commands"},
+    {"--capture-end", nullptr, "", Value::kNone, 0, Op::kCaptureEnd, false,
+     "end the capture and write its file"},
+    {"--capture-scale", nullptr, "N", Value::kNumber, 4, Op::kCaptureScale, false,
+     "the next --capture's scale: N (1-4) pixels a machine pixel"},
+    {"--capture-aspect", nullptr, "tv", Value::kText, 0, Op::kCaptureAspect, false,
+     "the next --capture's aspect: tv widens it to 4:3 as the window\ndoes (square: "
+     "square pixels, as unless given)"},
 };
 
 const char kUsageEnd[] =
@@ -312,6 +328,14 @@ class TraceWriter final : public zemtar::TraceSink {
   std::optional<IoError> error_;
 };
 
+// SIGINT or SIGTERM during a capture: the capture ends at the next frame tick and its file is
+// written, as at the end of the commands.
+volatile std::sig_atomic_t stop_signal = 0;
+extern "C" void on_stop_signal(int signal) {
+  stop_signal = signal;
+}
+struct Interrupted {};
+
 int usage_error(const std::string& why) {
   std::fprintf(stderr, "zemtar-headless: %s\n%s", why.c_str(), usage().c_str());
   return 2;
@@ -414,6 +438,9 @@ int main(int argc, char** argv) {
         break;
       }
     }
+    if (c.op == Op::kCaptureScale && c.number < 1) return usage_error("bad number for " + arg);
+    if (c.op == Op::kCaptureAspect && c.text != "tv" && c.text != "square")
+      return usage_error("bad aspect for " + arg + " (tv or square)");
     if (c.op == Op::kHelp) {
       if (std::fputs(usage().c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "Zemtar: %s.\n", stdout_error(errno).message_with_path().c_str());
@@ -474,6 +501,17 @@ int main(int argc, char** argv) {
     record_to.clear();
     emu.save_recording(path);
   };
+  zemtar::GifOptions gif_options;
+  std::unique_ptr<zemtar::GifWriter> gif;
+  std::unique_ptr<zemtar::GifCapture> capture;
+  auto finish_capture = [&] {
+    capture.reset();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (!gif) return;
+    const auto ended = std::move(gif);
+    ended->finish();
+  };
   std::unique_ptr<TraceWriter> trace;
   // Whether the last --frames or --step ended at a breakpoint or watch.
   bool stopped_at_condition = false;
@@ -483,6 +521,7 @@ int main(int argc, char** argv) {
     return a;
   };
 
+  bool interrupted = false;
   for (const Command& c : commands) {
     try {
       switch (c.op) {
@@ -614,6 +653,27 @@ int main(int argc, char** argv) {
           }
           break;
         }
+        case Op::kCapture: {
+          finish_capture();
+          gif = std::make_unique<zemtar::GifWriter>(c.text, gif_options);
+          std::signal(SIGINT, on_stop_signal);
+          std::signal(SIGTERM, on_stop_signal);
+          capture = std::make_unique<zemtar::GifCapture>(emu, [&](const uint32_t* pixels) {
+            try {
+              gif->add(pixels);
+            } catch (const IoError&) {
+              // The file cannot be written: the capture ends, leaving nothing.
+              capture->stop();
+              gif.reset();
+              throw;
+            }
+            if (stop_signal) throw Interrupted{};
+          });
+          break;
+        }
+        case Op::kCaptureEnd: finish_capture(); break;
+        case Op::kCaptureScale: gif_options.scale = static_cast<int>(c.number); break;
+        case Op::kCaptureAspect: gif_options.tv_aspect = c.text == "tv"; break;
         case Op::kDisasm: {
           // PC: where the machine stands, after a --break or a --step.
           const bool at_pc = c.text == "PC" || c.text == "pc";
@@ -630,7 +690,18 @@ int main(int argc, char** argv) {
       }
     } catch (const IoError& e) {
       report(e.message_with_path());
+    } catch (const Interrupted&) {
+      interrupted = true;
+      break;
     }
+  }
+  try {
+    if (interrupted && gif)
+      std::fprintf(stderr, "zemtar-headless: stopped by a signal; %s holds %llu frame tick(s)\n",
+                   gif->path().c_str(), static_cast<unsigned long long>(gif->pictures()));
+    finish_capture();
+  } catch (const IoError& e) {
+    report(e.message_with_path());
   }
   try {
     finish_recording();
@@ -645,6 +716,7 @@ int main(int argc, char** argv) {
       report(e.message_with_path());
     }
   }
+  if (interrupted) return 128 + stop_signal;
   if (status == 0 && stopped_at_condition) status = 3;
   return status;
 }

@@ -58,6 +58,7 @@ StopReason Emulator::continue_frame() {
         picture_stale_ = true;
       else
         draw_now();
+      frame_ended();
       return StopReason::kNone;
     }
     pending_ = true;
@@ -95,6 +96,7 @@ StopReason Emulator::run_pending() {
       picture_stale_ = true;
     else
       draw_now();
+    frame_ended();
   }
   return StopReason::kNone;
 }

@@ -17,6 +17,16 @@
 
 namespace zemtar {
 
+class Emulator;
+
+// Told of the end of every frame tick the machine runs (a GIF capture); not of the past that a
+// seek replays.
+class FrameWatcher {
+ public:
+  virtual ~FrameWatcher() = default;
+  virtual void frame_ended(Emulator& emu) = 0;
+};
+
 struct Registers {
   uint8_t a, b, c, d, e, h, l, f;
   uint16_t sp, pc;
@@ -73,6 +83,9 @@ class Emulator {
   StopReason run_frame();
   // The same, whatever the pause says: the debugger's Step and Continue.
   StopReason continue_frame();
+  // One watcher at a time; nullptr for none.
+  void set_frame_watcher(FrameWatcher* watcher) { watcher_ = watcher; }
+  FrameWatcher* frame_watcher() const { return watcher_; }
   // Frame ticks that started the processor since this Emulator was made.
   uint64_t frames_run() const { return frames_run_; }
   // A frame (or a key press's run) stopped by the debugger and not finished yet.
@@ -299,6 +312,10 @@ class Emulator {
   int32_t pending_left_ = 0;
   bool draw_on_demand_ = false;
   mutable bool picture_stale_ = false;
+  FrameWatcher* watcher_ = nullptr;
+  void frame_ended() {
+    if (watcher_ && !replaying_) watcher_->frame_ended(*this);
+  }
   void press(const std::vector<uint16_t>& codes, uint32_t source);
   void release(uint32_t source, const std::vector<uint16_t>& codes);
   // Host keys held: source -> the matrix codes it pressed.
