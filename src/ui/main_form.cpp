@@ -237,6 +237,7 @@ void TMainForm::paintEvent(QPaintEvent* e) {
                         part.translated(-picture_device_.topLeft()));
   }
   paint_notices(painter, e->rect());
+  paint_capture_mark(painter, e->rect());
 }
 
 void TMainForm::focus_window() {
@@ -362,6 +363,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   TimerMain->stop();
   // A recording under way is what the user asked for: it is kept, not lost with the window.
   if (emulator_.recording()) guarded([this] { stop_recording(); });
+  // So is a capture: its file is written with what it holds.
+  if (capturing_gif()) guarded([this] { stop_gif_capture(); });
   remember_position();
   QMainWindow::closeEvent(e);
 }

@@ -9,10 +9,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "core/base/io_error.h"
 #include "core/emulator/emulator.h"
+#include "core/files/gif.h"
 #include "core/host/frame_pacer.h"
+#include "core/host/gif_capture.h"
 #include "core/host/key_gate.h"
 #include "core/host/key_map.h"
 #include "core/host/load_at_start.h"
@@ -218,6 +222,20 @@ class TMainForm : public QMainWindow, public Frontend {
   QAction* Record1 = nullptr;
   QAction* StopRecording1 = nullptr;
 
+  // ---- File › Export recording as GIF…, Capture GIF, Stop capture (gif_actions.cpp) ----
+  // A recording in, a GIF out, made on a worker thread while the machine runs on.
+  void export_recording_as_gif();
+  bool gif_export_running() const;
+  // Every frame tick of the machine from now until Stop capture (or the window's close).
+  void start_gif_capture();
+  void stop_gif_capture();
+  bool capturing_gif() const;
+  // Where the capture mark stands over the picture; empty when there is none.
+  QRect capture_mark_rect() const;
+  QAction* ExportGif1 = nullptr;
+  QAction* CaptureGif1 = nullptr;
+  QAction* StopCapture1 = nullptr;
+
   // Components, in the order of the design.
   QTimer* TimerMain = nullptr;
   QMenuBar* MainMenu1 = nullptr;
@@ -370,6 +388,20 @@ class TMainForm : public QMainWindow, public Frontend {
   void sync_recording_items();
   QDialog* timeline_ = nullptr;
   QString recording_path_;
+
+  struct GifExport;
+  struct GifExportEnd {
+    void operator()(GifExport* job) const;
+  };
+  void poll_gif_export(const QString& out);
+  void sync_capture_items();
+  void paint_capture_mark(QPainter& painter, const QRect& dirty);
+  std::unique_ptr<GifExport, GifExportEnd> gif_export_;
+  std::unique_ptr<GifWriter> gif_writer_;
+  std::unique_ptr<GifCapture> gif_capture_;
+  std::optional<IoError> gif_failed_;
+  QString gif_path_;
+  bool capture_mark_ = false;
 };
 
 }  // namespace zemtar

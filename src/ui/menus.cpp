@@ -65,6 +65,14 @@ void TMainForm::create_menus() {
       add_item(N1, "StopRecording1", QT_TR_NOOP("Stop recording"), [this] { stop_recording(); });
   StopRecording1->setEnabled(false);
   N1->addSeparator();
+  ExportGif1 = add_item(N1, "ExportGif1", QT_TR_NOOP("Export recording as GIF…"),
+                        [this] { export_recording_as_gif(); });
+  CaptureGif1 =
+      add_item(N1, "CaptureGif1", QT_TR_NOOP("Capture GIF"), [this] { start_gif_capture(); });
+  StopCapture1 =
+      add_item(N1, "StopCapture1", QT_TR_NOOP("Stop capture"), [this] { stop_gif_capture(); });
+  StopCapture1->setEnabled(false);
+  N1->addSeparator();
   ResetCPU1 = add_item(N1, "ResetCPU1", QT_TR_NOOP("Reset CPU"), [this] { ResetCPU1Click(); });
   N11 = add_item(
       N1, "N11", QT_TR_NOOP("Pause"), [this] { N11Click(); }, K::kCheck);

@@ -83,6 +83,10 @@ class WindowTest : public QObject {
                              {"Record1", "Record…"},
                              {"StopRecording1", "Stop recording"},
                              {"", ""},
+                             {"ExportGif1", "Export recording as GIF…"},
+                             {"CaptureGif1", "Capture GIF"},
+                             {"StopCapture1", "Stop capture"},
+                             {"", ""},
                              {"ResetCPU1", "Reset CPU"},
                              {"N11", "Pause"},
                              {"N3", ""},
@@ -99,7 +103,7 @@ class WindowTest : public QObject {
         QCOMPARE(items[i]->text(), text);
       }
     }
-    QCOMPARE(items[15], form.N3);
+    QCOMPARE(items[19], form.N3);
     QVERIFY(form.N11->isCheckable());
     QList<QAction*> all = menus;
     for (QMenu* m : form.MainMenu1->findChildren<QMenu*>()) all += m->actions();

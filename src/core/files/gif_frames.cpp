@@ -68,14 +68,14 @@ void GifFrames::add(const uint32_t* pixels) {
     ++held_ticks_;
     return;
   }
-  if (holding_) emit();
+  if (holding_) finish_held();
   std::memcpy(held_.data(), pixels, bytes);
   holding_ = true;
   held_ticks_ = 1;
 }
 
 void GifFrames::finish() {
-  if (holding_) emit();
+  if (holding_) finish_held();
   holding_ = false;
 }
 
@@ -85,7 +85,7 @@ GifFrame GifFrames::take() {
   return f;
 }
 
-void GifFrames::emit() {
+void GifFrames::finish_held() {
   GifFrame f;
   const std::vector<uint32_t> colors = colors_of(held_.data());
   if (frames_ == 0) {

@@ -56,7 +56,7 @@ class GifFrames {
   uint64_t frames() const { return frames_; }
 
  private:
-  void emit();
+  void finish_held();
   // The first output column of machine column c (c = 256: the width).
   int column_start(int c) const { return column_start_[c]; }
 
