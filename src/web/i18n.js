@@ -65,6 +65,9 @@ const TEXTS = {
     'The ROM image is too large to keep in this browser.': 'Образ ПЗП завеликий, щоб зберегти його в цьому браузері.',
     'Record': 'Записати',
     'Stop recording': 'Зупинити запис',
+    'Capture GIF': 'Запис GIF',
+    'Stop capture': 'Зупинити запис GIF',
+    'There is no such scale.': 'Такого масштабу немає.',
   },
   ru: {
     'Open': 'Открыть',
@@ -129,6 +132,9 @@ const TEXTS = {
     'The ROM image is too large to keep in this browser.': 'Образ ПЗУ слишком велик, чтобы хранить его в этом браузере.',
     'Record': 'Записать',
     'Stop recording': 'Остановить запись',
+    'Capture GIF': 'Запись GIF',
+    'Stop capture': 'Остановить запись GIF',
+    'There is no such scale.': 'Такого масштаба нет.',
   },
 };
 

@@ -3,6 +3,7 @@
 //   import { createPlayer } from './player.js';
 //   const player = await createPlayer(element, { tape: 'game.lvt', autotype: 'RUN\n' });
 import createZemtarCore from './zemtar-core.js';
+import { GIFEncoder } from './gifenc.js';
 
 const SIZE = 256;
 const SPEEDS = { 50: 50, 100: 100, 200: 200, 400: 400, max: 0, 0: 0 };
@@ -194,6 +195,46 @@ export async function createPlayer(element, options = {}) {
     type(e.clipboardData.getData('text/plain'), { now: true });
   });
 
+  // ---- Capture GIF: the core's frames (the desktop's, whole), written by gifenc ----
+  let gif = null;  // { encoder, frames }
+  function take_gif_frames() {
+    if (!gif) return;
+    while (core._zemtar_gif_take()) {
+      const width = core._zemtar_gif_width();
+      const height = core._zemtar_gif_height();
+      const at = core._zemtar_gif_frame_indices();
+      const index = heap().slice(at, at + width * height);
+      const n = core._zemtar_gif_frame_color_count();
+      const colors = new Uint32Array(heap().buffer, core._zemtar_gif_frame_colors(), n);
+      const palette = Array.from(colors, (c) => [c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff]);
+      // The first frame's table is the file's; a later one is written only when it has its own.
+      const table = gif.frames === 0 || core._zemtar_gif_frame_local() ? palette : null;
+      gif.encoder.writeFrame(index, width, height, {
+        palette: table,
+        delay: core._zemtar_gif_frame_delay() * 10,
+        repeat: 0,
+        colorDepth: Math.max(2, Math.log2(n)),
+      });
+      ++gif.frames;
+    }
+  }
+  // Every frame tick from now; scale 1 to 4, aspect 'tv' for the 4:3 columns.
+  function capture_gif({ scale = 1, aspect = 'square' } = {}) {
+    if (!Number.isInteger(scale) || core._zemtar_gif_start(scale, aspect === 'tv' ? 1 : 0))
+      throw new PlayerError('There is no such scale.', String(scale));
+    gif = { encoder: GIFEncoder(), frames: 0 };
+  }
+  // The GIF's bytes (null when nothing was being captured).
+  function stop_capture() {
+    if (!gif) return null;
+    core._zemtar_gif_stop();
+    take_gif_frames();
+    const { encoder } = gif;
+    gif = null;
+    encoder.finish();
+    return encoder.bytes();
+  }
+
   // ---- Frames ----
   // The file given at start, kept by the core until the program in the ROM has started.
   let start_load = null;  // { name, resolve, reject }
@@ -214,6 +255,7 @@ export async function createPlayer(element, options = {}) {
       } else reject(core_error());
     }
     present();
+    take_gif_frames();
     if (n > 0) for (const cb of frame_callbacks) cb({ frames: n, total: frames_run });
   }
   // Exactly n frames; one by one while a file waits to load, so that it loads at the first
@@ -365,6 +407,11 @@ export async function createPlayer(element, options = {}) {
     recording: () => core._zemtar_recording() !== 0,
     playing: () => core._zemtar_playing() !== 0,
     screenshot: () => output(core._zemtar_screenshot()),
+    // Capture GIF keeps every frame tick's picture from now on ({ scale: 1..4, aspect: 'tv' });
+    // stopCapture ends it and returns the animated GIF's bytes (null when none was running).
+    captureGif: capture_gif,
+    stopCapture: stop_capture,
+    capturing: () => gif !== null,
     onFrame(cb) {
       frame_callbacks.add(cb);
       return () => frame_callbacks.delete(cb);

@@ -203,6 +203,24 @@ $('stop-recording').addEventListener('click', () => {
   canvas.focus();
 });
 
+// Capture GIF / Stop capture: every frame tick between, as the screen shows it, downloaded as
+// NAME.gif.
+function sync_capture() {
+  $('capture-gif').disabled = player.capturing();
+  $('stop-capture').disabled = !player.capturing();
+}
+$('capture-gif').addEventListener('click', () => {
+  player.captureGif({ aspect: $('aspect').value === 'tv' ? 'tv' : 'square' });
+  sync_capture();
+  canvas.focus();
+});
+$('stop-capture').addEventListener('click', () => {
+  const bytes = player.stopCapture();
+  sync_capture();
+  if (bytes) download(bytes, `${player.program() ? program_name() : 'zemtar'}.gif`, 'image/gif');
+  canvas.focus();
+});
+
 function download(bytes, name, type) {
   const url = URL.createObjectURL(new Blob([bytes], { type }));
   const a = document.createElement('a');

@@ -6,6 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import * as h from './harness.mjs';
+import { gif_test } from './gif_test.mjs';
 import { player_tests, startup_measure } from './player_tests.mjs';
 
 const failures = [];
@@ -797,7 +798,7 @@ function median(xs) {
 
 // Measures, printed and not asserted (except the size, which is no timing).
 async function measures(browser, origin) {
-  const names = ['index.html', 'zemtar.js', 'i18n.js', 'player.js', 'keyboard.js', 'saves.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
+  const names = ['index.html', 'zemtar.js', 'i18n.js', 'player.js', 'gifenc.js', 'keyboard.js', 'saves.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
     'sw.js', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
   let total = 0;
   const parts = names.map((n) => {
@@ -866,6 +867,7 @@ try {
     await sessions_test(browser, server.origin);
     await downloads_test(browser, server.origin);
     await recording_test(browser, server.origin);
+    await gif_test(browser, server.origin, check, work);
     await shortcuts_test(browser, server.origin);
     await clock_test(browser, server.origin);
     await speed_test(browser, server.origin);

@@ -100,7 +100,7 @@ void GifFrames::finish_held() {
 
   // The rectangle of machine pixels that differ from what the screen shows already.
   int x0 = 0, x1 = kSide, y0 = 0, y1 = kSide;
-  if (any_shown_) {
+  if (any_shown_ && !options_.whole_frames) {
     x0 = kSide, x1 = 0, y0 = kSide, y1 = 0;
     for (int y = 0; y < kSide; ++y) {
       const uint32_t* a = &held_[size_t(y) * kSide];

@@ -14,6 +14,9 @@ struct GifOptions {
   int scale = 1;  // 1 to 4 rows a machine row
   // The window's TV aspect: columns widened to 4:3 as the window widens them.
   bool tv_aspect = false;
+  // Every frame the whole picture, for an encoder that writes no frame smaller than the screen
+  // (the page's); the pictures a viewer shows are the same.
+  bool whole_frames = false;
 };
 
 // One frame as a GIF image: a rectangle of colour indices into colours (a power of two entries,
