@@ -3,7 +3,6 @@
 //   import { createPlayer } from './player.js';
 //   const player = await createPlayer(element, { tape: 'game.lvt', autotype: 'RUN\n' });
 import createZemtarCore from './zemtar-core.js';
-import { GIFEncoder } from './gifenc.js';
 
 const SIZE = 256;
 const SPEEDS = { 50: 50, 100: 100, 200: 200, 400: 400, max: 0, 0: 0 };
@@ -196,43 +195,63 @@ export async function createPlayer(element, options = {}) {
   });
 
   // ---- Capture GIF: the core's frames (the desktop's, whole), written by gifenc ----
-  let gif = null;  // { encoder, frames }
-  function take_gif_frames() {
-    if (!gif) return;
+  // The encoder is fetched at the first capture, so that a page that never captures does not
+  // download it; until it is there the frames wait in a list.
+  let gif = null;  // { encoder, frames, waiting, ready }
+  function write_gif_frame(g, f) {
+    // The first frame's table is the file's; a later one is written only when it has its own.
+    g.encoder.writeFrame(f.index, f.width, f.height, {
+      palette: g.frames === 0 || f.local ? f.palette : null,
+      delay: f.delay * 10,
+      repeat: 0,
+      colorDepth: Math.max(2, Math.log2(f.palette.length)),
+    });
+    ++g.frames;
+  }
+  function take_gif_frames(g = gif) {
+    if (!g) return;
     while (core._zemtar_gif_take()) {
       const width = core._zemtar_gif_width();
       const height = core._zemtar_gif_height();
       const at = core._zemtar_gif_frame_indices();
-      const index = heap().slice(at, at + width * height);
-      const n = core._zemtar_gif_frame_color_count();
-      const colors = new Uint32Array(heap().buffer, core._zemtar_gif_frame_colors(), n);
-      const palette = Array.from(colors, (c) => [c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff]);
-      // The first frame's table is the file's; a later one is written only when it has its own.
-      const table = gif.frames === 0 || core._zemtar_gif_frame_local() ? palette : null;
-      gif.encoder.writeFrame(index, width, height, {
-        palette: table,
-        delay: core._zemtar_gif_frame_delay() * 10,
-        repeat: 0,
-        colorDepth: Math.max(2, Math.log2(n)),
-      });
-      ++gif.frames;
+      const colors = new Uint32Array(heap().buffer, core._zemtar_gif_frame_colors(), core._zemtar_gif_frame_color_count());
+      const f = {
+        index: heap().slice(at, at + width * height),
+        width,
+        height,
+        palette: Array.from(colors, (c) => [c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff]),
+        local: core._zemtar_gif_frame_local() !== 0,
+        delay: core._zemtar_gif_frame_delay(),
+      };
+      if (g.encoder) write_gif_frame(g, f);
+      else g.waiting.push(f);
     }
   }
-  // Every frame tick from now; scale 1 to 4, aspect 'tv' for the 4:3 columns.
+  // Every frame tick from now; scale 1 to 4, aspect 'tv' for the 4:3 columns. Resolves once the
+  // encoder is there.
   function capture_gif({ scale = 1, aspect = 'square' } = {}) {
+    if (gif) return gif.ready;
     if (!Number.isInteger(scale) || core._zemtar_gif_start(scale, aspect === 'tv' ? 1 : 0))
       throw new PlayerError('There is no such scale.', String(scale));
-    gif = { encoder: GIFEncoder(), frames: 0 };
+    const g = { encoder: null, frames: 0, waiting: [] };
+    g.ready = import('./gifenc.js').then((m) => {
+      g.encoder = m.GIFEncoder();
+      for (const f of g.waiting.splice(0)) write_gif_frame(g, f);
+    });
+    gif = g;
+    return g.ready;
   }
-  // The GIF's bytes (null when nothing was being captured).
+  // Resolves to the GIF's bytes (null when nothing was being captured).
   function stop_capture() {
-    if (!gif) return null;
+    if (!gif) return Promise.resolve(null);
+    const g = gif;
     core._zemtar_gif_stop();
-    take_gif_frames();
-    const { encoder } = gif;
+    take_gif_frames(g);
     gif = null;
-    encoder.finish();
-    return encoder.bytes();
+    return g.ready.then(() => {
+      g.encoder.finish();
+      return g.encoder.bytes();
+    });
   }
 
   // ---- Frames ----
@@ -408,7 +427,7 @@ export async function createPlayer(element, options = {}) {
     playing: () => core._zemtar_playing() !== 0,
     screenshot: () => output(core._zemtar_screenshot()),
     // Capture GIF keeps every frame tick's picture from now on ({ scale: 1..4, aspect: 'tv' });
-    // stopCapture ends it and returns the animated GIF's bytes (null when none was running).
+    // stopCapture ends it and resolves to the animated GIF's bytes (null when none was running).
     captureGif: capture_gif,
     stopCapture: stop_capture,
     capturing: () => gif !== null,

@@ -210,14 +210,16 @@ function sync_capture() {
   $('stop-capture').disabled = !player.capturing();
 }
 $('capture-gif').addEventListener('click', () => {
-  player.captureGif({ aspect: $('aspect').value === 'tv' ? 'tv' : 'square' });
+  player.captureGif({ aspect: $('aspect').value === 'tv' ? 'tv' : 'square' }).catch(report);
   sync_capture();
   canvas.focus();
 });
 $('stop-capture').addEventListener('click', () => {
-  const bytes = player.stopCapture();
+  const name = `${player.program() ? program_name() : 'zemtar'}.gif`;
+  player.stopCapture().then((bytes) => {
+    if (bytes) download(bytes, name, 'image/gif');
+  }, report);
   sync_capture();
-  if (bytes) download(bytes, `${player.program() ? program_name() : 'zemtar'}.gif`, 'image/gif');
   canvas.focus();
 });
 

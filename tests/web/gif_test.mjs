@@ -99,16 +99,16 @@ export async function gif_test(browser, origin, check, work) {
   await press('Space', 2, api_args);
   await frames(10);
   api_args.push('--frames', '10');
-  const b64 = await page.evaluate(() => btoa(String.fromCharCode(...window.zemtar.player.stopCapture())));
+  const b64 = await page.evaluate(async () => btoa(String.fromCharCode(...(await window.zemtar.player.stopCapture()))));
   const api_file = path.join(work, 'api.gif');
   fs.writeFileSync(api_file, Buffer.from(b64, 'base64'));
   // The same session again on the desktop, with the second capture from where the first ended.
   const runner3 = h.headless([...args, '--capture-end', ...api_args]);
   check(runner3.status === 0, `zemtar-headless with both captures: status ${runner3.status} ${runner3.stderr}`);
   await compare('player.captureGif({ scale: 3, aspect: "tv" })', api_file, path.join(work, 'runner3.gif'), 18, '1024x768');
-  const refused = await page.evaluate(() => {
+  const refused = await page.evaluate(async () => {
     try {
-      window.zemtar.player.captureGif({ scale: 5 });
+      await window.zemtar.player.captureGif({ scale: 5 });
       return null;
     } catch (e) {
       return e.text;

@@ -798,7 +798,7 @@ function median(xs) {
 
 // Measures, printed and not asserted (except the size, which is no timing).
 async function measures(browser, origin) {
-  const names = ['index.html', 'zemtar.js', 'i18n.js', 'player.js', 'gifenc.js', 'keyboard.js', 'saves.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
+  const names = ['index.html', 'zemtar.js', 'i18n.js', 'player.js', 'keyboard.js', 'saves.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
     'sw.js', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
   let total = 0;
   const parts = names.map((n) => {
@@ -808,6 +808,8 @@ async function measures(browser, origin) {
   });
   console.log(`measure: transfer (gzip -9): ${parts.join(', ')}; total ${total} bytes`);
   check(total < 150 * 1024, `the page, its module and the firmware transfer in ${(total / 1024).toFixed(1)} KB compressed (under 150 KB)`);
+  // Fetched at the first Capture GIF only.
+  console.log(`measure: the GIF encoder (gifenc.js, fetched at the first Capture GIF): ${h.gzip_size(path.join(h.site, 'gifenc.js'))} bytes (gzip -9)`);
   await startup_measure(browser, origin);
 
   // Wall-clock mode: the real requestAnimationFrame for two seconds on a still screen.
