@@ -65,6 +65,7 @@ std::vector<uint8_t> bytes_of(const std::string& path) {
 }
 
 struct Shape {
+  const char* name;
   const char* options;
   int scale;
   int width, height;
@@ -176,8 +177,9 @@ TEST(Capture, EndsWhereTold) {
 TEST(Capture, ARunStoppedEarlyStillWritesAWholeFile) {
   TempDir dir;
   const std::string gif = dir.file("s.gif");
-  const auto r = zemtar::testing::run_headless_after(
-      "timeout --preserve-status -s TERM 2", kDemo + " --capture '" + gif + "' --frames 1000000000");
+  const auto r =
+      zemtar::testing::run_headless_after("timeout --preserve-status -s TERM 2",
+                                          kDemo + " --capture '" + gif + "' --frames 1000000000");
   ASSERT_EQ(r.status, 128 + 15) << r.out;
   const std::string mark = "holds ";
   const size_t at = r.out.find(mark);
