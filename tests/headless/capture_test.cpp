@@ -117,9 +117,11 @@ TEST_P(CaptureShape, EveryFrameIsTheScreenshotOfItsTick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, CaptureShape,
-    ::testing::Values(Shape{"", 1, 256, 256}, Shape{"--capture-scale 2", 2, 512, 512},
-                      Shape{"--capture-aspect tv", 1, 341, 256},
-                      Shape{"--capture-scale 3 --capture-aspect tv", 3, 1024, 768}));
+    ::testing::Values(Shape{"Square", "", 1, 256, 256},
+                      Shape{"Scale2", "--capture-scale 2", 2, 512, 512},
+                      Shape{"Tv", "--capture-aspect tv", 1, 341, 256},
+                      Shape{"Scale3Tv", "--capture-scale 3 --capture-aspect tv", 3, 1024, 768}),
+    [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 TEST(Capture, APaletteChangeBringsAColourTableOfItsOwn) {
   TempDir dir;
