@@ -68,7 +68,7 @@ std::string state_json(const Emulator& emu) {
 }
 
 void play_through(Emulator& emu) {
-  while (emu.play_tick()) {
+  while (emu.time().play_tick()) {
   }
 }
 
@@ -139,7 +139,7 @@ void command_key_up(Runner& r, const Command& c) {
 }
 
 void command_screenshot(Runner& r, const Command& c) {
-  write_png(c.text(), r.emu.screen()->pixels, ScreenBitmap::kWidth, ScreenBitmap::kHeight);
+  write_png(c.text(), r.emu.picture()->pixels, ScreenBitmap::kWidth, ScreenBitmap::kHeight);
 }
 
 void command_dump_state(Runner& r, const Command& c) {
@@ -174,17 +174,17 @@ void command_symbols(Runner& r, const Command& c) {
 
 void command_history(Runner& r, const Command& c) {
   if (c.number == 0)
-    r.emu.disable_history();
+    r.emu.time().disable_history();
   else
-    r.emu.enable_history({static_cast<double>(c.number), HistoryBudget{}.bytes});
+    r.emu.time().enable_history({static_cast<double>(c.number), HistoryBudget{}.bytes});
 }
 
 void command_rewind(Runner& r, const Command& c) {
-  if (!r.emu.history()) {
+  if (!r.emu.time().history()) {
     r.report("--rewind: no history is kept");
     return;
   }
-  const uint64_t back = r.emu.rewind_frames(static_cast<uint64_t>(c.number));
+  const uint64_t back = r.emu.time().rewind_frames(static_cast<uint64_t>(c.number));
   if (back < static_cast<uint64_t>(c.number))
     std::fprintf(stderr,
                  "zemtar-headless: --rewind: %llu frame(s) back, as far as the history "
@@ -193,22 +193,22 @@ void command_rewind(Runner& r, const Command& c) {
 }
 
 void command_step_back(Runner& r, const Command& c) {
-  if (!r.emu.history())
+  if (!r.emu.time().history())
     r.report("--step-back: no history is kept");
-  else if (!r.emu.step_back(static_cast<uint64_t>(c.number)))
+  else if (!r.emu.time().step_back(static_cast<uint64_t>(c.number)))
     r.report("--step-back: the history does not reach " + std::to_string(c.number) +
              " instructions back");
 }
 
 void command_record(Runner& r, const Command& c) {
   r.finish_recording();
-  r.emu.start_recording();
+  r.emu.time().start_recording();
   r.record_to = c.text();
 }
 
 void command_replay(Runner& r, const Command& c) {
   const std::vector<uint8_t> bytes = read_file_bytes(c.text(), size_t{1} << 30, true);
-  r.emu.play_recording(bytes, c.text());
+  r.emu.time().play_recording(bytes, c.text());
   play_through(r.emu);
 }
 

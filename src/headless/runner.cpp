@@ -26,7 +26,7 @@ void Runner::finish_recording() {
   if (record_to.empty()) return;
   const std::string path = std::move(record_to);
   record_to.clear();
-  emu.save_recording(path);
+  emu.time().save_recording(path);
 }
 
 void Runner::end_trace() {
@@ -69,7 +69,7 @@ int Runner::run(const CommandLine& line) {
                        [&](const Command& c) { return c.option->run == fn; });
   };
   if ((has(command_rewind) || has(command_step_back)) && !has(command_history))
-    emu.enable_history();
+    emu.time().enable_history();
 
   auto run_one = [&](CommandFn fn, const Command& c) {
     try {

@@ -53,11 +53,11 @@ struct TMainForm::GifExport {
         // The recording brings its own state, the ROM area included.
       }
       emu.set_draw_on_demand(true);
-      emu.play_recording(recording, display_name);
-      total = emu.playback_frames();
+      emu.time().play_recording(recording, display_name);
+      total = emu.time().playback_frames();
       GifWriter gif(gif_path, options);
       GifCapture capture(emu, [&](const uint32_t* pixels) { gif.add(pixels); });
-      while (!cancel && emu.play_tick()) done = emu.playback_position();
+      while (!cancel && emu.time().play_tick()) done = emu.time().playback_position();
       // Cancelled, the GIF is dropped and the file there stays as it was.
       if (!cancel) gif.finish();
     } catch (const IoError& e) {

@@ -1,11 +1,9 @@
 // The browser's side of the Emulator: plain C functions that the page's module calls.
 // Bytes cross in the module's memory: the page allocates with malloc, writes and frees.
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,8 +27,6 @@ extern const size_t kBuiltInRomSize;
 
 namespace {
 
-constexpr const char* kBuiltInRomPath = "/firmware/bios.dat";
-constexpr const char* kUserRomPath = "/user/bios.dat";
 // A recording may be larger than an image, but not as large as on the desktop: the module's
 // memory holds it twice while it is checked, and its inputs decoded. 16 MB is hours of play.
 constexpr size_t kMaxPageRecordingSize = size_t{16} << 20;
@@ -38,8 +34,6 @@ constexpr size_t kMaxPageRecordingSize = size_t{16} << 20;
 struct Session {
   HostSession host;
   int start_load_result = 0;
-  // The name a ROM error shows: the user's own file, or the built-in one.
-  std::string rom_name = "bios.dat";
   std::string text_out;
   std::string error;
   int error_code = 0;  // the IoError's, 0 for the page's own messages
@@ -64,13 +58,6 @@ void report(const IoError& e, const std::string& name) {
   session->error_code = e.code();
 }
 
-bool write_whole_file(const char* path, const uint8_t* bytes, size_t size) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
-}
-
 // A reset reads the ROM image again; its errors name the ROM by the name the user knows.
 int guarded_reset(bool power_on) {
   try {
@@ -80,7 +67,7 @@ int guarded_reset(bool power_on) {
       emu().reset();
     return 0;
   } catch (const IoError& e) {
-    report(e, session->rom_name);
+    report(e, "");
     return 1;
   }
 }
@@ -123,14 +110,12 @@ EMSCRIPTEN_KEEPALIVE int zemtar_start() {
     session = new Session;
     // The module's memory holds a recording twice while it is checked, and its inputs decoded.
     session->host.set_max_recording_size(kMaxPageRecordingSize);
-    ::mkdir("/firmware", 0755);
-    ::mkdir("/user", 0755);
-    write_whole_file(kBuiltInRomPath, kBuiltInRom, kBuiltInRomSize);
-    emu().set_rom_path(kBuiltInRomPath);
+    emu().set_rom_image(std::vector<uint8_t>(kBuiltInRom, kBuiltInRom + kBuiltInRomSize),
+                        "bios.dat");
   }
   const int failed = guarded_reset(true);
   // Back 1 s and Back 5 s reach through this: 60 s of machine time, 16 MB at most.
-  if (!emu().history()) emu().enable_history();
+  if (!emu().time().history()) emu().time().enable_history();
   return failed;
 }
 
@@ -187,7 +172,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_take_changed() {
 
 // The picture as RGBA bytes, 256 x 256.
 EMSCRIPTEN_KEEPALIVE const uint32_t* zemtar_picture() {
-  const zemtar::ScreenBitmap* screen = emu().screen();
+  const zemtar::ScreenBitmap* screen = emu().picture();
   // 0x00BBGGRR is R, G, B, 0 in memory: only the alpha byte is missing.
   if (screen)
     for (size_t i = 0; i < std::size(session->rgba); ++i)
@@ -204,19 +189,19 @@ EMSCRIPTEN_KEEPALIVE int zemtar_reset() {
 EMSCRIPTEN_KEEPALIVE int zemtar_rewind(int frames) {
   // The typist's keys belong to the future that goes.
   session->host.stop_typing();
-  return static_cast<int>(emu().rewind_frames(static_cast<uint64_t>(frames)));
+  return static_cast<int>(emu().time().rewind_frames(static_cast<uint64_t>(frames)));
 }
 
 // The first frame tick the history reaches back to (zemtar_frames() is now).
 EMSCRIPTEN_KEEPALIVE double zemtar_history_first() {
-  return static_cast<double>(emu().history_first_frame());
+  return static_cast<double>(emu().time().history_first_frame());
 }
 
 // To the point right after that frame tick, within the kept history; what comes after stays
 // until the machine runs on.
 EMSCRIPTEN_KEEPALIVE void zemtar_seek(double frame) {
   session->host.stop_typing();
-  emu().seek_frame(static_cast<uint64_t>(frame < 0 ? 0 : frame));
+  emu().time().seek_frame(static_cast<uint64_t>(frame < 0 ? 0 : frame));
 }
 
 EMSCRIPTEN_KEEPALIVE int zemtar_paused() {
@@ -230,7 +215,7 @@ EMSCRIPTEN_KEEPALIVE void zemtar_toggle_pause() {
 // A key by its code alone, past the gate (the tests' and the script API's).
 EMSCRIPTEN_KEEPALIVE void zemtar_key_down(int vk, int source) {
   // A key during playback takes over: the recording ends where it stands.
-  if (emu().playing()) emu().stop_playing();
+  if (emu().time().playing()) emu().time().stop_playing();
   emu().key_down(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
 }
 
@@ -343,36 +328,29 @@ EMSCRIPTEN_KEEPALIVE int zemtar_take_start_load() {
 // The user's own ROM image (nullptr: the built-in one again), then a reset that reads it.
 EMSCRIPTEN_KEEPALIVE int zemtar_set_rom(const uint8_t* bytes, int size, const char* name) {
   using namespace zemtar;
-  if (!bytes) {
-    session->rom_name = "bios.dat";
-    emu().set_rom_path(kBuiltInRomPath);
-  } else {
-    if (!write_whole_file(kUserRomPath, bytes, static_cast<size_t>(size))) {
-      session->error = "Cannot keep the ROM image.\n" + std::string(name);
-      session->error_code = 0;
-      return 1;
-    }
-    session->rom_name = name;
-    emu().set_rom_path(kUserRomPath);
-  }
+  if (!bytes)
+    emu().set_rom_image(std::vector<uint8_t>(kBuiltInRom, kBuiltInRom + kBuiltInRomSize),
+                        "bios.dat");
+  else
+    emu().set_rom_image(std::vector<uint8_t>(bytes, bytes + size), name);
   return guarded_reset(false);
 }
 
 // Record and Stop recording: every input from now on, then the .lvr file's bytes in
 // zemtar_output() (its size returned; 0 when nothing was being recorded).
 EMSCRIPTEN_KEEPALIVE void zemtar_start_recording() {
-  if (!emu().recording()) emu().start_recording();
+  if (!emu().time().recording()) emu().time().start_recording();
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_finish_recording() {
   session->out.clear();
-  if (emu().recording()) session->out = emu().finish_recording();
+  if (emu().time().recording()) session->out = emu().time().finish_recording();
   return static_cast<int>(session->out.size());
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_recording() {
-  return emu().recording();
+  return emu().time().recording();
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_playing() {
-  return emu().playing();
+  return emu().time().playing();
 }
 
 // Capture GIF: from now every frame tick's picture becomes GIF frames (whole ones, for the
@@ -435,7 +413,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_snapshot() {
   return static_cast<int>(session->out.size());
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_screenshot() {
-  const zemtar::ScreenBitmap* screen = emu().screen();
+  const zemtar::ScreenBitmap* screen = emu().picture();
   session->out = zemtar::encode_png(screen->pixels, zemtar::ScreenBitmap::kWidth,
                                     zemtar::ScreenBitmap::kHeight);
   return static_cast<int>(session->out.size());

@@ -18,8 +18,8 @@ void GifCapture::stop() {
 }
 
 void GifCapture::frame_ended(Emulator& emu) {
-  // screen() draws a frame that drew on demand, as a screenshot there would.
-  const ScreenBitmap* picture = emu.screen();
+  // picture() draws a frame that drew on demand, as a screenshot there would.
+  const ScreenBitmap* picture = emu.picture();
   if (!picture) return;
   ++pictures_;
   take_(picture->pixels);
