@@ -72,7 +72,7 @@ class WindowDriver : public zemtar::testing::RowDriver {
     f_->N2->trigger();
   }
   std::string shown(const std::string& what, int place) override {
-    if (what == "playing") return f_->emulator().playing() ? "1" : "0";
+    if (what == "playing") return f_->emulator().time().playing() ? "1" : "0";
     if (what == "typing") return f_->StopTyping1->isEnabled() ? "1" : "0";
     // Every load starts the program over.
     if (what == "loads") return std::to_string(f_->emulator().restarts() - restarts_at_);

@@ -28,7 +28,7 @@ class CoreDriver : public testing::RowDriver {
   CoreDriver() {
     host.emulator().set_rom_path(kBin + "/bios.dat");
     host.emulator().start();
-    host.emulator().enable_history();
+    host.emulator().time().enable_history();
   }
   void frames(int n) override {
     for (int i = 0; i < n; ++i) {
@@ -51,12 +51,12 @@ class CoreDriver : public testing::RowDriver {
   void load_at_start(const std::string& file) override {
     host.load_at_start(file, read_file_bytes(kBin + "/" + file, 1 << 20, true));
   }
-  void record() override { host.emulator().start_recording(); }
+  void record() override { host.emulator().time().start_recording(); }
   void play() override {
-    host.emulator().load_image(host.emulator().finish_recording(), "run.lvr");
+    host.emulator().load_image(host.emulator().time().finish_recording(), "run.lvr");
   }
   std::string shown(const std::string& what, int place) override {
-    if (what == "playing") return host.emulator().playing() ? "1" : "0";
+    if (what == "playing") return host.emulator().time().playing() ? "1" : "0";
     // The end of typing is told once, in the frame it ends.
     if (what == "typing")
       return host.typing()         ? "1"
