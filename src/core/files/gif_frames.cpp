@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 namespace zemtar {
 
@@ -11,7 +10,8 @@ namespace {
 constexpr int kSide = 256;
 
 // The picture's colours, sorted. The machine shows 8 colours at most (each channel on or off),
-// four at a time and more only where a palette change left older pixels.
+// four at a time and more only where a palette change left older pixels; a GIF's table holds
+// 256.
 std::vector<uint32_t> colors_of(const uint32_t* pixels) {
   std::vector<uint32_t> colors;
   uint32_t last = pixels[0];
@@ -21,7 +21,6 @@ std::vector<uint32_t> colors_of(const uint32_t* pixels) {
     if (c == last) continue;
     last = c;
     if (std::find(colors.begin(), colors.end(), c) == colors.end()) {
-      if (colors.size() == 256) throw std::length_error("more than 256 colours in a picture");
       colors.push_back(c);
     }
   }
@@ -50,9 +49,9 @@ int gif_width(const GifOptions& options) {
 }
 
 GifFrames::GifFrames(GifOptions options) : options_(options) {
-  if (options.scale < 1 || options.scale > 4) throw std::invalid_argument("GIF scale not 1 to 4");
-  width_ = gif_width(options);
-  height_ = gif_height(options);
+  options_.scale = std::clamp(options.scale, 1, 4);
+  width_ = gif_width(options_);
+  height_ = gif_height(options_);
   // As the window scales: machine column c covers [ceil(c W / 256), ceil((c + 1) W / 256)).
   column_start_.resize(kSide + 1);
   for (int c = 0; c <= kSide; ++c) column_start_[c] = (c * width_ + kSide - 1) / kSide;
@@ -80,8 +79,11 @@ void GifFrames::finish() {
 }
 
 GifFrame GifFrames::take() {
-  GifFrame f = std::move(ready_.front());
-  ready_.pop_front();
+  GifFrame f = std::move(ready_[taken_++]);
+  if (taken_ == ready_.size()) {
+    ready_.clear();
+    taken_ = 0;
+  }
   return f;
 }
 

@@ -4,8 +4,8 @@
 // giflib (gif.h), the page with its own encoder, and both get the same frames.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace zemtar {
@@ -38,20 +38,22 @@ class GifFrames {
   // The longest delay a GIF holds, in whole ticks; a still picture beyond it repeats.
   static constexpr uint16_t kMaxDelay = 65534;
 
+  // A scale outside 1 to 4 is taken as the nearest of them.
   explicit GifFrames(GifOptions options);
 
   int width() const { return width_; }
   int height() const { return height_; }
   const GifOptions& options() const { return options_; }
 
-  // The picture of one frame tick, 256 x 256 pixels of 0x00BBGGRR. The frame before it is
+  // The picture of one frame tick, 256 x 256 pixels of 0x00BBGGRR as the machine draws them
+  // (each channel 0 or FFh: 8 colours at most). The frame before it is
   // finished once this one differs from it.
   void add(const uint32_t* pixels);
   // Finishes the picture held; nothing may be added after.
   void finish();
 
   // Frames finished and not taken yet, in order.
-  bool has_frame() const { return !ready_.empty(); }
+  bool has_frame() const { return taken_ < ready_.size(); }
   GifFrame take();
 
   // Frame ticks added, and frames finished.
@@ -72,7 +74,9 @@ class GifFrames {
   bool any_shown_ = false;
   uint32_t held_ticks_ = 0;
   std::vector<uint32_t> global_;
-  std::deque<GifFrame> ready_;
+  // Finished frames; those before taken_ have been taken.
+  std::vector<GifFrame> ready_;
+  size_t taken_ = 0;
   uint64_t pictures_ = 0;
   uint64_t frames_ = 0;
 };
