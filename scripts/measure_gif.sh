@@ -4,7 +4,9 @@
 # recording. Prints min and median over ROUNDS rounds, and the GIFs' sizes.
 # The recording: the sprite moved by an arrow key every half second, the palette stepped every
 # five seconds, 3000 frame ticks in all.
-# Usage: scripts/measure_gif.sh   (env: BUILD=build/release, ROUNDS=7)
+# BASELINE=DIR (a build's bin folder, /work/baseline/build/release/bin say) times that build's
+# --replay beside this one's.
+# Usage: scripts/measure_gif.sh   (env: BUILD=build/release, ROUNDS=7, BASELINE=)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$PWD/${BUILD:-build/release}/bin
@@ -29,9 +31,13 @@ done
 "$bin/zemtar-headless" "${args[@]}"
 
 seconds() {
-  local start end
+  local start end program=$bin/zemtar-headless
+  if [ "$1" = --baseline ]; then
+    program=$BASELINE/zemtar-headless
+    shift
+  fi
   start=$(date +%s%N)
-  "$bin/zemtar-headless" "$@" >/dev/null
+  "$program" "$@" >/dev/null
   end=$(date +%s%N)
   echo $(((end - start) / 1000))
 }
@@ -46,6 +52,7 @@ report() {
   echo "measure_gif: $what: $(printf '%s\n' "${times[@]}" | stats) over $rounds rounds"
 }
 report "--replay alone" --replay "$work/demo.lvr"
+[ -z "${BASELINE:-}" ] || report "the baseline's --replay alone" --baseline --replay "$work/demo.lvr"
 for scale in 1 3; do
   report "--capture-scale $scale --capture --replay" --capture-scale "$scale" --capture "$work/s$scale.gif" \
     --replay "$work/demo.lvr"
