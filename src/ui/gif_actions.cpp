@@ -122,7 +122,7 @@ void TMainForm::export_recording_as_gif() {
   GifExport* raw = job.get();
   job->worker = std::thread([raw] { raw->run(); });
   gif_export_ = std::move(job);
-  ExportGif1->setEnabled(false);
+  export_gif_item->setEnabled(false);
 }
 
 void TMainForm::poll_gif_export(const QString& out) {
@@ -136,7 +136,7 @@ void TMainForm::poll_gif_export(const QString& out) {
   const bool cancelled = job.cancel;
   const std::optional<IoError> error = job.error;
   gif_export_.reset();
-  ExportGif1->setEnabled(true);
+  export_gif_item->setEnabled(true);
   if (error) throw *error;
   if (cancelled) return;
   note_file(out, false);
@@ -190,8 +190,8 @@ bool TMainForm::capturing_gif() const {
 }
 
 void TMainForm::sync_capture_items() {
-  CaptureGif1->setEnabled(!gif_writer_);
-  StopCapture1->setEnabled(gif_writer_ != nullptr);
+  capture_gif_item->setEnabled(!gif_writer_);
+  stop_capture_item->setEnabled(gif_writer_ != nullptr);
   const QRect before = capture_mark_rect();
   capture_mark_ = gif_writer_ != nullptr;
   update(before | capture_mark_rect());

@@ -58,11 +58,11 @@ class GifTest : public QObject {
     start_demo(*f);
     const QString path = f.dir.filePath(QStringLiteral("live.gif"));
     seams.save_answer = path;
-    QVERIFY(f->CaptureGif1->isEnabled());
-    QVERIFY(!f->StopCapture1->isEnabled());
-    f->CaptureGif1->trigger();
+    QVERIFY(f->capture_gif_item->isEnabled());
+    QVERIFY(!f->stop_capture_item->isEnabled());
+    f->capture_gif_item->trigger();
     QVERIFY(f->capturing_gif());
-    QVERIFY(f->StopCapture1->isEnabled());
+    QVERIFY(f->stop_capture_item->isEnabled());
     // The mark lies over the picture, and the machine's bitmap does not hold it.
     const QRect mark = f->capture_mark_rect();
     QVERIFY(!mark.isEmpty());
@@ -70,10 +70,10 @@ class GifTest : public QObject {
     play(*f, 50);
     const std::vector<uint32_t> last(f->emulator().screen()->pixels,
                                      f->emulator().screen()->pixels + 65536);
-    f->StopCapture1->trigger();
+    f->stop_capture_item->trigger();
     QVERIFY(!f->capturing_gif());
     QVERIFY(f->capture_mark_rect().isEmpty());
-    QVERIFY(f->CaptureGif1->isEnabled());
+    QVERIFY(f->capture_gif_item->isEnabled());
 
     const auto read = read_gif(path.toStdString());
     QCOMPARE(QString::fromStdString(read.error), QString());
@@ -92,16 +92,16 @@ class GifTest : public QObject {
     start_demo(*f);
     const QString lvr = f.dir.filePath(QStringLiteral("run.lvr"));
     seams.save_answer = lvr;
-    f->Record1->trigger();
+    f->record_item->trigger();
     play(*f, 120);
-    f->StopRecording1->trigger();
+    f->stop_recording_item->trigger();
 
     const QString gif = f.dir.filePath(QStringLiteral("export.gif"));
     seams.dialog_answer = lvr;
     seams.save_answer = gif;
     f->TimerMain->start();
     const uint64_t before = f->emulator().frames_run();
-    f->ExportGif1->trigger();
+    f->export_gif_item->trigger();
     QVERIFY(f->gif_export_running());
     QVERIFY(f->findChild<QProgressDialog*>(QStringLiteral("GifExportProgress")));
     QTRY_VERIFY_WITH_TIMEOUT(!f->gif_export_running(), 20000);
@@ -125,13 +125,13 @@ class GifTest : public QObject {
     start_demo(*f);
     const QString lvr = f.dir.filePath(QStringLiteral("long.lvr"));
     seams.save_answer = lvr;
-    f->Record1->trigger();
+    f->record_item->trigger();
     play(*f, 20000);
-    f->StopRecording1->trigger();
+    f->stop_recording_item->trigger();
     const QString gif = f.dir.filePath(QStringLiteral("cancelled.gif"));
     seams.dialog_answer = lvr;
     seams.save_answer = gif;
-    f->ExportGif1->trigger();
+    f->export_gif_item->trigger();
     auto* progress = f->findChild<QProgressDialog*>(QStringLiteral("GifExportProgress"));
     QVERIFY(progress);
     auto* cancel = progress->findChild<QPushButton*>();
@@ -140,11 +140,11 @@ class GifTest : public QObject {
     cancel->click();
     QTRY_VERIFY_WITH_TIMEOUT(!f->gif_export_running(), 20000);
     QVERIFY(!QFile::exists(gif));
-    QVERIFY(f->ExportGif1->isEnabled());
+    QVERIFY(f->export_gif_item->isEnabled());
     // Something that is no recording is refused before a name is asked for.
     seams.dialog_answer = kBin + QStringLiteral("/demo.lvt");
     const int asked = seams.save_dialogs_shown;
-    f->ExportGif1->trigger();
+    f->export_gif_item->trigger();
     QCOMPARE(seams.save_dialogs_shown, asked);
     QCOMPARE(seams.boxes.size(), size_t(1));
     QVERIFY(seams.boxes[0].text.startsWith(QStringLiteral("Not a recording")));
