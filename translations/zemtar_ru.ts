@@ -704,10 +704,6 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Экспорт %1…</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Отмена</translation>
-    </message>
-    <message>
         <source>Capture GIF</source>
         <translation>Запись GIF</translation>
     </message>

@@ -704,10 +704,6 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Експорт %1…</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Скасувати</translation>
-    </message>
-    <message>
         <source>Capture GIF</source>
         <translation>Запис GIF</translation>
     </message>

@@ -103,9 +103,10 @@ void TMainForm::export_recording_as_gif() {
   job->gif_path = encode_file_name(out);
   job->display_name = encode_file_name(in);
   job->options = window_gif_options(drawing_area(), aspect_);
-  job->dialog =
-      new QProgressDialog(tr("Exporting %1…").arg(display_file_name(QFileInfo(out).fileName())),
-                          tr("Cancel"), 0, 1000, this);
+  // Its own Cancel button, in Qt's translation.
+  job->dialog = new QProgressDialog(this);
+  job->dialog->setLabelText(tr("Exporting %1…").arg(display_file_name(QFileInfo(out).fileName())));
+  job->dialog->setRange(0, 1000);
   job->dialog->setObjectName(QStringLiteral("GifExportProgress"));
   job->dialog->setWindowTitle(tr("Export recording as GIF"));
   job->dialog->setWindowModality(Qt::NonModal);

@@ -194,49 +194,23 @@ export async function createPlayer(element, options = {}) {
     type(e.clipboardData.getData('text/plain'), { now: true });
   });
 
-  // ---- Capture GIF: the core's frames (the desktop's, whole), written by gifenc ----
-  // The encoder is fetched at the first capture, so that a page that never captures does not
-  // download it; until it is there the frames wait in a list.
-  let gif = null;  // { encoder, frames, waiting, ready }
-  function write_gif_frame(g, f) {
-    // The first frame's table is the file's; a later one is written only when it has its own.
-    g.encoder.writeFrame(f.index, f.width, f.height, {
-      palette: g.frames === 0 || f.local ? f.palette : null,
-      delay: f.delay * 10,
-      repeat: 0,
-      colorDepth: Math.max(2, Math.log2(f.palette.length)),
-    });
-    ++g.frames;
-  }
-  function take_gif_frames(g = gif) {
-    if (!g) return;
-    while (core._zemtar_gif_take()) {
-      const width = core._zemtar_gif_width();
-      const height = core._zemtar_gif_height();
-      const at = core._zemtar_gif_frame_indices();
-      const colors = new Uint32Array(heap().buffer, core._zemtar_gif_frame_colors(), core._zemtar_gif_frame_color_count());
-      const f = {
-        index: heap().slice(at, at + width * height),
-        width,
-        height,
-        palette: Array.from(colors, (c) => [c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff]),
-        local: core._zemtar_gif_frame_local() !== 0,
-        delay: core._zemtar_gif_frame_delay(),
-      };
-      if (g.encoder) write_gif_frame(g, f);
-      else g.waiting.push(f);
-    }
-  }
+  // ---- Capture GIF: the core's frames, written by gif.js (fetched at the first capture;
+  // until it is there the frames wait in the core) ----
+  let gif = null;  // { writer, ready }
+  let stopping = null;
+  const take_gif_frames = () => gif && gif.writer && gif.writer.take();
   // Every frame tick from now; scale 1 to 4, aspect 'tv' for the 4:3 columns. Resolves once the
   // encoder is there.
   function capture_gif({ scale = 1, aspect = 'square' } = {}) {
     if (gif) return gif.ready;
+    // A stop still writing its frames keeps the core's until it has them.
+    if (stopping) return stopping.then(() => capture_gif({ scale, aspect }));
     if (!Number.isInteger(scale) || core._zemtar_gif_start(scale, aspect === 'tv' ? 1 : 0))
       throw new PlayerError('There is no such scale.', String(scale));
-    const g = { encoder: null, frames: 0, waiting: [] };
-    g.ready = import('./gifenc.js').then((m) => {
-      g.encoder = m.GIFEncoder();
-      for (const f of g.waiting.splice(0)) write_gif_frame(g, f);
+    const g = { writer: null };
+    g.ready = import('./gif.js').then((m) => {
+      g.writer = m.gif_writer(core);
+      g.writer.take();
     });
     gif = g;
     return g.ready;
@@ -245,13 +219,13 @@ export async function createPlayer(element, options = {}) {
   function stop_capture() {
     if (!gif) return Promise.resolve(null);
     const g = gif;
-    core._zemtar_gif_stop();
-    take_gif_frames(g);
     gif = null;
-    return g.ready.then(() => {
-      g.encoder.finish();
-      return g.encoder.bytes();
+    core._zemtar_gif_stop();
+    const done = g.ready.then(() => g.writer.finish());
+    stopping = done.finally(() => {
+      stopping = null;
     });
+    return done;
   }
 
   // ---- Frames ----

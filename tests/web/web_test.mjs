@@ -814,7 +814,8 @@ async function measures(browser, origin) {
   console.log(`measure: transfer (gzip -9): ${parts.join(', ')}; total ${total} bytes`);
   check(total < 150 * 1024, `the page, its module and the firmware transfer in ${(total / 1024).toFixed(1)} KB compressed (under 150 KB)`);
   // Fetched at the first Capture GIF only.
-  console.log(`measure: the GIF encoder (gifenc.js, fetched at the first Capture GIF): ${h.gzip_size(path.join(h.site, 'gifenc.js'))} bytes (gzip -9)`);
+  const gif = ['gif.js', 'gifenc.js'].map((n) => h.gzip_size(path.join(h.site, n)));
+  console.log(`measure: Capture GIF's writer, fetched at the first capture: gif.js ${gif[0]}, gifenc.js ${gif[1]} bytes (gzip -9)`);
   await startup_measure(browser, origin);
 
   // Wall-clock mode: the real requestAnimationFrame for two seconds on a still screen.

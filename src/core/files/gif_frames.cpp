@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+// The page downloads every byte of its module, and the frames are far from its hot path.
+#if defined(__EMSCRIPTEN__)
+#define ZEMTAR_SMALL __attribute__((minsize))
+#else
+#define ZEMTAR_SMALL
+#endif
+
 namespace zemtar {
 
 namespace {
@@ -12,7 +19,7 @@ constexpr int kSide = 256;
 // The picture's colours, sorted. The machine shows 8 colours at most (each channel on or off),
 // four at a time and more only where a palette change left older pixels; a GIF's table holds
 // 256.
-std::vector<uint32_t> colors_of(const uint32_t* pixels) {
+ZEMTAR_SMALL std::vector<uint32_t> colors_of(const uint32_t* pixels) {
   std::vector<uint32_t> colors;
   uint32_t last = pixels[0];
   colors.push_back(last);
@@ -24,12 +31,14 @@ std::vector<uint32_t> colors_of(const uint32_t* pixels) {
       colors.push_back(c);
     }
   }
-  std::sort(colors.begin(), colors.end());
+  // A handful: sorted in place.
+  for (size_t i = 1; i < colors.size(); ++i)
+    for (size_t j = i; j > 0 && colors[j - 1] > colors[j]; --j) std::swap(colors[j - 1], colors[j]);
   return colors;
 }
 
 // A GIF's table has a power of two entries, two at least.
-std::vector<uint32_t> padded(std::vector<uint32_t> colors) {
+ZEMTAR_SMALL std::vector<uint32_t> padded(std::vector<uint32_t> colors) {
   size_t n = 2;
   while (n < colors.size()) n *= 2;
   colors.resize(n, colors.back());
@@ -48,7 +57,7 @@ int gif_width(const GifOptions& options) {
   return options.tv_aspect ? (h * 4 + 1) / 3 : h;
 }
 
-GifFrames::GifFrames(GifOptions options) : options_(options) {
+ZEMTAR_SMALL GifFrames::GifFrames(GifOptions options) : options_(options) {
   options_.scale = std::clamp(options.scale, 1, 4);
   width_ = gif_width(options_);
   height_ = gif_height(options_);
@@ -59,7 +68,7 @@ GifFrames::GifFrames(GifOptions options) : options_(options) {
   shown_.resize(kSide * kSide);
 }
 
-void GifFrames::add(const uint32_t* pixels) {
+ZEMTAR_SMALL void GifFrames::add(const uint32_t* pixels) {
   ++pictures_;
   const size_t bytes = sizeof(uint32_t) * kSide * kSide;
   if (holding_ && held_ticks_ < kMaxDelay / kTickDelay &&
@@ -73,12 +82,12 @@ void GifFrames::add(const uint32_t* pixels) {
   held_ticks_ = 1;
 }
 
-void GifFrames::finish() {
+ZEMTAR_SMALL void GifFrames::finish() {
   if (holding_) finish_held();
   holding_ = false;
 }
 
-GifFrame GifFrames::take() {
+ZEMTAR_SMALL GifFrame GifFrames::take() {
   GifFrame f = std::move(ready_[taken_++]);
   if (taken_ == ready_.size()) {
     ready_.clear();
@@ -87,7 +96,7 @@ GifFrame GifFrames::take() {
   return f;
 }
 
-void GifFrames::finish_held() {
+ZEMTAR_SMALL void GifFrames::finish_held() {
   GifFrame f;
   const std::vector<uint32_t> colors = colors_of(held_.data());
   if (frames_ == 0) {
