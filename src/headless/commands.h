@@ -37,5 +37,12 @@ void command_capture(Runner& r, const Command& c);
 void command_capture_end(Runner& r, const Command& c);
 void command_capture_scale(Runner& r, const Command& c);
 void command_capture_aspect(Runner& r, const Command& c);
+// Expectations (expectations.cpp).
+void command_expect_screen(Runner& r, const Command& c);
+void command_expect_mem(Runner& r, const Command& c);
+void command_expect_reg(Runner& r, const Command& c);
+void command_until(Runner& r, const Command& c);
+void command_until_screen(Runner& r, const Command& c);
+void command_name(Runner& r, const Command& c);
 
 }  // namespace zemtar::headless

@@ -1,10 +1,9 @@
 // File › Export recording as GIF… (a recording played by a machine of its own on a worker
 // thread, with a progress dialog, while the window's machine runs on), File › Capture GIF and
-// Stop capture (every frame tick of the window's machine), and the capture mark over the
-// picture, painted by the window and never into the machine's bitmap.
+// Stop capture (every frame tick of the window's machine), which the mark over the picture
+// names while it runs (notices.cpp).
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPainter>
 #include <QProgressDialog>
 #include <QTimer>
 #include <algorithm>
@@ -193,37 +192,11 @@ bool TMainForm::capturing_gif() const {
 void TMainForm::sync_capture_items() {
   capture_gif_item->setEnabled(!gif_writer_);
   stop_capture_item->setEnabled(gif_writer_ != nullptr);
-  const QRect before = capture_mark_rect();
-  capture_mark_ = gif_writer_ != nullptr;
-  update(before | capture_mark_rect());
+  sync_recording_mark();
 }
 
 QRect TMainForm::capture_mark_rect() const {
-  if (!capture_mark_) return {};
-  const QRect pic = to_logical(picture_device_).intersected(drawing_area());
-  const QFontMetrics fm(notice_font());
-  const int h = fm.height() + 6;
-  const QSize box(std::min(fm.horizontalAdvance(tr("GIF")) + h + 12, std::max(0, pic.width() - 4)),
-                  h);
-  // The top left corner: the speed is at the top right, the messages low in the middle.
-  return QRect(pic.topLeft() + QPoint(8, 8), box);
-}
-
-void TMainForm::paint_capture_mark(QPainter& painter, const QRect& dirty) {
-  const QRect r = capture_mark_rect();
-  if (!r.intersects(dirty)) return;
-  painter.resetTransform();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setFont(notice_font());
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0, 0, 0, 170));
-  painter.drawRoundedRect(r, 4, 4);
-  // A red dot, as a camera shows that it records.
-  const int d = r.height() / 2;
-  painter.setBrush(QColor(230, 30, 30));
-  painter.drawEllipse(QRect(r.left() + 6, r.top() + (r.height() - d) / 2, d, d));
-  painter.setPen(Qt::white);
-  painter.drawText(r.adjusted(d + 10, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, tr("GIF"));
+  return capturing_gif() ? mark_rect() : QRect();
 }
 
 }  // namespace zemtar

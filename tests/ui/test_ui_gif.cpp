@@ -67,12 +67,21 @@ class GifTest : public QObject {
     const QRect mark = f->capture_mark_rect();
     QVERIFY(!mark.isEmpty());
     QVERIFY(f->drawing_area().contains(mark));
+    QVERIFY(f->recording_mark().endsWith(QStringLiteral("GIF")));
+    // Recording meanwhile, the one mark names both.
+    seams.save_answer = f.dir.filePath(QStringLiteral("during.lvr"));
+    f->record_item->trigger();
+    QVERIFY(f->recording_mark().contains(QStringLiteral("REC")));
+    QVERIFY(f->recording_mark().endsWith(QStringLiteral("GIF")));
+    f->stop_recording_item->trigger();
+    QCOMPARE(f->recording_mark(), QString::fromUtf8("\u25CF GIF"));
     play(*f, 50);
     const std::vector<uint32_t> last(f->emulator().screen()->pixels,
                                      f->emulator().screen()->pixels + 65536);
     f->stop_capture_item->trigger();
     QVERIFY(!f->capturing_gif());
     QVERIFY(f->capture_mark_rect().isEmpty());
+    QVERIFY(f->recording_mark().isEmpty());
     QVERIFY(f->capture_gif_item->isEnabled());
 
     const auto read = read_gif(path.toStdString());

@@ -74,21 +74,24 @@ class WindowTest : public QObject {
                              {"RecentFiles1", "Recent files"},
                              {"", ""},
                              {"SaveSnapshot1", "Save snapshot…"},
-                             {"QuickSave1", "Quick save"},
-                             {"QuickLoad1", "Quick load"},
+                             {"QuickSave1", "Quick save\tSuper+F2"},
+                             {"QuickLoad1", "Quick load\tSuper+F3"},
+                             {"SaveSlot1", "Save to slot"},
+                             {"LoadSlot1", "Load from slot"},
                              {"", ""},
-                             {"SaveScreenshot1", "Save screenshot…"},
+                             {"SaveScreenshot1", "Save screenshot…\tSuper+F12"},
                              {"SaveScreenshotZoom1", "Save screenshot at zoom…"},
                              {"", ""},
                              {"Record1", "Record…"},
                              {"StopRecording1", "Stop recording"},
+                             {"PlayViewOnly1", "Play recording view-only…"},
                              {"", ""},
                              {"ExportGif1", "Export recording as GIF…"},
                              {"CaptureGif1", "Capture GIF"},
                              {"StopCapture1", "Stop capture"},
                              {"", ""},
-                             {"ResetCPU1", "Reset CPU"},
-                             {"N11", "Pause"},
+                             {"ResetCPU1", "Reset CPU\tSuper+R"},
+                             {"N11", "Pause\tPause"},
                              {"N3", ""},
                              {"N4", "Exit"}};
     const QList<QAction*> items = form.N1->actions();
@@ -103,7 +106,7 @@ class WindowTest : public QObject {
         QCOMPARE(items[i]->text(), text);
       }
     }
-    QCOMPARE(items[19], form.N3);
+    QCOMPARE(items[22], form.N3);
     QVERIFY(form.N11->isCheckable());
     QList<QAction*> all = menus;
     for (QMenu* m : form.MainMenu1->findChildren<QMenu*>()) all += m->actions();
