@@ -702,6 +702,34 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Шкала времени…</translation>
     </message>
     <message>
+        <source>Export recording as GIF</source>
+        <translation>Экспорт записи в GIF</translation>
+    </message>
+    <message>
+        <source>GIF images (*.gif)</source>
+        <translation>Изображения GIF (*.gif)</translation>
+    </message>
+    <message>
+        <source>Exporting %1…</source>
+        <translation>Экспорт %1…</translation>
+    </message>
+    <message>
+        <source>Capture GIF</source>
+        <translation>Запись GIF</translation>
+    </message>
+    <message>
+        <source>GIF</source>
+        <translation>GIF</translation>
+    </message>
+    <message>
+        <source>Export recording as GIF…</source>
+        <translation>Экспортировать запись в GIF…</translation>
+    </message>
+    <message>
+        <source>Stop capture</source>
+        <translation>Остановить запись GIF</translation>
+    </message>
+    <message>
         <source>Save recording as</source>
         <translation>Сохранить запись как</translation>
     </message>

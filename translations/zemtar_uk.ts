@@ -702,6 +702,34 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Шкала часу…</translation>
     </message>
     <message>
+        <source>Export recording as GIF</source>
+        <translation>Експорт запису в GIF</translation>
+    </message>
+    <message>
+        <source>GIF images (*.gif)</source>
+        <translation>Зображення GIF (*.gif)</translation>
+    </message>
+    <message>
+        <source>Exporting %1…</source>
+        <translation>Експорт %1…</translation>
+    </message>
+    <message>
+        <source>Capture GIF</source>
+        <translation>Запис GIF</translation>
+    </message>
+    <message>
+        <source>GIF</source>
+        <translation>GIF</translation>
+    </message>
+    <message>
+        <source>Export recording as GIF…</source>
+        <translation>Експортувати запис у GIF…</translation>
+    </message>
+    <message>
+        <source>Stop capture</source>
+        <translation>Зупинити запис GIF</translation>
+    </message>
+    <message>
         <source>Save recording as</source>
         <translation>Зберегти запис як</translation>
     </message>

@@ -379,6 +379,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     return;
   }
   TimerMain->stop();
+  // A capture under way is kept too: its file is written with what it holds.
+  if (capturing_gif()) guarded([this] { stop_gif_capture(); });
   remember_position();
   QMainWindow::closeEvent(e);
 }

@@ -9,9 +9,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "core/base/io_error.h"
 #include "core/emulator/emulator.h"
+#include "core/files/gif.h"
+#include "core/host/gif_capture.h"
 #include "core/host/host_session.h"
 #include "core/host/shortcuts.h"
 #include "language.h"
@@ -254,6 +258,21 @@ class TMainForm : public QMainWindow, public Frontend {
   QMenu* save_slot_menu = nullptr;
   QMenu* load_slot_menu = nullptr;
 
+  // ---- File › Export recording as GIF…, Capture GIF, Stop capture (gif_actions.cpp) ----
+  // A recording in, a GIF out, made on a worker thread while the machine runs on.
+  void export_recording_as_gif();
+  bool gif_export_running() const;
+  // Every frame tick of the machine from now until Stop capture (or the window's close).
+  void start_gif_capture();
+  void stop_gif_capture();
+  bool capturing_gif() const;
+  // The mark over the picture while a capture runs (the recording's mark, "GIF" added); empty
+  // when there is none.
+  QRect capture_mark_rect() const;
+  QAction* export_gif_item = nullptr;
+  QAction* capture_gif_item = nullptr;
+  QAction* stop_capture_item = nullptr;
+
   // Components, in the order of the design.
   QTimer* TimerMain = nullptr;
   QMenuBar* MainMenu1 = nullptr;
@@ -405,6 +424,18 @@ class TMainForm : public QMainWindow, public Frontend {
   void sync_recording_items();
   QDialog* timeline_ = nullptr;
   QString recording_path_;
+
+  struct GifExport;
+  struct GifExportEnd {
+    void operator()(GifExport* job) const;
+  };
+  void poll_gif_export(const QString& out);
+  void sync_capture_items();
+  std::unique_ptr<GifExport, GifExportEnd> gif_export_;
+  std::unique_ptr<GifWriter> gif_writer_;
+  std::unique_ptr<GifCapture> gif_capture_;
+  std::optional<IoError> gif_failed_;
+  QString gif_path_;
   // Playback: what plays, how it ended, and whether keys are ignored meanwhile.
   void playback_started(const QString& path);
   void sync_recording_mark();

@@ -212,6 +212,26 @@ $('stop-recording').addEventListener('click', () => {
   canvas.focus();
 });
 
+// Capture GIF / Stop capture: every frame tick between, as the screen shows it, downloaded as
+// NAME.gif.
+function sync_capture() {
+  $('capture-gif').disabled = player.capturing();
+  $('stop-capture').disabled = !player.capturing();
+}
+$('capture-gif').addEventListener('click', () => {
+  player.captureGif({ aspect: $('aspect').value === 'tv' ? 'tv' : 'square' }).catch(report);
+  sync_capture();
+  canvas.focus();
+});
+$('stop-capture').addEventListener('click', () => {
+  const name = `${player.program() ? program_name() : 'zemtar'}.gif`;
+  player.stopCapture().then((bytes) => {
+    if (bytes) download(bytes, name, 'image/gif');
+  }, report);
+  sync_capture();
+  canvas.focus();
+});
+
 function download(bytes, name, type) {
   const url = URL.createObjectURL(new Blob([bytes], { type }));
   const a = document.createElement('a');

@@ -6,6 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import * as h from './harness.mjs';
+import { gif_test } from './gif_test.mjs';
 import { player_tests, startup_measure } from './player_tests.mjs';
 import { host_session_test } from './host_session_rows.mjs';
 import { comforts_test } from './comforts_tests.mjs';
@@ -813,6 +814,9 @@ async function measures(browser, origin) {
   });
   console.log(`measure: transfer (gzip -9): ${parts.join(', ')}; total ${total} bytes`);
   check(total < 150 * 1024, `the page, its module and the firmware transfer in ${(total / 1024).toFixed(1)} KB compressed (under 150 KB)`);
+  // Fetched at the first Capture GIF only.
+  const gif = ['gif.js', 'gifenc.js'].map((n) => h.gzip_size(path.join(h.site, n)));
+  console.log(`measure: Capture GIF's writer, fetched at the first capture: gif.js ${gif[0]}, gifenc.js ${gif[1]} bytes (gzip -9)`);
   await startup_measure(browser, origin);
 
   // Wall-clock mode: the real requestAnimationFrame for two seconds on a still screen.
@@ -875,6 +879,7 @@ try {
     await sessions_test(browser, server.origin);
     await downloads_test(browser, server.origin);
     await recording_test(browser, server.origin);
+    await gif_test(browser, server.origin, check, work);
     await shortcuts_test(browser, server.origin);
     await clock_test(browser, server.origin);
     await speed_test(browser, server.origin);
