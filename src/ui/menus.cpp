@@ -169,6 +169,8 @@ void TMainForm::create_menus() {
       add_item(Rewind1, "RewindFive1", QT_TR_NOOP("Back 5 seconds"), [this] { rewind_seconds(5); });
   Timeline1 = add_item(Rewind1, "Timeline1", QT_TR_NOOP("Timeline…"), [this] { open_timeline(); });
   Debugger1 = add_item(Machine1, "Debugger1", QT_TR_NOOP("Debugger…"), [this] { open_debugger(); });
+  ProgramEditor1 = add_item(Machine1, "ProgramEditor1", QT_TR_NOOP("Program editor…"),
+                            [this] { open_program_editor(); });
 
   retranslate();
   rebuild_recent_menu();

@@ -1,0 +1,61 @@
+// Machine › Program editor…: the item, the window it opens, and how what it assembled is
+// loaded: as a file the user opened, its labels added to the debugger's names.
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+
+#include "debugger_window.h"
+#include "file_names.h"
+#include "main_form.h"
+#include "program_editor.h"
+
+namespace zemtar {
+
+void TMainForm::open_program_editor() {
+  if (!program_editor_) {
+    // A window of its own, as the debugger's: its keys (F5 runs) are its own.
+    program_editor_ = new ProgramEditor(emulator_, nullptr);
+    program_editor_->setAttribute(Qt::WA_QuitOnClose, false);
+    program_editor_->guard = [this](const std::function<void()>& handler) { guarded(handler); };
+    program_editor_->open_dialog_runner = [](QFileDialog& d) { return open_dialog_runner(d); };
+    program_editor_->save_dialog_runner = [](QFileDialog& d) { return save_dialog_runner(d); };
+    program_editor_->load_program = [this](const AsmResult& result, const std::string& name) {
+      load_program(result, name);
+    };
+    connect(program_editor_, &ProgramEditor::ran, this, [this] {
+      if (debugger_) debugger_->refresh();
+    });
+    // Where the debugger would go: beside the main window, not over it.
+    program_editor_->move(debugger_place(frameGeometry(), program_editor_->frameGeometry().size(),
+                                         screen() ? screen()->availableGeometry() : QRect()));
+  }
+  wake_frame_clock();
+  program_editor_->show();
+  program_editor_->raise();
+  program_editor_->activateWindow();
+}
+
+void TMainForm::load_program(const AsmResult& result, const std::string& name) {
+  const QString path = decode_file_name(QByteArray::fromStdString(name));
+  const bool was_stopped = emulator_.frame_interrupted();
+  const std::vector<uint8_t> tape = result.tape();
+  emulator_.load_image(tape, QFileInfo(path).fileName().toStdString());
+  // Its labels beside the names held (the ROM's), for the debugger's listing.
+  SymbolTable names = emulator_.symbols();
+  for (const AsmSymbol& s : result.symbols) names.add(s.name, s.value);
+  emulator_.set_symbols(std::move(names));
+  start_load_.cancel();
+  if (QFileInfo(path).isAbsolute()) last_loaded_ = path;
+  setWindowTitle(QDir::toNativeSeparators(display_file_name(QFileInfo(path).fileName())));
+  // Run means run: out of a pause, and on from where the debugger held the last program.
+  if (emulator_.paused()) emulator_.set_paused(false);
+  sync_pause_mark();
+  wake_frame_clock();
+  if (debugger_) {
+    if (was_stopped && debugger_->stopped()) debugger_->continue_run();
+    debugger_->refresh();
+  }
+}
+
+}  // namespace zemtar
