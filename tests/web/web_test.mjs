@@ -797,7 +797,7 @@ function median(xs) {
 
 // Measures, printed and not asserted (except the size, which is no timing).
 async function measures(browser, origin) {
-  const names = ['index.html', 'zemtar.js', 'i18n.js', 'player.js', 'keyboard.js', 'saves.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
+  const names = ['index.html', 'zemtar.js', 'i18n.js', 'player.js', 'keyboard.js', 'saves.js', 'program.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
     'sw.js', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
   let total = 0;
   const parts = names.map((n) => {
