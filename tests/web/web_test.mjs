@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import * as h from './harness.mjs';
 import { player_tests, startup_measure } from './player_tests.mjs';
+import { program_tests } from './program_tests.mjs';
 
 const failures = [];
 let passed = 0;
@@ -858,10 +859,11 @@ function root_shared() {
 const server = await h.serve();
 const { browser, close } = await h.launch();
 // ZEMTAR_WEB_ONLY=measures runs the measures alone, =player the player's tests alone;
-// ZEMTAR_WEB_MEASURE=0 leaves the measures out.
+// =program the Program panel's alone; ZEMTAR_WEB_MEASURE=0 leaves the measures out.
 const only = process.env.ZEMTAR_WEB_ONLY;
 try {
   if (only === 'player') await player_tests(browser, server, check, work, files);
+  else if (only === 'program') await program_tests(browser, server, check, work);
   else if (only !== 'measures') {
     await sessions_test(browser, server.origin);
     await downloads_test(browser, server.origin);
@@ -876,6 +878,7 @@ try {
     await rom_test(browser, server.origin);
     await exerciser_test(browser, server.origin);
     await player_tests(browser, server, check, work, files);
+    await program_tests(browser, server, check, work);
   }
   if (process.env.ZEMTAR_WEB_MEASURE !== '0') await measures(browser, server.origin);
 } finally {
