@@ -58,9 +58,10 @@ const QSet<QString>& mnemonics() {
       if (is_alternate(static_cast<uint8_t>(op))) continue;
       const Disassembly d = disassemble(static_cast<uint8_t>(op), 0, 0);
       const std::string_view text = d.text();
-      s.insert(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.find(' ') == std::string_view::npos
-                                                                  ? text.size()
-                                                                  : text.find(' '))));
+      s.insert(QString::fromLatin1(
+          text.data(),
+          static_cast<qsizetype>(text.find(' ') == std::string_view::npos ? text.size()
+                                                                          : text.find(' '))));
     }
     for (const char* d : {"DB", "DW", "DS", "EQU", "ORG", "END", ".ORG", ".INCLUDE", ".BINFROM",
                           ".BINTO", ".REPT", ".ENDM"})
@@ -132,8 +133,8 @@ void AsmHighlighter::highlightBlock(const QString& text) {
   };
 
   static const QRegularExpression word(QStringLiteral(R"([.A-Za-z_?@][\w?@.]*)"));
-  static const QRegularExpression number(
-      QStringLiteral(R"((?<![\w$])(0[xX][0-9A-Fa-f]+|\$[0-9A-Fa-f]+|[0-9][0-9A-Fa-f]*[hH]|[01]+[bB]|[0-9]+)(?![\w]))"));
+  static const QRegularExpression number(QStringLiteral(
+      R"((?<![\w$])(0[xX][0-9A-Fa-f]+|\$[0-9A-Fa-f]+|[0-9][0-9A-Fa-f]*[hH]|[01]+[bB]|[0-9]+)(?![\w]))"));
   bool first_word = true;
   for (auto it = word.globalMatch(text.left(code_end)); it.hasNext();) {
     const auto m = it.next();
@@ -202,8 +203,7 @@ QRect SourceEdit::margin_rect(int line) const {
   if (!block.isValid() || !block.isVisible()) return {};
   const QRectF r = blockBoundingGeometry(block).translated(contentOffset());
   if (r.bottom() < 0 || r.top() > viewport()->height()) return {};
-  return QRect(margin_->x(), margin_->y() + static_cast<int>(r.top()), margin_width(),
-               static_cast<int>(r.height()));
+  return QRect(0, static_cast<int>(r.top()), margin_width(), static_cast<int>(r.height()));
 }
 
 void SourceEdit::paint_margin(QPaintEvent* e) {
@@ -315,8 +315,8 @@ void ProgramEditor::retranslate() {
   save_->setText(tr("Save"));
   save_as_->setText(tr("Save as…"));
   run_->setText(tr("Run"));
-  run_->setToolTip(tr("Assemble, load and run (%1)")
-                       .arg(run_->shortcut().toString(QKeySequence::NativeText)));
+  run_->setToolTip(
+      tr("Assemble, load and run (%1)").arg(run_->shortcut().toString(QKeySequence::NativeText)));
   errors_title_->setText(tr("Errors"));
   edit_->setPlaceholderText(tr("; A program for the machine: ORG, then its instructions"));
   sync_title();
@@ -328,7 +328,8 @@ void ProgramEditor::changeEvent(QEvent* e) {
 }
 
 void ProgramEditor::sync_title() {
-  const QString name = file_.isEmpty() ? tr("Untitled") : QFileInfo(display_file_name(file_)).fileName();
+  const QString name =
+      file_.isEmpty() ? tr("Untitled") : QFileInfo(display_file_name(file_)).fileName();
   setWindowTitle(tr("%1%2 - Zemtar Program editor")
                      .arg(name, edit_->document()->isModified() ? QStringLiteral("*") : QString()));
 }
@@ -520,9 +521,8 @@ bool ProgramEditor::run() {
     if (m->address >= 0) debugger.set_breakpoint(static_cast<uint16_t>(m->address), true);
   }
   result_ = std::move(result);
-  status_->setText(tr("Assembled %1 bytes and running").arg(result_->high >= result_->low
-                                                                 ? result_->high - result_->low + 1
-                                                                 : 0));
+  status_->setText(tr("Assembled %1 bytes and running")
+                       .arg(result_->high >= result_->low ? result_->high - result_->low + 1 : 0));
   edit_->viewport()->update();
   emit ran();
   return true;

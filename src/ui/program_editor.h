@@ -43,7 +43,8 @@ class SourceEdit : public QPlainTextEdit {
   explicit SourceEdit(QWidget* parent = nullptr);
 
   int margin_width() const;
-  // Where line (from 1) is in the margin, in the editor's coordinates; empty when off the page.
+  // The margin, and where line (from 1) is in it; empty when off the page.
+  QWidget* margin() const { return margin_; }
   QRect margin_rect(int line) const;
   void paint_margin(QPaintEvent* e);
   void margin_pressed(QMouseEvent* e);
