@@ -154,6 +154,18 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 <context>
     <name>zemtar::DebuggerWindow</name>
     <message>
+        <source>Step over a line</source>
+        <translation>Шаг через строку</translation>
+    </message>
+    <message>
+        <source>PC is outside the source</source>
+        <translation>PC вне текста программы</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, строка %2</translation>
+    </message>
+    <message>
         <source>Memory</source>
         <translation>Память</translation>
     </message>

@@ -154,6 +154,18 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 <context>
     <name>zemtar::DebuggerWindow</name>
     <message>
+        <source>Step over a line</source>
+        <translation>Крок через рядок</translation>
+    </message>
+    <message>
+        <source>PC is outside the source</source>
+        <translation>PC поза текстом програми</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, рядок %2</translation>
+    </message>
+    <message>
         <source>Memory</source>
         <translation>Пам'ять</translation>
     </message>

@@ -29,6 +29,8 @@ void TMainForm::open_debugger() {
     // The ROM's labels (bios.sym beside bios.dat), once; a missing file is no error.
     if (emulator_.symbols().empty()) debugger_->add_symbols(emulator_.rom_symbols_path(), true);
     connect(debugger_, &DebuggerWindow::machine_changed, this, [this] { update(drawing_area()); });
+    debugger_->source_line_at = [this](uint16_t a) { return source_line_at(a); };
+    debugger_->source_text = [this](const std::string& file) { return source_text(file); };
     // Beside the main window, not over it: on its right when the screen has room, else below
     // it, else at the screen's right edge.
     debugger_->move(debugger_place(frameGeometry(), debugger_->frameGeometry().size(),

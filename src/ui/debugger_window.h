@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/asm/assembler.h"
 #include "core/base/io_error.h"
 #include "core/emulator/emulator.h"
 #include "debugger_disassembly.h"
@@ -22,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QScrollBar;
 class QTableWidget;
 class QTimer;
@@ -41,6 +43,10 @@ class DebuggerWindow : public QWidget {
   void step();
   void step_over();
   void step_out();
+  // To the start of the next source line, over calls, for a program that came from a source
+  // (else one instruction, as Step over); at most kMaxLineSteps instructions.
+  static constexpr int kMaxLineSteps = 100000;
+  void step_line();
   // Back through the history (nothing kept: the machine stays).
   void step_back();
   void run_back();
@@ -62,6 +68,11 @@ class DebuggerWindow : public QWidget {
   // large file is read off the interface thread, the picture running on meanwhile, and its
   // names come once it is read.
   void add_symbols(const std::string& path, bool optional);
+
+  // Where the program in memory came from, for one that came from a source: the line whose
+  // bytes hold an address (nullptr: none), and the text of a file of it (empty: not known).
+  std::function<const AsmLine*(uint16_t)> source_line_at;
+  std::function<QString(const std::string&)> source_text;
   bool loading_symbols() const { return loading_symbols_; }
 
   // The parts, for the tests.
@@ -85,6 +96,12 @@ class DebuggerWindow : public QWidget {
   QAction* action_step_out() const { return step_out_; }
   QAction* action_step_back() const { return step_back_; }
   QAction* action_run_back() const { return run_back_; }
+  QAction* action_step_line() const { return step_line_; }
+  // The source beside the disassembly: the file and line of PC, and the text, PC's line marked.
+  QLabel* source_label() const { return source_label_; }
+  QPlainTextEdit* source_view() const { return source_; }
+  // The line marked there (0: none).
+  int source_line_shown() const { return source_line_shown_; }
 
  signals:
   // The machine was changed here (an edit, a step): the main window redraws.
@@ -102,6 +119,11 @@ class DebuggerWindow : public QWidget {
   void note_changes_since_last_stop(const Registers& r);
   QWidget* make_memory();
   QWidget* make_side_lists();
+  // The source panel and the line step (debugger_source.cpp).
+  QWidget* make_source();
+  void show_source(uint16_t pc, bool is_stopped);
+  // The next instruction of a line step; false when the step is over (or there is none).
+  bool go_on_stepping_line();
   void make_actions();
   void show_memory();
   void memory_edited(int row, int column);
@@ -146,6 +168,13 @@ class DebuggerWindow : public QWidget {
   QAction* step_out_ = nullptr;
   QAction* step_back_ = nullptr;
   QAction* run_back_ = nullptr;
+  QAction* step_line_ = nullptr;
+  QWidget* source_box_ = nullptr;
+  QLabel* source_label_ = nullptr;
+  QPlainTextEdit* source_ = nullptr;
+  std::string source_file_;
+  int source_line_shown_ = 0;
+  int line_steps_left_ = 0;  // a line step in progress
   QAction* toggle_ = nullptr;
   QAction* run_to_cursor_ = nullptr;
   QTimer* refresh_timer_ = nullptr;

@@ -44,6 +44,7 @@ class DebuggerWindow;
 class KeyboardWindow;
 class ProgramEditor;
 struct AsmResult;
+struct AsmLine;
 
 class TMainForm : public QMainWindow, public Frontend {
   Q_OBJECT
@@ -210,6 +211,9 @@ class TMainForm : public QMainWindow, public Frontend {
   // What the editor's Run assembled, loaded as a file the user opened; IoError when refused.
   void load_program(const AsmResult& result, const std::string& name);
   QAction* ProgramEditor1 = nullptr;
+  // The source lines of the program in memory, for the debugger.
+  const AsmLine* source_line_at(uint16_t address) const;
+  QString source_text(const std::string& file) const;
 
   // ---- Machine › Rewind, File › Record… (history_actions.cpp) ----
   // Back so many seconds of machine time (as far as the history reaches); the machine runs on
@@ -376,6 +380,9 @@ class TMainForm : public QMainWindow, public Frontend {
   QRect normal_geometry_;
   DebuggerWindow* debugger_ = nullptr;
   ProgramEditor* program_editor_ = nullptr;
+  // What the editor's last Run loaded, while it is the program in memory (restarts() then).
+  std::shared_ptr<const AsmResult> program_source_;
+  uint64_t program_restarts_ = 0;
   // After a seek: the picture, the pause mark and the debugger show the machine there.
   void went_back();
   void sync_recording_items();

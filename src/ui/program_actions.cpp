@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QScreen>
 
+#include "core/base/byte_file.h"
+#include "core/base/io_error.h"
 #include "debugger_window.h"
 #include "file_names.h"
 #include "main_form.h"
@@ -45,6 +47,8 @@ void TMainForm::load_program(const AsmResult& result, const std::string& name) {
   SymbolTable names = emulator_.symbols();
   for (const AsmSymbol& s : result.symbols) names.add(s.name, s.value);
   emulator_.set_symbols(std::move(names));
+  program_source_ = std::make_shared<const AsmResult>(result);
+  program_restarts_ = emulator_.restarts();
   start_load_.cancel();
   if (QFileInfo(path).isAbsolute()) last_loaded_ = path;
   setWindowTitle(QDir::toNativeSeparators(display_file_name(QFileInfo(path).fileName())));
@@ -55,6 +59,24 @@ void TMainForm::load_program(const AsmResult& result, const std::string& name) {
   if (debugger_) {
     if (was_stopped && debugger_->stopped()) debugger_->continue_run();
     debugger_->refresh();
+  }
+}
+
+const AsmLine* TMainForm::source_line_at(uint16_t address) const {
+  // Only while what the editor loaded is the program in memory: a load or a reset since ends it.
+  if (!program_source_ || emulator_.restarts() != program_restarts_) return nullptr;
+  return program_source_->line_at(address);
+}
+
+QString TMainForm::source_text(const std::string& file) const {
+  if (program_editor_ && program_editor_->source_name() == file)
+    return program_editor_->text()->toPlainText();
+  try {
+    const std::vector<uint8_t> bytes = read_file_bytes(file, size_t{8} << 20, true);
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size()));
+  } catch (const IoError&) {
+    return {};
   }
 }
 
