@@ -62,14 +62,14 @@ void TMainForm::note_file(const QString& path, bool loaded) {
 }
 
 void TMainForm::open_after_start(const QString& path) {
-  start_load_.request(emulator_, encode_file_name(path));
+  session_.load_at_start(encode_file_name(path));
 }
 
-void TMainForm::load_at_start_if_due() {
-  if (!start_load_.due(emulator_)) return;
+void TMainForm::load_at_start_now() {
   // Once the tick is over, so that an error box does not hold the timer.
   QTimer::singleShot(
-      0, this, [this, path = decode_file_name(QByteArray::fromStdString(start_load_.name()))] {
+      0, this,
+      [this, path = decode_file_name(QByteArray::fromStdString(session_.start_load().name()))] {
         guarded([&] { load_user_file(path, LoadHow::kCommandLine); });
       });
 }
@@ -84,7 +84,7 @@ void TMainForm::load_user_file(const QString& path, LoadHow how) {
   }
   emulator_.load_file(to_file_name(path));
   // What the user loaded before the file given at start stays.
-  start_load_.cancel();
+  session_.cancel_load_at_start();
   if (noted) note_file(path, true);
   // Every load names the file the machine took; a refused one leaves the caption as it was.
   setWindowTitle(QDir::toNativeSeparators(display_file_name(path)));

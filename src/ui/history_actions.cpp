@@ -29,7 +29,7 @@ void TMainForm::went_back() {
 
 void TMainForm::rewind_seconds(int seconds) {
   // The typist's keys belong to a future that is about to go.
-  if (typist_.active()) stop_typing();
+  if (session_.typing()) stop_typing();
   emulator_.rewind_frames(uint64_t(seconds) * kFramesPerSecond);
   went_back();
 }
@@ -40,7 +40,7 @@ void TMainForm::open_timeline() {
     timeline_->activateWindow();
     return;
   }
-  if (typist_.active()) stop_typing();
+  if (session_.typing()) stop_typing();
   const uint64_t first = emulator_.history_first_frame();
   const uint64_t now = emulator_.frames_run();
   auto* d = new QDialog(this);

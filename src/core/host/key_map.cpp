@@ -162,6 +162,7 @@ std::string KeyMap::to_text() const {
 }
 
 KeyMap parse_key_map(std::string_view text, const std::string& origin) {
+  text = without_byte_order_mark(text);
   KeyMap map;
   std::array<bool, kPhysicalKeyCount> named{};
   size_t number = 0;
