@@ -49,7 +49,7 @@ void TMainForm::load_program(const AsmResult& result, const std::string& name) {
   emulator_.set_symbols(std::move(names));
   program_source_ = std::make_shared<const AsmResult>(result);
   program_restarts_ = emulator_.restarts();
-  start_load_.cancel();
+  session_.cancel_load_at_start();
   if (QFileInfo(path).isAbsolute()) last_loaded_ = path;
   setWindowTitle(QDir::toNativeSeparators(display_file_name(QFileInfo(path).fileName())));
   // Run means run: out of a pause, and on from where the debugger held the last program.
