@@ -107,6 +107,7 @@ int after_frames(const HostSession::Frame& f) {
 }  // namespace
 }  // namespace zemtar
 
+using zemtar::emu;
 using zemtar::session;
 
 extern "C" {
