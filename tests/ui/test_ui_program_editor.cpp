@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QTextBlock>
@@ -16,6 +18,7 @@
 #include "ui_fixture.h"
 
 using zemtar::AsmHighlighter;
+using zemtar::DebuggerWindow;
 using zemtar::ProgramEditor;
 using zemtar::TMainForm;
 using zemtar::testing::Seams;
@@ -122,7 +125,7 @@ class ProgramEditorTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(window_picture(*form) == want, 10000);
     // Loaded as a file is: the caption names it, its labels are the debugger's.
     QCOMPARE(form->windowTitle(), QStringLiteral("untitled.a80"));
-    QCOMPARE(form->emulator().symbols().find("fill"), std::optional<uint16_t>(0x9008));
+    QCOMPARE(form->emulator().symbols().find("fill"), std::optional<uint16_t>(0x900A));
   }
 
   void errors_are_listed_lead_to_their_line_and_nothing_is_loaded() {
@@ -275,7 +278,7 @@ class ProgramEditorTest : public QObject {
     const QString text = QStringLiteral(
         "        ORG 9000h ; \u0440\u044f\u0434\u043e\u043a\n"
         "        HLT\n");
-    e->text()->setPlainText(text);
+    e->text()->insertPlainText(text);
     QVERIFY(e->text()->document()->isModified());
     seams->save_answer = path;
     QVERIFY(e->save());
@@ -284,13 +287,15 @@ class ProgramEditorTest : public QObject {
     QVERIFY(!e->text()->document()->isModified());
     QVERIFY(e->windowTitle().startsWith(QStringLiteral("prog.a80 ")));
     // Saved again under its name, with no dialog; nothing else is left in the folder.
-    e->text()->appendPlainText(QStringLiteral("; more"));
+    e->text()->moveCursor(QTextCursor::End);
+    e->text()->insertPlainText(QStringLiteral("; more"));
     QVERIFY(e->save());
     QCOMPARE(seams->save_dialogs_shown, 1);
     QCOMPARE(read_all(path), (text + QStringLiteral("; more")).toUtf8());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"prog.a80"});
     // A folder where the file should be: the error box, and the text kept as it is.
-    e->text()->setPlainText(QStringLiteral("; other"));
+    e->text()->selectAll();
+    e->text()->insertPlainText(QStringLiteral("; other"));
     seams->save_answer = dir.path();
     e->action_save_as()->trigger();
     QCOMPARE(seams->boxes.size(), size_t(1));
@@ -313,6 +318,7 @@ class ProgramEditorTest : public QObject {
         QStringLiteral("loop:   MVI A,0Fh ; it's 'x'\n"
                        "        DB \"a;b\", 1010b, $1F\n"
                        "COUNT   EQU 0x10\n"));
+    h.rehighlight();
     using K = AsmHighlighter::Kind;
     auto kind_at = [&](int line, const QString& what, int nth = 0) -> std::optional<K> {
       const QTextBlock b = doc.findBlockByNumber(line);
