@@ -86,6 +86,10 @@ export async function program_tests(browser, server, check, work) {
   // Typed, a failed Run, a reload: nothing lost, nothing loaded; mended, it runs.
   {
     const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/?manual`);
+    // What the links above kept goes: the panel starts empty, as on a first visit.
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
     await page.evaluate(() => window.zemtar.run_frames(60));
     await page.click('#program-button');
     await page.focus('#program-text');
