@@ -28,7 +28,10 @@ void TMainForm::open_debugger() {
     debugger_->guard = [this](const std::function<void()>& handler) { guarded(handler); };
     // The ROM's labels (bios.sym beside bios.dat), once; a missing file is no error.
     if (emulator_.symbols().empty()) debugger_->add_symbols(emulator_.rom_symbols_path(), true);
-    connect(debugger_, &DebuggerWindow::machine_changed, this, [this] { update(drawing_area()); });
+    connect(debugger_, &DebuggerWindow::machine_changed, this, [this] {
+      update(drawing_area());
+      sync_editor_pc();
+    });
     debugger_->source_line_at = [this](uint16_t a) { return source_line_at(a); };
     debugger_->source_text = [this](const std::string& file) { return source_text(file); };
     // Beside the main window, not over it: on its right when the screen has room, else below

@@ -212,6 +212,8 @@ class TMainForm : public QMainWindow, public Frontend {
   // The source lines of the program in memory, for the debugger.
   const AsmLine* source_line_at(uint16_t address) const;
   QString source_text(const std::string& file) const;
+  // The editor's margin marks the line the debugger stopped at.
+  void sync_editor_pc();
 
   // ---- Machine › Rewind, File › Record… (history_actions.cpp) ----
   // Back so many seconds of machine time (as far as the history reaches); the machine runs on

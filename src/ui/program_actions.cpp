@@ -68,6 +68,13 @@ const AsmLine* TMainForm::source_line_at(uint16_t address) const {
   return program_source_->line_at(address);
 }
 
+void TMainForm::sync_editor_pc() {
+  if (!program_editor_) return;
+  const uint16_t pc = emulator_.registers().pc;
+  const bool held = debugger_ && debugger_->stopped() && source_line_at(pc);
+  program_editor_->show_pc_line(held ? program_editor_->line_of_address(pc) : 0);
+}
+
 QString TMainForm::source_text(const std::string& file) const {
   if (program_editor_ && program_editor_->source_name() == file)
     return program_editor_->text()->toPlainText();

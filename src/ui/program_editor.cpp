@@ -457,6 +457,12 @@ void ProgramEditor::go_to_line(int line, int column) {
   edit_->setFocus();
 }
 
+void ProgramEditor::show_pc_line(int line) {
+  if (edit_->pc_line == line) return;
+  edit_->pc_line = line;
+  edit_->margin()->update();
+}
+
 void ProgramEditor::show_errors(const AsmResult& result) {
   errors_->clear();
   const std::string own = source_name();

@@ -95,6 +95,8 @@ class ProgramEditor : public QWidget {
   // The line the last Run put at address (0: none of this text's).
   int line_of_address(uint16_t address) const;
   void go_to_line(int line, int column = 1);
+  // The line the debugger holds PC at, marked in the margin (0: none).
+  void show_pc_line(int line);
 
   // The parts, for the tests.
   SourceEdit* text() const { return edit_; }

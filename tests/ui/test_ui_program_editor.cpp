@@ -231,6 +231,8 @@ class ProgramEditorTest : public QObject {
     QCOMPARE(d->source_line_shown(), 3);
     QCOMPARE(d->source_label()->text(), QStringLiteral("untitled.a80, line 3"));
     QCOMPARE(d->action_step_line()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F10));
+    // The editor's margin marks the line too.
+    QCOMPARE(e->text()->pc_line, 3);
 
     // Over the call, whose loop takes some thirty frames: the step ends in a later frame tick.
     const uint64_t frames = form->frames_run();
@@ -238,6 +240,7 @@ class ProgramEditorTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(d->stopped() && form->emulator().registers().pc == 0x9005, 5000);
     QVERIFY(form->frames_run() > frames + 10);
     QCOMPARE(d->source_line_shown(), 4);
+    QCOMPARE(e->text()->pc_line, 4);
     // A line at a time, a jump back included.
     const struct {
       uint16_t pc;
