@@ -154,7 +154,7 @@ void TMainForm::quick_load() {
 }
 
 void TMainForm::save_screenshot(bool at_zoom) {
-  const ScreenBitmap* bitmap = emulator_.screen();
+  const ScreenBitmap* bitmap = emulator_.picture();
   if (!bitmap) return;
   // The whole multiple of 256 the drawing area holds.
   const QRect area = drawing_area();

@@ -213,7 +213,7 @@ void TMainForm::show_rows(const ScreenBitmap& bitmap, int first, int last) {
 
 void TMainForm::paintEvent(QPaintEvent* e) {
   QPainter painter(this);
-  // Not screen(): that may draw, and a draw presents, which would paint inside this paint.
+  // Not picture(): that may draw, and a draw presents, which would paint inside this paint.
   if (!emulator_.machine().screen_bitmap || closing_) {
     painter.fillRect(e->rect(), palette().color(QPalette::Window));
     return;
@@ -323,7 +323,7 @@ void TMainForm::FirstPusk() {
   // The bitmap, the reset and the end of the first activation, in the core's order.
   guarded([this] { emulator_.power_on(); });
   // Machine › Rewind reaches back through this: 60 s of machine time, 16 MB at most.
-  emulator_.enable_history();
+  emulator_.time().enable_history();
   // Even when the ROM image is missing the timer starts, so that a later
   // Reset CPU with the file in place brings the machine to life.
   TimerMain->start();
@@ -367,7 +367,7 @@ void TMainForm::N4Click() {
 void TMainForm::closeEvent(QCloseEvent* e) {
   TimerMain->stop();
   // A recording under way is what the user asked for: it is kept, not lost with the window.
-  if (emulator_.recording()) guarded([this] { stop_recording(); });
+  if (emulator_.time().recording()) guarded([this] { stop_recording(); });
   remember_position();
   QMainWindow::closeEvent(e);
 }

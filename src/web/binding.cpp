@@ -126,7 +126,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_start() {
   }
   const int failed = guarded_reset(true);
   // Back 1 s and Back 5 s reach through this: 60 s of machine time, 16 MB at most.
-  if (!emu().history()) emu().enable_history();
+  if (!emu().time().history()) emu().time().enable_history();
   return failed;
 }
 
@@ -183,7 +183,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_take_changed() {
 
 // The picture as RGBA bytes, 256 x 256.
 EMSCRIPTEN_KEEPALIVE const uint32_t* zemtar_picture() {
-  const zemtar::ScreenBitmap* screen = emu().screen();
+  const zemtar::ScreenBitmap* screen = emu().picture();
   // 0x00BBGGRR is R, G, B, 0 in memory: only the alpha byte is missing.
   if (screen)
     for (size_t i = 0; i < std::size(session->rgba); ++i)
@@ -200,19 +200,19 @@ EMSCRIPTEN_KEEPALIVE int zemtar_reset() {
 EMSCRIPTEN_KEEPALIVE int zemtar_rewind(int frames) {
   // The typist's keys belong to the future that goes.
   session->host.stop_typing();
-  return static_cast<int>(emu().rewind_frames(static_cast<uint64_t>(frames)));
+  return static_cast<int>(emu().time().rewind_frames(static_cast<uint64_t>(frames)));
 }
 
 // The first frame tick the history reaches back to (zemtar_frames() is now).
 EMSCRIPTEN_KEEPALIVE double zemtar_history_first() {
-  return static_cast<double>(emu().history_first_frame());
+  return static_cast<double>(emu().time().history_first_frame());
 }
 
 // To the point right after that frame tick, within the kept history; what comes after stays
 // until the machine runs on.
 EMSCRIPTEN_KEEPALIVE void zemtar_seek(double frame) {
   session->host.stop_typing();
-  emu().seek_frame(static_cast<uint64_t>(frame < 0 ? 0 : frame));
+  emu().time().seek_frame(static_cast<uint64_t>(frame < 0 ? 0 : frame));
 }
 
 EMSCRIPTEN_KEEPALIVE int zemtar_paused() {
@@ -226,7 +226,7 @@ EMSCRIPTEN_KEEPALIVE void zemtar_toggle_pause() {
 // A key by its code alone, past the gate (the tests' and the script API's).
 EMSCRIPTEN_KEEPALIVE void zemtar_key_down(int vk, int source) {
   // A key during playback takes over: the recording ends where it stands.
-  if (emu().playing()) emu().stop_playing();
+  if (emu().time().playing()) emu().time().stop_playing();
   emu().key_down(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
 }
 
@@ -357,18 +357,18 @@ EMSCRIPTEN_KEEPALIVE int zemtar_set_rom(const uint8_t* bytes, int size, const ch
 // Record and Stop recording: every input from now on, then the .lvr file's bytes in
 // zemtar_output() (its size returned; 0 when nothing was being recorded).
 EMSCRIPTEN_KEEPALIVE void zemtar_start_recording() {
-  if (!emu().recording()) emu().start_recording();
+  if (!emu().time().recording()) emu().time().start_recording();
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_finish_recording() {
   session->out.clear();
-  if (emu().recording()) session->out = emu().finish_recording();
+  if (emu().time().recording()) session->out = emu().time().finish_recording();
   return static_cast<int>(session->out.size());
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_recording() {
-  return emu().recording();
+  return emu().time().recording();
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_playing() {
-  return emu().playing();
+  return emu().time().playing();
 }
 
 // The 82205-byte snapshot or the PNG of the screen, in zemtar_output(); returns its size.
@@ -377,7 +377,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_snapshot() {
   return static_cast<int>(session->out.size());
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_screenshot() {
-  const zemtar::ScreenBitmap* screen = emu().screen();
+  const zemtar::ScreenBitmap* screen = emu().picture();
   session->out = zemtar::encode_png(screen->pixels, zemtar::ScreenBitmap::kWidth,
                                     zemtar::ScreenBitmap::kHeight);
   return static_cast<int>(session->out.size());

@@ -41,7 +41,7 @@ void HostSession::focus_window() {
 
 bool HostSession::key_down(const PhysicalKey* key, uint16_t vk, uint32_t source) {
   pacer_.wake();
-  if (emu_.playing()) emu_.stop_playing();
+  if (emu_.time().playing()) emu_.time().stop_playing();
   const bool was_stopped = emu_.frame_interrupted();
   std::vector<uint16_t> codes = emu_.held_codes(source);
   if (!codes.empty())
@@ -61,7 +61,7 @@ void HostSession::key_up(uint16_t vk, uint32_t source) {
 void HostSession::press_place(int place, uint32_t source) {
   if (place < 0 || place >= kKeyPlaceCount) return;
   pacer_.wake();
-  if (emu_.playing()) emu_.stop_playing();
+  if (emu_.time().playing()) emu_.time().stop_playing();
   emu_.key_down_at({key_place_code(place)}, source);
 }
 
@@ -102,9 +102,9 @@ PlaceInfo HostSession::place_info(int place) const {
 
 HostSession::Before HostSession::before_frames() {
   // A recording plays at the speed chosen, and a held key is no still screen.
-  if (emu_.playing() || emu_.keys_held()) pacer_.wake();
+  if (emu_.time().playing() || emu_.keys_held()) pacer_.wake();
   frames_changed_ = false;
-  return Before{emu_.playing(), typist_.active()};
+  return Before{emu_.time().playing(), typist_.active()};
 }
 
 HostSession::Frame HostSession::after_frames(const Before& before, const FramePacer::Result& r) {

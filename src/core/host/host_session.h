@@ -84,9 +84,9 @@ class HostSession final : private Frontend {
 
   // ---- Frames ----
   struct Frame {
-    int frames = 0;              // frames run
-    bool drew = false;           // a picture was drawn
-    bool picture_changed = false;  // and it changed pixels
+    int frames = 0;                       // frames run
+    bool drew = false;                    // a picture was drawn
+    bool picture_changed = false;         // and it changed pixels
     StopReason stop = StopReason::kNone;  // the debugger stopped the machine in a frame
     StartLoad start_load = StartLoad::kNone;
     // The typist finished this tick (or was stopped by a start); skipped: characters no key types.
@@ -123,8 +123,7 @@ class HostSession final : private Frontend {
   // Whether a file of this size may be read at all: no larger than the file buffer, unless it
   // is a recording (by its first bytes, head) no larger than max_recording_size(). IoError
   // "File too large" naming name otherwise.
-  void check_file_size(uint64_t size, std::span<const uint8_t> head,
-                       const std::string& name) const;
+  void check_file_size(uint64_t size, std::span<const uint8_t> head, const std::string& name) const;
   size_t max_recording_size() const { return max_recording_; }
   void set_max_recording_size(size_t bytes) { max_recording_ = bytes; }
 
