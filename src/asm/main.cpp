@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zemtar-asm [-o OUT] [--lst FILE] [--sym FILE] [-I DIR] SOURCE\n"
+    "usage: zemtar-asm [-o OUT] [--lst FILE] [--sym FILE] [-I DIR] SOURCE\n"
     "Assembles an 8080 source (the dialect of asm80's 8080 mode) into OUT.\n"
     "\n"
     "  -o OUT      the output: SOURCE with .bin by default; the .binfrom/.binto range,\n"
