@@ -434,6 +434,14 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 <context>
     <name>zemtar::ProgramEditor</name>
     <message>
+        <source>Zemtar</source>
+        <translation>Zemtar</translation>
+    </message>
+    <message>
+        <source>The program has changes that are not saved. Discard them?</source>
+        <translation>В программе есть несохранённые изменения. Отбросить их?</translation>
+    </message>
+    <message>
         <source>Open…</source>
         <translation>Открыть…</translation>
     </message>

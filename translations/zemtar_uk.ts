@@ -434,6 +434,14 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 <context>
     <name>zemtar::ProgramEditor</name>
     <message>
+        <source>Zemtar</source>
+        <translation>Zemtar</translation>
+    </message>
+    <message>
+        <source>The program has changes that are not saved. Discard them?</source>
+        <translation>У програмі є незбережені зміни. Відкинути їх?</translation>
+    </message>
+    <message>
         <source>Open…</source>
         <translation>Відкрити…</translation>
     </message>

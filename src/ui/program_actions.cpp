@@ -22,6 +22,7 @@ void TMainForm::open_program_editor() {
     program_editor_->guard = [this](const std::function<void()>& handler) { guarded(handler); };
     program_editor_->open_dialog_runner = [](QFileDialog& d) { return open_dialog_runner(d); };
     program_editor_->save_dialog_runner = [](QFileDialog& d) { return save_dialog_runner(d); };
+    program_editor_->message_box_runner = [](QMessageBox& box) { message_box_runner(box); };
     program_editor_->load_program = [this](const AsmResult& result, const std::string& name) {
       load_program(result, name);
     };

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
@@ -356,7 +357,21 @@ void ProgramEditor::open_file(const QString& path) {
   sync_title();
 }
 
+bool ProgramEditor::may_discard_changes() {
+  if (!edit_->document()->isModified()) return true;
+  QMessageBox box(QMessageBox::Question, tr("Zemtar"),
+                  tr("The program has changes that are not saved. Discard them?"),
+                  QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setDefaultButton(QMessageBox::Cancel);
+  if (message_box_runner)
+    message_box_runner(box);
+  else
+    box.exec();
+  return box.clickedButton() == box.button(QMessageBox::Discard);
+}
+
 void ProgramEditor::open() {
+  if (!may_discard_changes()) return;
   QFileDialog dialog(this, tr("Open program"));
   dialog.setObjectName(QStringLiteral("ProgramOpenDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -19,6 +19,7 @@ class QAction;
 class QLabel;
 class QListWidget;
 class QFileDialog;
+class QMessageBox;
 
 namespace zemtar {
 
@@ -74,9 +75,11 @@ class ProgramEditor : public QWidget {
   // The dialogs' loops, the main window's seams.
   std::function<QString(QFileDialog&)> open_dialog_runner;
   std::function<QString(QFileDialog&)> save_dialog_runner;
+  std::function<void(QMessageBox&)> message_box_runner;
 
   // Reads a source into the editor; IoError when it cannot be read.
   void open_file(const QString& path);
+  // Asks first when the text has changes not saved; nothing happens unless they may go.
   void open();
   // Atomic writes; save() asks for a name when the text has none. False when cancelled.
   bool save();
@@ -117,6 +120,7 @@ class ProgramEditor : public QWidget {
 
  private:
   void retranslate();
+  bool may_discard_changes();
   void show_errors(const AsmResult& result);
   void sync_title();
   void error_chosen(int row);

@@ -305,8 +305,15 @@ class ProgramEditorTest : public QObject {
     QCOMPARE(e->file_name(), path);
     QVERIFY(e->text()->document()->isModified());
 
+    // Open over changes not saved asks first; unanswered, nothing changes.
     seams->dialog_answer = path;
     e->action_open()->trigger();
+    QCOMPARE(seams->boxes.size(), size_t(2));
+    QCOMPARE(seams->dialogs_shown, 0);
+    QCOMPARE(e->text()->toPlainText(), QStringLiteral("; other"));
+    seams->box_answer = QMessageBox::Discard;
+    e->action_open()->trigger();
+    QCOMPARE(seams->dialogs_shown, 1);
     QCOMPARE(e->text()->toPlainText(), text + QStringLiteral("; more"));
     QCOMPARE(e->file_name(), path);
     // Run names the file it came from.
