@@ -208,6 +208,8 @@ class TMainForm : public QMainWindow, public Frontend {
   ProgramEditor* program_editor() const { return program_editor_; }
   // What the editor's Run assembled, loaded as a file the user opened; IoError when refused.
   void load_program(const AsmResult& result, const std::string& name);
+  // Then runs it: out of a pause, on from a debugger's stop.
+  void start_program();
   QAction* ProgramEditor1 = nullptr;
   // The source lines of the program in memory, for the debugger.
   const AsmLine* source_line_at(uint16_t address) const;

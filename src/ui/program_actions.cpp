@@ -26,6 +26,7 @@ void TMainForm::open_program_editor() {
     program_editor_->load_program = [this](const AsmResult& result, const std::string& name) {
       load_program(result, name);
     };
+    program_editor_->start_program = [this] { start_program(); };
     connect(program_editor_, &ProgramEditor::ran, this, [this] {
       if (debugger_) debugger_->refresh();
     });
@@ -41,7 +42,6 @@ void TMainForm::open_program_editor() {
 
 void TMainForm::load_program(const AsmResult& result, const std::string& name) {
   const QString path = decode_file_name(QByteArray::fromStdString(name));
-  const bool was_stopped = emulator_.frame_interrupted();
   const std::vector<uint8_t> tape = result.tape();
   emulator_.load_image(tape, QFileInfo(path).fileName().toStdString());
   // Its labels beside the names held (the ROM's), for the debugger's listing.
@@ -53,12 +53,15 @@ void TMainForm::load_program(const AsmResult& result, const std::string& name) {
   session_.cancel_load_at_start();
   if (QFileInfo(path).isAbsolute()) last_loaded_ = path;
   setWindowTitle(QDir::toNativeSeparators(display_file_name(QFileInfo(path).fileName())));
+}
+
+void TMainForm::start_program() {
   // Run means run: out of a pause, and on from where the debugger held the last program.
   if (emulator_.paused()) emulator_.set_paused(false);
   sync_pause_mark();
   wake_frame_clock();
   if (debugger_) {
-    if (was_stopped && debugger_->stopped()) debugger_->continue_run();
+    if (debugger_->stopped()) debugger_->continue_run();
     debugger_->refresh();
   }
 }

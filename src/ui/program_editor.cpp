@@ -509,17 +509,16 @@ bool ProgramEditor::run() {
                errors_->item(0)->data(Qt::UserRole + 1).toInt());
     return false;
   }
-  // The lines' breakpoints, before the line table changes: each goes to its line's new place.
+  // The lines' breakpoints, read before the line table changes: each goes to its line's new
+  // place once the program is in (a refused one leaves them where they were).
   Debugger& debugger = emulator_.debugger();
   std::vector<QTextBlock> marked;
-  for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next()) {
-    const int line = b.blockNumber() + 1;
-    if (!has_line_breakpoint(line)) continue;
-    marked.push_back(b);
+  for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next())
+    if (has_line_breakpoint(b.blockNumber() + 1)) marked.push_back(b);
+  if (load_program) load_program(result, name);
+  for (const QTextBlock& b : marked)
     if (const LineMark* m = mark_of(b); m->address >= 0)
       debugger.set_breakpoint(static_cast<uint16_t>(m->address), false);
-  }
-  if (load_program) load_program(result, name);
   for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next())
     if (LineMark* m = mark_of(b)) {
       m->address = -1;
@@ -545,6 +544,7 @@ bool ProgramEditor::run() {
   status_->setText(tr("Assembled %1 bytes and running")
                        .arg(result_->high >= result_->low ? result_->high - result_->low + 1 : 0));
   edit_->viewport()->update();
+  if (start_program) start_program();
   emit ran();
   return true;
 }

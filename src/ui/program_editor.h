@@ -70,6 +70,9 @@ class ProgramEditor : public QWidget {
   // Loads what Run assembled, as the main window loads a file: (the result, the name it goes
   // by). IoError when the machine refuses it.
   std::function<void(const AsmResult&, const std::string&)> load_program;
+  // Then runs it: out of a pause, on from where the debugger held the machine. Called once the
+  // breakpoints of its lines are where the lines now are.
+  std::function<void()> start_program;
   // Runs a handler that may raise IoError, showing it as the main window does.
   std::function<void(const std::function<void()>&)> guard;
   // The dialogs' loops, the main window's seams.

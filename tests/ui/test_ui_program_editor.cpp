@@ -153,12 +153,16 @@ class ProgramEditorTest : public QObject {
     const QRect r = e->error_list()->visualItemRect(e->error_list()->item(1));
     QTest::mouseClick(e->error_list()->viewport(), Qt::LeftButton, {}, r.center());
     QCOMPARE(e->text()->textCursor().blockNumber(), 3);
-    // Mended, it runs.
+    // Mended, it runs, out of a pause too.
+    form->N11->trigger();
+    QVERIFY(form->emulator().paused());
     e->text()->setPlainText(
         QStringLiteral("        ORG 9000h\n        MVI A,1\nhere:   JMP here\n"));
     QVERIFY(e->run());
     QCOMPARE(e->error_list()->count(), 0);
     QCOMPARE(form->machine().ram[0x9002], uint8_t(0xC3));
+    QVERIFY(!form->emulator().paused() && !form->N11->isChecked());
+    QTRY_COMPARE(form->emulator().registers().pc, 0x9002);
   }
 
   void a_breakpoint_on_a_source_line_stops_there_and_follows_its_line() {
