@@ -1,11 +1,9 @@
 // The browser's side of the Emulator: plain C functions that the page's module calls.
 // Bytes cross in the module's memory: the page allocates with malloc, writes and frees.
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -29,8 +27,6 @@ extern const size_t kBuiltInRomSize;
 
 namespace {
 
-constexpr const char* kBuiltInRomPath = "/firmware/bios.dat";
-constexpr const char* kUserRomPath = "/user/bios.dat";
 // A recording may be larger than an image, but not as large as on the desktop: the module's
 // memory holds it twice while it is checked, and its inputs decoded. 16 MB is hours of play.
 constexpr size_t kMaxPageRecordingSize = size_t{16} << 20;
@@ -38,8 +34,6 @@ constexpr size_t kMaxPageRecordingSize = size_t{16} << 20;
 struct Session {
   HostSession host;
   int start_load_result = 0;
-  // The name a ROM error shows: the user's own file, or the built-in one.
-  std::string rom_name = "bios.dat";
   std::string text_out;
   std::string error;
   int error_code = 0;  // the IoError's, 0 for the page's own messages
@@ -60,13 +54,6 @@ void report(const IoError& e, const std::string& name) {
   session->error_code = e.code();
 }
 
-bool write_whole_file(const char* path, const uint8_t* bytes, size_t size) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
-}
-
 // A reset reads the ROM image again; its errors name the ROM by the name the user knows.
 int guarded_reset(bool power_on) {
   try {
@@ -76,7 +63,7 @@ int guarded_reset(bool power_on) {
       emu().reset();
     return 0;
   } catch (const IoError& e) {
-    report(e, session->rom_name);
+    report(e, "");
     return 1;
   }
 }
@@ -119,10 +106,8 @@ EMSCRIPTEN_KEEPALIVE int zemtar_start() {
     session = new Session;
     // The module's memory holds a recording twice while it is checked, and its inputs decoded.
     session->host.set_max_recording_size(kMaxPageRecordingSize);
-    ::mkdir("/firmware", 0755);
-    ::mkdir("/user", 0755);
-    write_whole_file(kBuiltInRomPath, kBuiltInRom, kBuiltInRomSize);
-    emu().set_rom_path(kBuiltInRomPath);
+    emu().set_rom_image(std::vector<uint8_t>(kBuiltInRom, kBuiltInRom + kBuiltInRomSize),
+                        "bios.dat");
   }
   const int failed = guarded_reset(true);
   // Back 1 s and Back 5 s reach through this: 60 s of machine time, 16 MB at most.
@@ -339,18 +324,11 @@ EMSCRIPTEN_KEEPALIVE int zemtar_take_start_load() {
 // The user's own ROM image (nullptr: the built-in one again), then a reset that reads it.
 EMSCRIPTEN_KEEPALIVE int zemtar_set_rom(const uint8_t* bytes, int size, const char* name) {
   using namespace zemtar;
-  if (!bytes) {
-    session->rom_name = "bios.dat";
-    emu().set_rom_path(kBuiltInRomPath);
-  } else {
-    if (!write_whole_file(kUserRomPath, bytes, static_cast<size_t>(size))) {
-      session->error = "Cannot keep the ROM image.\n" + std::string(name);
-      session->error_code = 0;
-      return 1;
-    }
-    session->rom_name = name;
-    emu().set_rom_path(kUserRomPath);
-  }
+  if (!bytes)
+    emu().set_rom_image(std::vector<uint8_t>(kBuiltInRom, kBuiltInRom + kBuiltInRomSize),
+                        "bios.dat");
+  else
+    emu().set_rom_image(std::vector<uint8_t>(bytes, bytes + size), name);
   return guarded_reset(false);
 }
 

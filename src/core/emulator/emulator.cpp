@@ -12,6 +12,12 @@ namespace zemtar {
 
 void Emulator::set_rom_path(const std::string& path) {
   m_->bios_path = path;
+  m_->bios_image.reset();
+}
+
+void Emulator::set_rom_image(std::vector<uint8_t> bytes, const std::string& name) {
+  m_->bios_path = name;
+  m_->bios_image = std::move(bytes);
 }
 
 void Emulator::prepare_colors() {

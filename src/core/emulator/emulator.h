@@ -40,6 +40,9 @@ class Emulator {
   // ---- Start-up ----
   // Where the ROM image is read from at every reset (data_dir()'s "bios.dat" unless set).
   void set_rom_path(const std::string& path);
+  // The ROM image's bytes instead, read at every reset as the file would be; name: what its
+  // errors name.
+  void set_rom_image(std::vector<uint8_t> bytes, const std::string& name);
   const std::string& rom_path() const { return m_->bios_path; }
   // The window's creation: the colour table, and the machine waits for its first activation.
   void prepare();

@@ -6,7 +6,6 @@
 #include "../base/byte_file.h"
 #include "../base/io_error.h"
 #include "../machine.h"
-#include "text_typer.h"
 
 namespace zemtar {
 

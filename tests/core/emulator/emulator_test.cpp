@@ -356,3 +356,44 @@ TEST(SaveSnapshot, MissingFolderIsReportedWithThePath) {
 
 }  // namespace
 }  // namespace zemtar
+
+namespace zemtar {
+namespace {
+
+// ---- The ROM image as bytes (a front end with no files of its own) ----
+
+TEST(RomImage, BytesGivenStartTheMachineAsTheFileDoes) {
+  const Bytes rom = testing::video_loop_rom();
+  Started from_file(rom);
+  NullFrontend frontend;
+  Emulator from_bytes(&frontend);
+  from_bytes.set_rom_image(rom, "mine.dat");
+  from_bytes.start();
+  for (int i = 0; i < 5; ++i) {
+    from_file.emu.run_frame();
+    from_bytes.run_frame();
+  }
+  EXPECT_TRUE(
+      std::equal(from_file.emu.ram().begin(), from_file.emu.ram().end(), from_bytes.ram().begin()));
+  EXPECT_EQ(from_file.emu.registers().pc, from_bytes.registers().pc);
+}
+
+TEST(RomImage, AShortImageIsRefusedByItsNameAndAPathReadsTheFileAgain) {
+  const Bytes rom = testing::video_loop_rom();
+  Started s(rom);
+  ASSERT_NE(s.emu.peek(0xC000), 0);
+  s.emu.set_rom_image(Bytes(rom.begin(), rom.begin() + 100), "short.dat");
+  try {
+    s.emu.reset();
+    ADD_FAILURE() << "a short image was taken";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.code(), io_code::kRomIncomplete);
+    EXPECT_EQ(e.path(), "short.dat");
+  }
+  EXPECT_EQ(s.emu.peek(0xC000), 0) << "the ROM area is cleared";
+  s.emu.set_rom_path(s.dir.file("bios.dat"));
+  EXPECT_NO_THROW(s.emu.reset());
+}
+
+}  // namespace
+}  // namespace zemtar
