@@ -51,6 +51,10 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 <context>
     <name>IoError</name>
     <message>
+        <source>Errors in the source</source>
+        <translation>Помилки у вихідному тексті</translation>
+    </message>
+    <message>
         <source>Bad key map line</source>
         <translation>Неправильний рядок розкладки клавіш</translation>
     </message>
@@ -423,8 +427,8 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
 <context>
     <name>zemtar::LvtOpenDialog</name>
     <message>
-        <source>Tapes and snapshots (*.lv* *.sav)</source>
-        <translation>Касети й знімки стану (*.lv* *.sav)</translation>
+        <source>Tapes, snapshots and programs (*.lv* *.sav *.a80 *.asm)</source>
+        <translation>Касети, знімки стану й програми (*.lv* *.sav *.a80 *.asm)</translation>
     </message>
     <message>
         <source>Open a PK-LVOV image file</source>

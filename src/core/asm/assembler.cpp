@@ -13,6 +13,7 @@
 #include "../base/byte_file.h"
 #include "../base/io_error.h"
 #include "../base/layout.h"
+#include "../debug/symbols.h"
 
 namespace zemtar {
 
@@ -22,6 +23,10 @@ constexpr int kMaxIncludeDepth = 32;
 constexpr int kLayoutPasses = 8;
 constexpr size_t kMaxSourceSize = 16u << 20;
 constexpr int64_t kMaxRepeat = 65536;
+// Statements after includes and repeats, and the depth of an expression: a source beyond
+// them is refused rather than filling memory or the stack.
+constexpr size_t kMaxStatements = 1000000;
+constexpr int kMaxExpressionDepth = 200;
 
 std::string upper(std::string_view s) {
   std::string r(s);
@@ -238,6 +243,7 @@ class Evaluator {
     pos_ = 0;
     failed_ = false;
     unknown_ = false;
+    depth_ = 0;
     int64_t v = sum();
     skip();
     if (!failed_ && pos_ < text_.size()) fail(pos_, "unexpected " + rest());
@@ -339,9 +345,19 @@ class Evaluator {
   }
   int64_t unary() {
     skip();
-    if (take('-')) return -unary();
-    if (take('+')) return unary();
-    return primary();
+    if (++depth_ > kMaxExpressionDepth) {
+      fail(pos_, "expression nested too deeply");
+      return 0;
+    }
+    int64_t v;
+    if (take('-'))
+      v = -unary();
+    else if (take('+'))
+      v = unary();
+    else
+      v = primary();
+    --depth_;
+    return v;
   }
 
   int64_t primary() {
@@ -515,6 +531,7 @@ class Evaluator {
   size_t pos_ = 0;
   bool failed_ = false;
   bool unknown_ = false;
+  int depth_ = 0;
 };
 
 // Splits a line into label, operation and operands; reports what cannot be read.
@@ -708,6 +725,11 @@ class Assembler {
     for (size_t i = begin; i < end; ++i) {
       const Stmt& s = raw[i];
       key_ = stmts_.size();
+      if (stmts_.size() >= kMaxStatements) {
+        if (!too_long_) error(s, 1, "more than a million lines after includes and repeats");
+        too_long_ = true;
+        return;
+      }
       if (s.broken && !s.error_text.empty() && !reported_.count(&s)) {
         reported_.insert(&s);
         error(s, s.error_column, s.error_text);
@@ -791,6 +813,13 @@ class Assembler {
       Stmt& s = stmts_[i];
       key_ = i;
       if (s.label.empty()) continue;
+      // The debugger's symbol files hold names up to this length.
+      if (s.label.size() > SymbolTable::kMaxNameLength) {
+        error(s, s.label_column,
+              "name " + s.label.substr(0, 12) + "... longer than " +
+                  std::to_string(SymbolTable::kMaxNameLength) + " characters");
+        continue;
+      }
       auto [it, added] = symbols_.try_emplace(s.label);
       if (!added) {
         error(s, s.label_column,
@@ -1079,6 +1108,7 @@ class Assembler {
   std::map<std::string, Symbol> early_;
   std::vector<size_t> keys_;
   size_t key_ = 0;
+  bool too_long_ = false;
   std::set<const Stmt*> reported_;
 };
 
@@ -1187,6 +1217,14 @@ const AsmLine* AsmResult::line_at(uint16_t address) const {
   for (const AsmLine& l : lines)
     if (l.size > 0 && static_cast<uint16_t>(address - l.address) < l.size) return &l;
   return nullptr;
+}
+
+bool is_assembler_source(const std::string& file_name) {
+  const size_t dot = file_name.find_last_of('.');
+  const size_t slash = file_name.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  const std::string ext = upper(std::string_view(file_name).substr(dot + 1));
+  return ext == "A80" || ext == "ASM";
 }
 
 AsmResult assemble(const std::string& source, const std::string& file_name,

@@ -76,6 +76,9 @@ struct AsmOptions {
   AsmReader reader;  // empty: read from the file system
 };
 
+// Whether a file name is one of an assembler source: .a80 or .asm, in either case.
+bool is_assembler_source(const std::string& file_name);
+
 // Assembles source, named file_name in messages.
 AsmResult assemble(const std::string& source, const std::string& file_name,
                    const AsmOptions& options = {});

@@ -14,4 +14,18 @@ std::vector<uint8_t> encode_png(const uint32_t* pixels, int width, int height);
 // IoError when the file cannot be written.
 void write_png(const std::string& path, const uint32_t* pixels, int width, int height);
 
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // 0x00BBGGRR, row by row; transparency is dropped
+};
+
+// A PNG file's bytes, of any colour type and bit depth, not interlaced, up to 4096 pixels a
+// side. IoError "Not a PNG image" for other bytes, "PNG image is damaged" for a file that is
+// cut short or fails its checks, "PNG image of a kind Zemtar does not read" for an interlaced
+// one; the path is the caller's to add.
+Picture decode_png(const std::vector<uint8_t>& bytes);
+// Reads the file (IoError naming it when it cannot be read or decoded).
+Picture read_png(const std::string& path);
+
 }  // namespace zemtar

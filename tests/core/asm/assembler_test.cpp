@@ -80,7 +80,7 @@ TEST(Assembler, ComputesInIntegers) {
 }
 
 struct Broken {
-  const char* source;
+  std::string source;
   std::vector<std::string> errors;
 };
 
@@ -110,6 +110,9 @@ TEST(Assembler, EveryErrorWithItsPlace) {
       {" DB 12Z", {"m.a80:1:5: error: bad number 12Z"}},
       {" DB (1+2", {"m.a80:1:9: error: missing ')'"}},
       {" ORG 0FFFFh\n DW 1", {"m.a80:2:2: error: address past FFFFh"}},
+      {"N2345678901234567890123456789012345678901: NOP",
+       {"m.a80:1:1: error: name N23456789012... longer than 40 characters"}},
+      {" DB " + std::string(300, '(') + "1", {"m.a80:1:205: error: expression nested too deeply"}},
       {"A EQU B\nB EQU A",
        {"m.a80:1:7: error: A depends on itself", "m.a80:2:7: error: B depends on itself"}},
       // Every error, in the order of the source, an included file's by its own name.
