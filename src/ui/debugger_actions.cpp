@@ -32,8 +32,6 @@ void TMainForm::open_debugger() {
       update(drawing_area());
       sync_editor_pc();
     });
-    debugger_->source_line_at = [this](uint16_t a) { return source_line_at(a); };
-    debugger_->source_text = [this](const std::string& file) { return source_text(file); };
     // Beside the main window, not over it: on its right when the screen has room, else below
     // it, else at the screen's right edge.
     debugger_->move(debugger_place(frameGeometry(), debugger_->frameGeometry().size(),

@@ -30,8 +30,33 @@ QWidget* DebuggerWindow::make_source() {
   return source_box_;
 }
 
+namespace {
+
+// A file of the program as it was assembled, from the line table: its lines by number, each
+// once (a .rept repeats them).
+QString assembled_text(const AsmResult& program, const std::string& file) {
+  std::vector<const std::string*> lines;
+  for (const AsmLine& l : program.lines) {
+    if (l.file != file || l.line < 1) continue;
+    if (lines.size() < static_cast<size_t>(l.line)) lines.resize(static_cast<size_t>(l.line));
+    if (!lines[static_cast<size_t>(l.line - 1)]) lines[static_cast<size_t>(l.line - 1)] = &l.text;
+  }
+  QStringList out;
+  for (const std::string* t : lines) out << (t ? QString::fromStdString(*t) : QString());
+  return out.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 void DebuggerWindow::show_source(uint16_t pc, bool is_stopped) {
-  const AsmLine* line = source_line_at ? source_line_at(pc) : nullptr;
+  const AsmLine* line = emulator_.source_line_at(pc);
+  if (!emulator_.program()) {
+    // The program in memory came from no source.
+    source_box_->hide();
+    source_file_.clear();
+    source_line_shown_ = 0;
+    return;
+  }
   if (!line) {
     if (source_file_.empty()) return;
     // Outside the program's lines (in the ROM, say): the source stays, with no line marked.
@@ -40,7 +65,7 @@ void DebuggerWindow::show_source(uint16_t pc, bool is_stopped) {
     source_label_->setText(is_stopped ? tr("PC is outside the source") : QString());
     return;
   }
-  const QString text = source_text ? source_text(line->file) : QString();
+  const QString text = assembled_text(*emulator_.program(), line->file);
   if (line->file != source_file_ || text != source_->toPlainText()) {
     source_->setPlainText(text);
     source_file_ = line->file;
@@ -66,38 +91,8 @@ void DebuggerWindow::show_source(uint16_t pc, bool is_stopped) {
 
 void DebuggerWindow::step_line() {
   if (!stopped()) return;
-  if (!source_line_at || !source_line_at(emulator_.registers().pc)) return step_over();
-  line_steps_left_ = kMaxLineSteps;
-  if (!go_on_stepping_line()) machine_stopped();
-}
-
-bool DebuggerWindow::go_on_stepping_line() {
-  const auto done = [this](StopReason reason) {
-    // Any stop but the step's own (a breakpoint, a watch), the start of a line, or code that
-    // came from no line of the source.
-    const uint16_t pc = emulator_.registers().pc;
-    const AsmLine* at = source_line_at(pc);
-    return reason != StopReason::kStepOver || !at || at->address == pc;
-  };
-  // Back from a frame tick: the step over a call has ended there.
-  if (line_steps_left_ < kMaxLineSteps && done(emulator_.debugger().last_stop().reason)) {
-    line_steps_left_ = 0;
-    return false;
-  }
-  while (line_steps_left_ > 0) {
-    --line_steps_left_;
-    emulator_.debugger().step_over(emulator_.machine());
-    const StopReason reason = emulator_.continue_frame();
-    if (reason == StopReason::kNone) {
-      // The rest runs in the main window's frame ticks, which come back through machine_stopped.
-      emit machine_changed();
-      refresh();
-      return true;
-    }
-    if (done(reason)) break;
-  }
-  line_steps_left_ = 0;
-  return false;
+  if (!emulator_.source_line_at(emulator_.registers().pc)) return step_over();
+  ran(emulator_.step_line());
 }
 
 }  // namespace zemtar

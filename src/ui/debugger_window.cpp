@@ -481,9 +481,6 @@ void DebuggerWindow::ran(StopReason reason) {
 }
 
 void DebuggerWindow::machine_stopped() {
-  // A line step whose step over a call ended in a later frame tick goes on from here.
-  if (line_steps_left_ > 0 && go_on_stepping_line()) return;
-  line_steps_left_ = 0;
   // The picture as it is at this instruction, not at the end of the last frame.
   emulator_.draw();
   note_changes_since_last_stop(emulator_.registers());

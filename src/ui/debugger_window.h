@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/asm/assembler.h"
 #include "core/base/io_error.h"
 #include "core/emulator/emulator.h"
 #include "debugger_disassembly.h"
@@ -43,9 +42,8 @@ class DebuggerWindow : public QWidget {
   void step();
   void step_over();
   void step_out();
-  // To the start of the next source line, over calls, for a program that came from a source
-  // (else one instruction, as Step over); at most kMaxLineSteps instructions.
-  static constexpr int kMaxLineSteps = 100000;
+  // On to another source line, over calls, for a program that came from a source (else one
+  // instruction, as Step over).
   void step_line();
   // Back through the history (nothing kept: the machine stays).
   void step_back();
@@ -69,10 +67,6 @@ class DebuggerWindow : public QWidget {
   // names come once it is read.
   void add_symbols(const std::string& path, bool optional);
 
-  // Where the program in memory came from, for one that came from a source: the line whose
-  // bytes hold an address (nullptr: none), and the text of a file of it (empty: not known).
-  std::function<const AsmLine*(uint16_t)> source_line_at;
-  std::function<QString(const std::string&)> source_text;
   bool loading_symbols() const { return loading_symbols_; }
 
   // The parts, for the tests.
@@ -122,8 +116,6 @@ class DebuggerWindow : public QWidget {
   // The source panel and the line step (debugger_source.cpp).
   QWidget* make_source();
   void show_source(uint16_t pc, bool is_stopped);
-  // The next instruction of a line step; false when the step is over (or there is none).
-  bool go_on_stepping_line();
   void make_actions();
   void show_memory();
   void memory_edited(int row, int column);
@@ -174,7 +166,6 @@ class DebuggerWindow : public QWidget {
   QPlainTextEdit* source_ = nullptr;
   std::string source_file_;
   int source_line_shown_ = 0;
-  int line_steps_left_ = 0;  // a line step in progress
   QAction* toggle_ = nullptr;
   QAction* run_to_cursor_ = nullptr;
   QTimer* refresh_timer_ = nullptr;

@@ -40,7 +40,6 @@ class DebuggerWindow;
 class KeyboardWindow;
 class ProgramEditor;
 struct AsmResult;
-struct AsmLine;
 
 class TMainForm : public QMainWindow, public Frontend {
   Q_OBJECT
@@ -211,9 +210,6 @@ class TMainForm : public QMainWindow, public Frontend {
   // Then runs it: out of a pause, on from a debugger's stop.
   void start_program();
   QAction* ProgramEditor1 = nullptr;
-  // The source lines of the program in memory, for the debugger.
-  const AsmLine* source_line_at(uint16_t address) const;
-  QString source_text(const std::string& file) const;
   // The editor's margin marks the line the debugger stopped at.
   void sync_editor_pc();
 
@@ -379,9 +375,6 @@ class TMainForm : public QMainWindow, public Frontend {
   QRect normal_geometry_;
   DebuggerWindow* debugger_ = nullptr;
   ProgramEditor* program_editor_ = nullptr;
-  // What the editor's last Run loaded, while it is the program in memory (restarts() then).
-  std::shared_ptr<const AsmResult> program_source_;
-  uint64_t program_restarts_ = 0;
   // After a seek: the picture, the pause mark and the debugger show the machine there.
   void went_back();
   void sync_recording_items();

@@ -5,8 +5,6 @@
 #include <QFileInfo>
 #include <QScreen>
 
-#include "core/base/byte_file.h"
-#include "core/base/io_error.h"
 #include "debugger_window.h"
 #include "file_names.h"
 #include "main_form.h"
@@ -42,14 +40,8 @@ void TMainForm::open_program_editor() {
 
 void TMainForm::load_program(const AsmResult& result, const std::string& name) {
   const QString path = decode_file_name(QByteArray::fromStdString(name));
-  const std::vector<uint8_t> tape = result.tape();
-  emulator_.load_image(tape, QFileInfo(path).fileName().toStdString());
-  // Its labels beside the names held (the ROM's), for the debugger's listing.
-  SymbolTable names = emulator_.symbols();
-  for (const AsmSymbol& s : result.symbols) names.add(s.name, s.value);
-  emulator_.set_symbols(std::move(names));
-  program_source_ = std::make_shared<const AsmResult>(result);
-  program_restarts_ = emulator_.restarts();
+  // Its labels join the debugger's names, and its line table is kept for the debugger.
+  emulator_.load_program(result, QFileInfo(path).fileName().toStdString());
   session_.cancel_load_at_start();
   if (QFileInfo(path).isAbsolute()) last_loaded_ = path;
   setWindowTitle(QDir::toNativeSeparators(display_file_name(QFileInfo(path).fileName())));
@@ -66,29 +58,11 @@ void TMainForm::start_program() {
   }
 }
 
-const AsmLine* TMainForm::source_line_at(uint16_t address) const {
-  // Only while what the editor loaded is the program in memory: a load or a reset since ends it.
-  if (!program_source_ || emulator_.restarts() != program_restarts_) return nullptr;
-  return program_source_->line_at(address);
-}
-
 void TMainForm::sync_editor_pc() {
   if (!program_editor_) return;
   const uint16_t pc = emulator_.registers().pc;
-  const bool held = debugger_ && debugger_->stopped() && source_line_at(pc);
+  const bool held = debugger_ && debugger_->stopped() && emulator_.source_line_at(pc);
   program_editor_->show_pc_line(held ? program_editor_->line_of_address(pc) : 0);
-}
-
-QString TMainForm::source_text(const std::string& file) const {
-  if (program_editor_ && program_editor_->source_name() == file)
-    return program_editor_->text()->toPlainText();
-  try {
-    const std::vector<uint8_t> bytes = read_file_bytes(file, size_t{8} << 20, true);
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<qsizetype>(bytes.size()));
-  } catch (const IoError&) {
-    return {};
-  }
 }
 
 }  // namespace zemtar

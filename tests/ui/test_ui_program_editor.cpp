@@ -231,7 +231,7 @@ class ProgramEditorTest : public QObject {
     DebuggerWindow* d = form->debugger_window();
     QCOMPARE(form->emulator().registers().pc, 0x9002);
     QVERIFY(d->source_view()->isVisible());
-    QCOMPARE(d->source_view()->toPlainText(), e->text()->toPlainText());
+    QCOMPARE(d->source_view()->toPlainText().trimmed(), e->text()->toPlainText().trimmed());
     QCOMPARE(d->source_line_shown(), 3);
     QCOMPARE(d->source_label()->text(), QStringLiteral("untitled.a80, line 3"));
     QCOMPARE(d->action_step_line()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F10));
@@ -273,6 +273,26 @@ class ProgramEditorTest : public QObject {
         TMainForm::LoadHow::kOpen);
     d->refresh();
     QCOMPARE(d->source_line_shown(), 0);
+    QVERIFY(!d->source_view()->isVisible());
+  }
+
+  // A source opened as a file, not through the editor: its lines come from what was assembled.
+  void the_debugger_shows_the_source_of_a_program_opened_as_a_file() {
+    StartedForm form;
+    QVERIFY(form.started);
+    QTemporaryDir dir;
+    const QByteArray text = "; opened\n        ORG 9000h\nstart:  MVI A,5\n        JMP start\n";
+    const QString path = write_file(dir.filePath("opened.a80"), text);
+    form->emulator().debugger().set_breakpoint(0x9002, true);
+    form->load_user_file(path, TMainForm::LoadHow::kOpen);
+    QTRY_VERIFY_WITH_TIMEOUT(form->debugger_window() && form->debugger_window()->stopped(), 5000);
+    DebuggerWindow* d = form->debugger_window();
+    QCOMPARE(d->source_label()->text(), QStringLiteral("opened.a80, line 4"));
+    QCOMPARE(d->source_view()->toPlainText().trimmed(), QString::fromLatin1(text).trimmed());
+    QCOMPARE(d->source_line_shown(), 4);
+    d->step_line();
+    QCOMPARE(form->emulator().registers().pc, 0x9000);
+    QCOMPARE(d->source_line_shown(), 3);
   }
 
   void save_writes_the_text_and_open_reads_it_back() {
