@@ -66,7 +66,6 @@ class DebuggerWindow : public QWidget {
   // large file is read off the interface thread, the picture running on meanwhile, and its
   // names come once it is read.
   void add_symbols(const std::string& path, bool optional);
-
   bool loading_symbols() const { return loading_symbols_; }
 
   // The parts, for the tests.
