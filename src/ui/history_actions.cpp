@@ -89,8 +89,8 @@ void TMainForm::open_timeline() {
 }
 
 void TMainForm::sync_recording_items() {
-  Record1->setEnabled(!emulator_.time().recording());
-  StopRecording1->setEnabled(emulator_.time().recording());
+  record_item->setEnabled(!emulator_.time().recording());
+  stop_recording_item->setEnabled(emulator_.time().recording());
 }
 
 void TMainForm::start_recording() {

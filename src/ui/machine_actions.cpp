@@ -14,7 +14,7 @@ namespace zemtar {
 
 void TMainForm::set_speed(int percent) {
   if (!session_.pacer().set_speed(percent)) return;
-  for (QAction* a : SpeedGroup->actions())
+  for (QAction* a : speed_group->actions())
     if (a->data().toInt() == percent) a->setChecked(true);
   TimerMain->setInterval(session_.interval_ms());
   show_notice(percent == FramePacer::kUnlimited ? tr("Speed unlimited")

@@ -92,7 +92,7 @@ class TMainForm : public QMainWindow, public Frontend {
   const QString& speed_corner() const { return corner_; }
   QRect notice_rect() const;
   QRect corner_rect() const;
-  QTimer* NoticeTimer = nullptr;
+  QTimer* notice_timer = nullptr;
 
   // View settings, as the View menu sets them.
   int zoom() const { return zoom_; }
@@ -143,14 +143,14 @@ class TMainForm : public QMainWindow, public Frontend {
   void reset_key_map();
   void open_keyboard();
   KeyboardWindow* keyboard_window() const { return keyboard_; }
-  QMenu* KeyboardMenu = nullptr;
-  QAction* OnScreenKeyboard1 = nullptr;
-  QMenu* KeyMapMenu = nullptr;
-  QActionGroup* KeyMapGroup = nullptr;
-  QAction* KeyMapMachine = nullptr;
-  QAction* KeyMapFull = nullptr;
-  QAction* KeyMapUser = nullptr;
-  QAction* KeyMapLoad = nullptr;
+  QMenu* keyboard_menu = nullptr;
+  QAction* on_screen_keyboard_item = nullptr;
+  QMenu* key_map_menu = nullptr;
+  QActionGroup* key_map_group = nullptr;
+  QAction* key_map_machine_item = nullptr;
+  QAction* key_map_full_item = nullptr;
+  QAction* key_map_user_item = nullptr;
+  QAction* key_map_load_item = nullptr;
 
   // ---- Everyday use: file_actions.cpp, edit_actions.cpp, machine_actions.cpp ----
   // A file named on the command line: loaded as if dropped, once the program in the ROM has
@@ -180,26 +180,26 @@ class TMainForm : public QMainWindow, public Frontend {
   // Frames run since the start, drawn or not; instrumentation for tests and measures.
   uint64_t frames_run() const { return emulator_.frames_run(); }
 
-  QMenu* RecentFiles1 = nullptr;
-  QAction* ClearList1 = nullptr;
-  QAction* SaveSnapshot1 = nullptr;
-  QAction* QuickSave1 = nullptr;
-  QAction* QuickLoad1 = nullptr;
-  QAction* SaveScreenshot1 = nullptr;
-  QAction* SaveScreenshotZoom1 = nullptr;
-  QMenu* Edit1 = nullptr;
-  QAction* PasteText1 = nullptr;
-  QAction* StopTyping1 = nullptr;
-  QMenu* Machine1 = nullptr;
-  QMenu* Speed1 = nullptr;
-  QActionGroup* SpeedGroup = nullptr;
-  QFileDialog* SaveDialog = nullptr;
+  QMenu* recent_files_menu = nullptr;
+  QAction* clear_list_item = nullptr;
+  QAction* save_snapshot_item = nullptr;
+  QAction* quick_save_item = nullptr;
+  QAction* quick_load_item = nullptr;
+  QAction* save_screenshot_item = nullptr;
+  QAction* save_screenshot_zoom_item = nullptr;
+  QMenu* edit_menu = nullptr;
+  QAction* paste_text_item = nullptr;
+  QAction* stop_typing_item = nullptr;
+  QMenu* machine_menu = nullptr;
+  QMenu* speed_menu = nullptr;
+  QActionGroup* speed_group = nullptr;
+  QFileDialog* save_dialog = nullptr;
   // ---- Machine › Debugger… (debugger_actions.cpp) ----
   // The window opens beside this one on first use.
   void open_debugger();
   // nullptr until Debugger… has been chosen.
   DebuggerWindow* debugger_window() const { return debugger_; }
-  QAction* Debugger1 = nullptr;
+  QAction* debugger_item = nullptr;
 
   // ---- Machine › Program editor… (program_actions.cpp) ----
   void open_program_editor();
@@ -209,7 +209,7 @@ class TMainForm : public QMainWindow, public Frontend {
   void load_program(const AsmResult& result, const std::string& name);
   // Then runs it: out of a pause, on from a debugger's stop.
   void start_program();
-  QAction* ProgramEditor1 = nullptr;
+  QAction* program_editor_item = nullptr;
   // The editor's margin marks the line the debugger stopped at.
   void sync_editor_pc();
 
@@ -223,12 +223,12 @@ class TMainForm : public QMainWindow, public Frontend {
   QDialog* timeline() const { return timeline_; }
   void start_recording();
   void stop_recording();
-  QMenu* Rewind1 = nullptr;
-  QAction* RewindSecond1 = nullptr;
-  QAction* RewindFive1 = nullptr;
-  QAction* Timeline1 = nullptr;
-  QAction* Record1 = nullptr;
-  QAction* StopRecording1 = nullptr;
+  QMenu* rewind_menu = nullptr;
+  QAction* rewind_second_item = nullptr;
+  QAction* rewind_five_item = nullptr;
+  QAction* timeline_item = nullptr;
+  QAction* record_item = nullptr;
+  QAction* stop_recording_item = nullptr;
 
   // Components, in the order of the design.
   QTimer* TimerMain = nullptr;
@@ -243,21 +243,21 @@ class TMainForm : public QMainWindow, public Frontend {
   QAction* N11 = nullptr;
 
   // The View menu.
-  QMenu* ViewMenu = nullptr;
-  QMenu* ZoomMenu = nullptr;
-  QActionGroup* ZoomGroup = nullptr;
-  QAction* Zoom[4] = {};  // x1 to x4
-  QAction* FillWindow = nullptr;
-  QMenu* AspectMenu = nullptr;
-  QActionGroup* AspectGroup = nullptr;
-  QAction* AspectSquare = nullptr;
-  QAction* AspectTv = nullptr;
-  QAction* FullScreen = nullptr;
-  QTimer* PointerTimer = nullptr;
+  QMenu* view_menu = nullptr;
+  QMenu* zoom_menu = nullptr;
+  QActionGroup* zoom_group = nullptr;
+  QAction* zoom_items[4] = {};  // x1 to x4
+  QAction* fill_window_item = nullptr;
+  QMenu* aspect_menu = nullptr;
+  QActionGroup* aspect_group = nullptr;
+  QAction* aspect_square_item = nullptr;
+  QAction* aspect_tv_item = nullptr;
+  QAction* full_screen_item = nullptr;
+  QTimer* pointer_timer = nullptr;
   // View › Language: System, English, Українська, Русский, in Language's order.
-  QMenu* LanguageMenu = nullptr;
-  QActionGroup* LanguageGroup = nullptr;
-  QAction* LanguageItem[4] = {};
+  QMenu* language_menu = nullptr;
+  QActionGroup* language_group = nullptr;
+  QAction* language_items[4] = {};
 
  protected:
   bool event(QEvent* e) override;

@@ -18,12 +18,12 @@ constexpr int kMargin = 8;
 }  // namespace
 
 void TMainForm::create_notice_timer() {
-  NoticeTimer = new QTimer(this);
-  NoticeTimer->setObjectName(QStringLiteral("NoticeTimer"));
-  NoticeTimer->setSingleShot(true);
-  NoticeTimer->setInterval(kNoticeMs);
+  notice_timer = new QTimer(this);
+  notice_timer->setObjectName(QStringLiteral("NoticeTimer"));
+  notice_timer->setSingleShot(true);
+  notice_timer->setInterval(kNoticeMs);
   // A paused machine says so again once the other message is gone.
-  connect(NoticeTimer, &QTimer::timeout, this, [this] {
+  connect(notice_timer, &QTimer::timeout, this, [this] {
     pause_noticed_ = emulator_.paused();
     set_notice(pause_noticed_ ? tr("Paused") : QString());
   });
@@ -31,7 +31,7 @@ void TMainForm::create_notice_timer() {
 
 void TMainForm::show_notice(const QString& text, int ms) {
   set_notice(text);
-  NoticeTimer->start(ms);
+  notice_timer->start(ms);
 }
 
 void TMainForm::set_notice(const QString& text) {
@@ -47,7 +47,7 @@ void TMainForm::sync_pause_notice() {
   if (paused == pause_noticed_) return;
   pause_noticed_ = paused;
   // Said while it lasts; another message being shown says it when it ends.
-  if (!NoticeTimer->isActive()) set_notice(paused ? tr("Paused") : QString());
+  if (!notice_timer->isActive()) set_notice(paused ? tr("Paused") : QString());
 }
 
 void TMainForm::sync_speed_corner() {

@@ -1,7 +1,7 @@
 // The assembler on arbitrary text. The oracle:
 // - every error names the source and a line of it, and a column from 1;
-// - an assembled program's line table covers exactly the bytes its lines say, its tape holds
-//   them, and its symbol file and listing read back into the debugger's names.
+// - an assembled program's line table covers the bytes its lines say, its tape holds them,
+//   and its symbol file and listing read back into the debugger's names.
 #include <algorithm>
 #include <string>
 
@@ -39,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tape != r.binary())
     FUZZ_CHECK(tape.size() == zemtar::layout::kTapeData + (r.high - r.low + 1u), "tape %zu",
                tape.size());
-  for (const std::string& names : {r.symbol_file(), r.listing()}) {
+  // A listing is told from a symbol file by its table, so one without names is none.
+  const std::vector<std::string> texts =
+      r.symbols.empty() ? std::vector<std::string>{r.symbol_file()}
+                        : std::vector<std::string>{r.symbol_file(), r.listing()};
+  for (const std::string& names : texts) {
     zemtar::SymbolTable t;
     try {
       t.load_text(names, "written");

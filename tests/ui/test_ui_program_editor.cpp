@@ -66,7 +66,7 @@ class ProgramEditorTest : public QObject {
   std::unique_ptr<Seams> seams;
 
   static ProgramEditor* open(TMainForm& form) {
-    form.ProgramEditor1->trigger();
+    form.program_editor_item->trigger();
     ProgramEditor* e = form.program_editor();
     if (e && !QTest::qWaitForWindowExposed(e)) return nullptr;
     return e;
@@ -92,8 +92,8 @@ class ProgramEditorTest : public QObject {
     if (bios.isEmpty()) QSKIP("no firmware in the build");
     StartedForm form(bios);
     QVERIFY(form.started);
-    QVERIFY(form->Machine1->actions().contains(form->ProgramEditor1));
-    QCOMPARE(form->ProgramEditor1->text(), QStringLiteral("Program editor…"));
+    QVERIFY(form->machine_menu->actions().contains(form->program_editor_item));
+    QCOMPARE(form->program_editor_item->text(), QStringLiteral("Program editor…"));
     // The firmware has started, as when a person gets to the editor.
     QTRY_VERIFY_WITH_TIMEOUT(form->frames_run() >= 60, 10000);
     ProgramEditor* e = open(*form);

@@ -61,9 +61,9 @@ class WindowTest : public QObject {
     const QList<QAction*> menus = form.MainMenu1->actions();
     QCOMPARE(menus.size(), 4);
     QCOMPARE(menus[0]->menu(), form.N1);
-    QCOMPARE(menus[1]->menu(), form.Edit1);
-    QCOMPARE(menus[2]->menu(), form.ViewMenu);
-    QCOMPARE(menus[3]->menu(), form.Machine1);
+    QCOMPARE(menus[1]->menu(), form.edit_menu);
+    QCOMPARE(menus[2]->menu(), form.view_menu);
+    QCOMPARE(menus[3]->menu(), form.machine_menu);
     QCOMPARE(form.N1->title(), QStringLiteral("File"));
     // The design's items keep their order; the new ones stand between them.
     struct Item {
@@ -440,15 +440,15 @@ class WindowTest : public QObject {
         {"Recent files",
          [&](const QString& f) {
            form->recent_files().add(f);
-           form->RecentFiles1->aboutToShow();
-           form->RecentFiles1->actions().front()->trigger();
+           form->recent_files_menu->aboutToShow();
+           form->recent_files_menu->actions().front()->trigger();
          }},
         {"Quick load",
          [&](const QString& f) {
            // The quick save of the program last loaded (first.lvt) is the file.
            QFile::remove(data + "/first.sav");
            QVERIFY(QFile::copy(f, data + "/first.sav"));
-           form->QuickLoad1->trigger();
+           form->quick_load_item->trigger();
          }},
         {"Command line",
          [&](const QString& f) { form->load_user_file(f, TMainForm::LoadHow::kCommandLine); }},

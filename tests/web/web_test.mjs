@@ -642,6 +642,10 @@ async function language_test(browser, origin) {
     check(problems.length === 0, `${what}: no console error ${problems.join('; ')}`);
     await page.close();
   }
+  // The texts the page shares with the window come from the window's translations alone.
+  const i18n = await import(path.join(h.site, 'i18n.js'));
+  const shadowed = i18n.shadowed_texts();
+  check(shadowed.length === 0, `language: no text of the page's own tables is also the window's ${JSON.stringify(shadowed)}`);
   // A choice: at once, and after a reload; "Browser" forgets it.
   const { page } = await h.open_page(browser, origin, `${origin}/?manual`, { languages: ['ru'] });
   await page.select('#language', 'en');
@@ -799,7 +803,7 @@ function median(xs) {
 
 // Measures, printed and not asserted (except the size, which is no timing).
 async function measures(browser, origin) {
-  const names = ['index.html', 'zemtar.js', 'i18n.js', 'player.js', 'keyboard.js', 'saves.js', 'program.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
+  const names = ['index.html', 'zemtar.js', 'i18n.js', 'texts.js', 'player.js', 'keyboard.js', 'saves.js', 'program.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
     'sw.js', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
   let total = 0;
   const parts = names.map((n) => {
