@@ -61,8 +61,15 @@ void TMainForm::start_program() {
 void TMainForm::sync_editor_pc() {
   if (!program_editor_) return;
   const uint16_t pc = emulator_.registers().pc;
-  const bool held = debugger_ && debugger_->stopped() && emulator_.source_line_at(pc);
-  program_editor_->show_pc_line(held ? program_editor_->line_of_address(pc) : 0);
+  const AsmLine* line = debugger_ && debugger_->stopped() ? emulator_.source_line_at(pc) : nullptr;
+  int shown = 0;
+  if (line && line->file == program_editor_->source_name()) {
+    // Where the last Run put the line (it moves with the lines typed above it since), else the
+    // line as it was assembled (the same file opened as a program).
+    shown = program_editor_->line_of_address(pc);
+    if (!shown) shown = line->line;
+  }
+  program_editor_->show_pc_line(shown);
 }
 
 }  // namespace zemtar
