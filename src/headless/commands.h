@@ -30,5 +30,12 @@ void command_rewind(Runner& r, const Command& c);
 void command_step_back(Runner& r, const Command& c);
 void command_record(Runner& r, const Command& c);
 void command_replay(Runner& r, const Command& c);
+// Expectations (expectations.cpp).
+void command_expect_screen(Runner& r, const Command& c);
+void command_expect_mem(Runner& r, const Command& c);
+void command_expect_reg(Runner& r, const Command& c);
+void command_until(Runner& r, const Command& c);
+void command_until_screen(Runner& r, const Command& c);
+void command_name(Runner& r, const Command& c);
 
 }  // namespace zemtar::headless

@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
       }
       return 0;
     }
+    case CommandLine::Action::kFileError:
+      // A script that cannot be read: nothing has run.
+      std::fprintf(stderr, "Zemtar: %s.\n", line.error.c_str());
+      return 1;
     case CommandLine::Action::kRun: break;
   }
   zemtar::headless::Runner runner;

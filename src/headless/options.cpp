@@ -5,8 +5,11 @@
 #include <filesystem>
 
 #include "commands.h"
+#include "core/base/byte_file.h"
+#include "core/base/io_error.h"
 #include "core/debug/symbols.h"
 #include "core/host/key_map.h"
+#include "expectations.h"
 
 namespace zemtar::headless {
 
@@ -21,8 +24,41 @@ constexpr long kMaxFrames = 1000000000L;
 constexpr Option kOptions[] = {
     {"--help", "-h", "", kNoArgs, 0, Kind::kInfo, nullptr, "show this help and exit"},
     {"--version", "-v", "", kNoArgs, 0, Kind::kInfo, nullptr, "show the version and exit"},
-    {"--rom", nullptr, "FILE", {A::kFile}, 0, Kind::kStartup, nullptr, nullptr},
-    {"--keymap", nullptr, "FILE|NAME", {A::kFile}, 0, Kind::kStartup, nullptr, nullptr},
+    {"--rom",
+     nullptr,
+     "FILE",
+     {A::kFile},
+     0,
+     Kind::kStartup,
+     nullptr,
+     "the ROM image to use instead of the program's bios.dat"},
+    {"--keymap",
+     nullptr,
+     "FILE|NAME",
+     {A::kFile},
+     0,
+     Kind::kStartup,
+     nullptr,
+     "send --key-down through a key map: a file, or full for the map\nshipped beside the "
+     "firmware"},
+    {"--report",
+     nullptr,
+     "junit|tap FILE",
+     {A::kReportFormat, A::kFile},
+     0,
+     Kind::kStartup,
+     nullptr,
+     "at the end, write a report of the expectations as JUnit XML or\nTAP ('-': stdout), also "
+     "when a command failed"},
+    {"--save-failures",
+     nullptr,
+     "DIR",
+     {A::kFolder},
+     0,
+     Kind::kStartup,
+     nullptr,
+     "write NAME.actual.png and NAME.diff.png (the differing pixels\nmarked) into DIR for each "
+     "screen expectation that fails"},
     {"--frames",
      nullptr,
      "N",
@@ -199,13 +235,74 @@ constexpr Option kOptions[] = {
      Kind::kCommand,
      command_replay,
      "play a recording through all its frames; the next commands run on"},
+    {"--expect-screen",
+     nullptr,
+     "FILE",
+     {A::kFile},
+     0,
+     Kind::kCommand,
+     command_expect_screen,
+     "expect the picture to equal the 256x256 PNG FILE"},
+    {"--expect-mem",
+     nullptr,
+     "ADDR HEX",
+     {A::kAddress, A::kHexBytes},
+     0,
+     Kind::kCommand,
+     command_expect_mem,
+     "expect memory from ADDR to hold the bytes HEX (3E01C9), read\nas the processor reads "
+     "them"},
+    {"--expect-reg",
+     nullptr,
+     "NAME=VALUE[,...]",
+     {A::kRegisters},
+     0,
+     Kind::kCommand,
+     command_expect_reg,
+     "expect registers (A B C D E H L F BC DE HL SP PC) to hold\nhex values"},
+    {"--until",
+     nullptr,
+     "ADDR FRAMES",
+     {A::kAddress, A::kNumber},
+     kMaxFrames,
+     Kind::kCommand,
+     command_until,
+     "run frame ticks until PC reaches ADDR, stopping there as a\nbreakpoint does; fails after "
+     "FRAMES ticks"},
+    {"--until-screen",
+     nullptr,
+     "FILE FRAMES",
+     {A::kFile, A::kNumber},
+     kMaxFrames,
+     Kind::kCommand,
+     command_until_screen,
+     "run frame ticks until the picture equals FILE; fails after\nFRAMES ticks"},
+    {"--name",
+     nullptr,
+     "TEXT",
+     {A::kText},
+     0,
+     Kind::kCommand,
+     command_name,
+     "name the next expectation in messages and reports"},
+    {"--script",
+     nullptr,
+     "FILE",
+     {A::kFile},
+     0,
+     Kind::kScript,
+     nullptr,
+     "run the commands of FILE, one a line: the same words, '#'\ncomments, quoted words; "
+     "paths from the script's folder"},
 };
 
 const char kUsageEnd[] =
     "Addresses are hex (8000, 8000h, 0x8000) or labels (the ROM's come from bios.sym\n"
     "beside bios.dat), optionally with +HEX or -HEX.\n"
-    "Exit status: 0 when all ran; 3 when the last --frames or --step stopped at a\n"
-    "breakpoint or watch instead of running out; 1 on an error; 2 on a bad command line.\n";
+    "A failed expectation is reported and the run goes on.\n"
+    "Exit status: 0 when all ran and every expectation held; 4 when an expectation\n"
+    "failed; 3 when the last --frames or --step stopped at a breakpoint or watch\n"
+    "instead of running out; 1 on an error; 2 on a bad command line.\n";
 
 const Option* find_option(const std::string& word) {
   for (const Option& o : kOptions)
@@ -273,6 +370,8 @@ class Parser {
       if (!has_joined) o = nullptr;
     }
     if (!o) return fail(where + "unknown argument '" + words[i] + "'");
+    if (o->kind == Kind::kInfo && !where.empty())
+      return fail(where + o->name + " does not belong in a script");
     Command c;
     c.option = o;
     for (const Arg kind : o->args) {
@@ -291,16 +390,58 @@ class Parser {
       c.args.push_back(value);
     }
     if (!where.empty()) c.where = where.substr(0, where.size() - 2);
+    const std::string name = o->name;
     switch (o->kind) {
       case Kind::kInfo:
-        out_.action = o->name == std::string("--help") ? CommandLine::Action::kHelp
-                                                       : CommandLine::Action::kVersion;
+        out_.action = name == "--help" ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
         break;
       case Kind::kStartup:
-        (o->name == std::string("--rom") ? out_.rom : out_.keymap) = c.text();
+        if (name == "--rom")
+          out_.rom = c.text();
+        else if (name == "--keymap")
+          out_.keymap = c.text();
+        else if (name == "--report")
+          out_.reports.push_back({c.args[0], c.args[1]});
+        else
+          out_.failures_dir = c.text();
         break;
-      case Kind::kCommand: out_.commands.push_back(std::move(c)); break;
+      case Kind::kCommand:
+        c.position = out_.commands.size() + 1;
+        out_.commands.push_back(std::move(c));
+        break;
+      case Kind::kScript: return read_script(c.text(), where);
     }
+    return true;
+  }
+
+  // Each line of the file is read as one command.
+  bool read_script(const std::string& path, const std::string& where) {
+    if (depth_ >= kMaxDepth) return fail(where + "--script nested too deeply");
+    std::vector<uint8_t> bytes;
+    try {
+      bytes = read_file_bytes(path, kMaxScriptSize, true);
+    } catch (const IoError& e) {
+      out_.action = CommandLine::Action::kFileError;
+      out_.error = e.message_with_path();
+      return false;
+    }
+    if (out_.suite.empty()) out_.suite = path;
+    const std::string base = std::filesystem::path(path).parent_path().string();
+    std::string_view text = without_byte_order_mark(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    ++depth_;
+    std::vector<std::string> words;
+    for (size_t number = 1; !text.empty(); ++number) {
+      const std::string line(take_line(text));
+      const std::string here = path + ":" + std::to_string(number) + ": ";
+      if (!split_script_line(line, words)) return fail(here + "a quote is not closed");
+      if (words.empty()) continue;
+      size_t i = 0;
+      if (!take(words, i, base, here)) return false;
+      if (i + 1 < words.size())
+        return fail(here + "one command a line, then '" + words[i + 1] + "'");
+    }
+    --depth_;
     return true;
   }
 
@@ -331,7 +472,23 @@ class Parser {
             !(name == "--keymap" && is_key_map_name(value)))
           value = (std::filesystem::path(base) / value).string();
         return true;
+      case Arg::kFolder:
+        if (!present || value.empty()) return no(name + " needs a folder");
+        if (!base.empty() && std::filesystem::path(value).is_relative())
+          value = (std::filesystem::path(base) / value).string();
+        return true;
       case Arg::kText: return present || no(name + " needs a text");
+      case Arg::kHexBytes: {
+        std::vector<uint8_t> bytes;
+        return (present && parse_hex_bytes(value, bytes)) || no("bad bytes for " + name);
+      }
+      case Arg::kRegisters: {
+        std::vector<RegisterValue> registers;
+        return (present && parse_registers(value, registers)) || no("bad registers for " + name);
+      }
+      case Arg::kReportFormat:
+        return (present && (value == "junit" || value == "tap")) ||
+               no(name + " takes junit or tap");
       case Arg::kCodeAt:
         if (present && source_line(value)) return true;
         [[fallthrough]];
@@ -348,8 +505,12 @@ class Parser {
     return true;
   }
 
+  static constexpr int kMaxDepth = 8;
+  static constexpr size_t kMaxScriptSize = size_t{16} << 20;
+
   CommandLine& out_;
   std::string why_;
+  int depth_ = 0;
 };
 
 }  // namespace
@@ -379,6 +540,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     parser.fail("FILE must not be empty");
   else if (files.size() == 1)
     out.file = files.front();
+  if (out.suite.empty()) out.suite = out.file;
+  for (const Command& c : out.commands)
+    if (out.suite.empty() && (c.option->run == command_load || c.option->run == command_replay))
+      out.suite = c.text();
+  if (out.suite.empty()) out.suite = "zemtar-headless";
   return out;
 }
 
@@ -403,6 +569,9 @@ bool split_script_line(const std::string& line, std::vector<std::string>& words)
           if (d == '"') break;
           if (d == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
             word += line[i++];
+          } else if (d == '\\' && i < line.size() && line[i] == 'n') {
+            word += '\n';  // for --type, whose newline is Enter
+            ++i;
           } else {
             word += d;
           }
@@ -429,7 +598,7 @@ std::string usage() {
   bool commands = false;
   for (const Option& o : kOptions) {
     if (!o.help) continue;
-    if (o.kind == Kind::kCommand && !commands) {
+    if (o.kind != Kind::kInfo && o.kind != Kind::kStartup && !commands) {
       out += "Commands run in the order given:\n";
       commands = true;
     }

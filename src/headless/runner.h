@@ -1,10 +1,12 @@
 // The machine the commands run on and what they share between them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/emulator/emulator.h"
 #include "core/host/key_map.h"
@@ -12,6 +14,15 @@
 #include "trace_writer.h"
 
 namespace zemtar::headless {
+
+// What one expectation found.
+struct Outcome {
+  enum class Result { kPassed, kFailed, kError };
+  std::string name;
+  Result result = Result::kPassed;
+  std::string message;  // why it failed or could not be checked
+  double seconds = 0;
+};
 
 struct Runner {
   Runner();
@@ -30,6 +41,11 @@ struct Runner {
   void finish_recording();
   // Ends the trace that --trace started, if any, reporting its errors.
   void end_trace();
+  // The name of the expectation c makes: the --name before it, else its command and place.
+  std::string take_name(const Command& c);
+  // Keeps an expectation's result for the reports; a failure is said on standard error, an
+  // error is reported (status 1).
+  void expectation(const std::string& name, Outcome::Result result, const std::string& message);
 
   NullFrontend frontend;
   Emulator emu{&frontend};
@@ -39,6 +55,12 @@ struct Runner {
   // Whether the last --frames or --step ended at a breakpoint or watch.
   bool stopped_at_condition = false;
   int status = 0;
+  // Every message report() printed, for the reports.
+  std::vector<std::string> errors;
+  std::vector<Outcome> outcomes;
+  std::string next_name;     // --name
+  std::string failures_dir;  // --save-failures
+  std::chrono::steady_clock::time_point command_started;
 };
 
 }  // namespace zemtar::headless

@@ -1,5 +1,6 @@
 // Machine › Debugger…: the item, and the window it opens beside the main window.
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QScreen>
 
@@ -32,6 +33,8 @@ void TMainForm::open_debugger() {
       update(drawing_area());
       sync_editor_pc();
     });
+    // Its Step and Continue shortcuts work in it as well (debugger_key).
+    qApp->installEventFilter(this);
     // Beside the main window, not over it: on its right when the screen has room, else below
     // it, else at the screen's right edge.
     debugger_->move(debugger_place(frameGeometry(), debugger_->frameGeometry().size(),

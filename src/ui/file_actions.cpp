@@ -83,6 +83,12 @@ void TMainForm::load_user_file(const QString& path, LoadHow how) {
     throw IoError(io_code::kFileNotFound).with_path(to_file_name(path));
   }
   emulator_.load_file(to_file_name(path));
+  view_only_ = false;
+  if (emulator_.time().playing())
+    playback_started(path);
+  else
+    was_playing_ = false;
+  sync_recording_mark();
   // What the user loaded before the file given at start stays.
   session_.cancel_load_at_start();
   if (noted) note_file(path, true);

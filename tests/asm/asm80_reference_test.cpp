@@ -190,6 +190,7 @@ TEST(Asm80Reference, OperandFormsAndDirectives) {
       "        DB 2+3*4, 20/4/5, 2*3 % 4, 1+2&3, 6&3|4, (1+2)*3, 100-10-1\n"
       "        DW V/16, V % 100h, V&0FF0h, V|1, (V+2)*2, -V\n"
       "        MVI A,-1 & 0FFh\n"
+      "        DB -2|1, -6/4, -7 % 3, 0-2|1\n"
       "        ADI (V/100h) & 7Fh\n"
       "        CPI 'z'+1\n"
       "        .binfrom 100h\n"

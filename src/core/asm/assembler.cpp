@@ -307,7 +307,7 @@ class Evaluator {
     }
   }
   int64_t quotient() {
-    int64_t v = conjunction();
+    int64_t v = negation();
     for (;;) {
       skip();
       const size_t at = pos_;
@@ -318,7 +318,7 @@ class Evaluator {
         op = '%';
       else
         return v;
-      const int64_t d = conjunction();
+      const int64_t d = negation();
       if (failed_) return 0;
       if (d == 0) {
         if (unknown_) return 0;  // a label not yet placed: the last pass decides
@@ -327,6 +327,23 @@ class Evaluator {
       }
       v = op == '/' ? v / d : v % d;
     }
+  }
+  // A sign at the start of a term takes the whole & and | below it, as in asm80: -2|1 is -3.
+  int64_t negation() {
+    skip();
+    if (++depth_ > kMaxExpressionDepth) {
+      fail(pos_, "expression nested too deeply");
+      return 0;
+    }
+    int64_t v;
+    if (take('-'))
+      v = -negation();
+    else if (take('+'))
+      v = negation();
+    else
+      v = conjunction();
+    --depth_;
+    return v;
   }
   int64_t conjunction() {
     int64_t v = disjunction();
@@ -423,7 +440,8 @@ class Evaluator {
       }
       if (it == symbols_.end() || !it->second.known) {
         unknown_ = true;
-        if (it == symbols_.end() && final_undefined()) fail(at, "undefined label " + name);
+        // Only the last pass knows that a name is defined nowhere.
+        if (it == symbols_.end() && report_) fail(at, "undefined label " + name);
         return 0;
       }
       return it->second.value;
@@ -431,8 +449,6 @@ class Evaluator {
     fail(at, "unexpected " + rest());
     return 0;
   }
-
-  bool final_undefined() const { return report_ != nullptr; }
 
   int64_t number(size_t at, const std::string& digits, int radix, size_t end) {
     pos_ = end;
@@ -640,10 +656,6 @@ Stmt parse_line(const std::string* file, int line, const std::string* text) {
   push(code.size());
   return s;
 }
-
-struct Emitted {
-  std::vector<uint8_t> bytes;
-};
 
 class Assembler {
  public:
@@ -1182,12 +1194,16 @@ std::string AsmResult::listing() const {
     b.resize(13, ' ');
     return b;
   };
+  auto row = [&](std::string r) {
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+    out += r + "\n";
+  };
   for (const AsmLine& l : lines) {
     const size_t first = std::min<size_t>(l.size, 4);
-    out += hex4(l.address) + "  " + bytes_from(l.address, l.address + first) + l.text + "\n";
+    row(hex4(l.address) + "  " + bytes_from(l.address, l.address + first) + l.text);
     for (size_t k = 4; k < l.size; k += 4)
-      out += hex4(static_cast<unsigned>(l.address + k)) + "  " +
-             bytes_from(l.address + k, l.address + std::min<size_t>(l.size, k + 4)) + "\n";
+      row(hex4(static_cast<unsigned>(l.address + k)) + "  " +
+          bytes_from(l.address + k, l.address + std::min<size_t>(l.size, k + 4)));
   }
   // The symbol table as asm80 ends its listings, which the debugger reads as a symbol file.
   out += "\n\n";

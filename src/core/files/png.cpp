@@ -73,6 +73,41 @@ std::vector<uint8_t> encode_png(const uint32_t* pixels, int width, int height) {
   return out;
 }
 
+std::vector<uint8_t> add_png_chunk(std::vector<uint8_t> png, const char* type,
+                                   std::span<const uint8_t> data) {
+  constexpr size_t kIendSize = 12;
+  std::vector<uint8_t> c;
+  chunk(c, type, std::vector<uint8_t>(data.begin(), data.end()));
+  png.insert(png.end() - kIendSize, c.begin(), c.end());
+  return png;
+}
+
+std::optional<PngChunkPlace> find_png_chunk(std::span<const uint8_t> png, const char* type) {
+  static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (png.size() < 8 || !std::equal(kSignature, kSignature + 8, png.begin())) return std::nullopt;
+  const auto get32 = [&](size_t at) {
+    return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 |
+           png[at + 3];
+  };
+  std::optional<PngChunkPlace> found;
+  size_t at = 8;
+  while (true) {
+    if (png.size() - at < 12) return std::nullopt;
+    const uint32_t length = get32(at);
+    if (length > png.size() - at - 12) return std::nullopt;
+    if (crc32(png.data() + at + 4, length + 4) != get32(at + 8 + length)) return std::nullopt;
+    const uint8_t* name = png.data() + at + 4;
+    if (std::equal(name, name + 4, type)) {
+      if (found) return std::nullopt;
+      found = PngChunkPlace{at, size_t(length) + 12};
+    }
+    at += size_t(length) + 12;
+    if (std::equal(name, name + 4, "IEND")) break;
+  }
+  if (at != png.size()) return std::nullopt;
+  return found;
+}
+
 void write_png(const std::string& path, const uint32_t* pixels, int width, int height) {
   write_file_atomically(path, encode_png(pixels, width, height));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,18 @@ namespace zemtar {
 // 0x00BBGGRR pixels as the bytes of an 8-bit RGB PNG, every row unfiltered, compressed by our
 // own deflate: the same bytes from every front end.
 std::vector<uint8_t> encode_png(const uint32_t* pixels, int width, int height);
+
+// A chunk of type (four letters) put just before the IEND of a whole PNG.
+std::vector<uint8_t> add_png_chunk(std::vector<uint8_t> png, const char* type,
+                                   std::span<const uint8_t> data);
+// Where the one chunk of type (four letters) lies in a whole PNG: the offset of its length field
+// and its whole size. nullopt when the signature, a length or any chunk's check sum is wrong,
+// anything follows IEND, or the type is missing or there twice.
+struct PngChunkPlace {
+  size_t offset;
+  size_t size;
+};
+std::optional<PngChunkPlace> find_png_chunk(std::span<const uint8_t> png, const char* type);
 
 // Writes 0x00BBGGRR pixels as encode_png does, through the atomic writer, which raises
 // IoError when the file cannot be written.

@@ -47,8 +47,8 @@ TEST(Assembler, DialectGivesTheseBytes) {
        {0x3E, 15, 0x06, 15, 0x0E, 15, 0x16, 10, 0x1E, 15, 0x26, 10, 0x2E, 15}},
       {" mvi a,'A'\n Mvi A,\"z\"+1\n LXI H,'AB'", {0x3E, 'A', 0x3E, '{', 0x21, 'B', 'A'}},
       // asm80's order: + - loosest, then *, then / %, then &, then |.
-      {" DB 2+3*4, 2*3 % 4, 1+2&3, 6&3|4, (1+2)*3, 20/2/5, -1 & 0FFh, 10-2-3",
-       {14, 6, 3, 6, 9, 2, 0xFF, 5}},
+      {" DB 2+3*4, 2*3 % 4, 1+2&3, 6&3|4, (1+2)*3, 20/2/5, -1 & 0FFh, 10-2-3, -2|1, 5&-2",
+       {14, 6, 3, 6, 9, 2, 0xFF, 5, 0xFD, 4}},
       {" DB lsb(1234h), msb(1234h), LSB(-3), msb(0FFFFh)", {0x34, 0x12, 0xFD, 0xFF}},
       {" ORG 100h\nhere: JMP $\n DW $+2, here", {0xC3, 0x00, 0x01, 0x05, 0x01, 0x00, 0x01}},
       {" LXI D,later\nlater EQU 4321h", {0x11, 0x21, 0x43}},
@@ -112,7 +112,7 @@ TEST(Assembler, EveryErrorWithItsPlace) {
       {" ORG 0FFFFh\n DW 1", {"m.a80:2:2: error: address past FFFFh"}},
       {"N2345678901234567890123456789012345678901: NOP",
        {"m.a80:1:1: error: name N23456789012... longer than 40 characters"}},
-      {" DB " + std::string(300, '(') + "1", {"m.a80:1:205: error: expression nested too deeply"}},
+      {" DB " + std::string(300, '(') + "1", {"m.a80:1:105: error: expression nested too deeply"}},
       {"A EQU B\nB EQU A",
        {"m.a80:1:7: error: A depends on itself", "m.a80:2:7: error: B depends on itself"}},
       // Every error, in the order of the source, an included file's by its own name.
