@@ -43,6 +43,8 @@ QPoint debugger_place(const QRect& main, const QSize& size, const QRect& screen)
 class Settings;
 class DebuggerWindow;
 class KeyboardWindow;
+class ProgramEditor;
+struct AsmResult;
 
 class TMainForm : public QMainWindow, public Frontend {
   Q_OBJECT
@@ -203,6 +205,18 @@ class TMainForm : public QMainWindow, public Frontend {
   // nullptr until Debugger… has been chosen.
   DebuggerWindow* debugger_window() const { return debugger_; }
   QAction* debugger_item = nullptr;
+
+  // ---- Machine › Program editor… (program_actions.cpp) ----
+  void open_program_editor();
+  // nullptr until Program editor… has been chosen.
+  ProgramEditor* program_editor() const { return program_editor_; }
+  // What the editor's Run assembled, loaded as a file the user opened; IoError when refused.
+  void load_program(const AsmResult& result, const std::string& name);
+  // Then runs it: out of a pause, on from a debugger's stop.
+  void start_program();
+  QAction* program_editor_item = nullptr;
+  // The editor's margin marks the line the debugger stopped at.
+  void sync_editor_pc();
 
   // ---- Machine › Rewind, File › Record… (history_actions.cpp) ----
   // Back so many seconds of machine time (as far as the history reaches); the machine runs on
@@ -419,6 +433,7 @@ class TMainForm : public QMainWindow, public Frontend {
   // The window's place and size before full screen.
   QRect normal_geometry_;
   DebuggerWindow* debugger_ = nullptr;
+  ProgramEditor* program_editor_ = nullptr;
   // After a seek: the picture, the pause mark and the debugger show the machine there.
   void went_back();
   void sync_recording_items();

@@ -194,6 +194,8 @@ void TMainForm::create_menus() {
       add_item(rewind_menu, "Timeline1", QT_TR_NOOP("Timeline…"), [this] { open_timeline(); });
   debugger_item =
       add_item(machine_menu, "Debugger1", QT_TR_NOOP("Debugger…"), [this] { open_debugger(); });
+  program_editor_item = add_item(machine_menu, "ProgramEditor1", QT_TR_NOOP("Program editor…"),
+                                 [this] { open_program_editor(); });
 
   retranslate();
   rebuild_recent_menu();

@@ -47,6 +47,7 @@ const FETCH_FAILED = {
   snapshot: 'The snapshot could not be fetched.',
   rom: 'The ROM image could not be fetched.',
   'key map': 'The key map could not be fetched.',
+  source: 'The program could not be fetched.',
 };
 
 export async function fetch_bytes(text, what = 'tape') {
@@ -475,10 +476,23 @@ export async function createPlayer(element, options = {}) {
     if (failed) throw core_error();
   }
 
+  // The machine's assembler, as the desktop's: the tape a source makes (load it as any tape), or
+  // every error with its line and column. Nothing on the machine changes.
+  function assemble(text, name = 'program.a80') {
+    const size = with_name(String(text), (t) => with_name(name, (n) => core._zemtar_assemble(t, n)));
+    if (size >= 0) return { tape: output(size), errors: [] };
+    const errors = c_string(core._zemtar_asm_errors()).split('\n').filter(Boolean).map((message) => {
+      const m = /^(.*):(\d+):(\d+): error: (.*)$/.exec(message);
+      return m ? { message, file: m[1], line: Number(m[2]), column: Number(m[3]), text: m[4] } : { message, file: '', line: 0, column: 0, text: message };
+    });
+    return { tape: null, errors };
+  }
+
   let destroyed = false;
   const player = {
     canvas,
     load,
+    assemble,
     type,
     reset,
     rewind,
