@@ -239,12 +239,27 @@ class ProgramEditorTest : public QObject {
     QCOMPARE(e->text()->pc_line, 3);
 
     // Over the call, whose loop takes some thirty frames: the step ends in a later frame tick.
+    // The window's thread is back at once, the step running on in the frame ticks.
     const uint64_t frames = form->frames_run();
     d->step_line();
+    QVERIFY(!d->stopped());
+    QVERIFY(form->frames_run() <= frames + 1);
+    QCOMPARE(d->state_label()->text(), QStringLiteral("Running"));
     QTRY_VERIFY_WITH_TIMEOUT(d->stopped() && form->emulator().registers().pc == 0x9005, 5000);
     QVERIFY(form->frames_run() > frames + 10);
     QCOMPARE(d->source_line_shown(), 4);
     QCOMPARE(e->text()->pc_line, 4);
+    // The same while paused, as a Step is: the machine stays paused once there.
+    form->N11->trigger();
+    QVERIFY(form->emulator().paused());
+    e->toggle_line_breakpoint(3);
+    form->emulator().set_register(zemtar::Reg::kPC, 0x9002);
+    d->step_line();
+    QVERIFY(!d->stopped());
+    QCOMPARE(d->state_label()->text(), QStringLiteral("Running"));
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped() && form->emulator().registers().pc == 0x9005, 5000);
+    QVERIFY(form->emulator().paused());
+    QCOMPARE(d->source_line_shown(), 4);
     // A line at a time, a jump back included.
     const struct {
       uint16_t pc;
