@@ -444,8 +444,8 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Zemtar</translation>
     </message>
     <message>
-        <source>The program has changes that are not saved. Discard them?</source>
-        <translation>В программе есть несохранённые изменения. Отбросить их?</translation>
+        <source>The program %1 has changes that are not saved. Save them?</source>
+        <translation>В программе %1 есть несохранённые изменения. Сохранить их?</translation>
     </message>
     <message>
         <source>Open…</source>

@@ -444,8 +444,8 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Zemtar</translation>
     </message>
     <message>
-        <source>The program has changes that are not saved. Discard them?</source>
-        <translation>У програмі є незбережені зміни. Відкинути їх?</translation>
+        <source>The program %1 has changes that are not saved. Save them?</source>
+        <translation>У програмі %1 є незбережені зміни. Зберегти їх?</translation>
     </message>
     <message>
         <source>Open…</source>

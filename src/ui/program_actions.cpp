@@ -38,6 +38,11 @@ void TMainForm::open_program_editor() {
   program_editor_->activateWindow();
 }
 
+bool TMainForm::may_exit_with_program() {
+  // The editor's text not saved is the user's work: asked about, as the editor's own close does.
+  return !program_editor_ || program_editor_->may_close();
+}
+
 void TMainForm::load_program(const AsmResult& result, const std::string& name) {
   const QString path = decode_file_name(QByteArray::fromStdString(name));
   // Its labels join the debugger's names, and its line table is kept for the debugger.

@@ -84,6 +84,10 @@ class ProgramEditor : public QWidget {
   void open_file(const QString& path);
   // Asks first when the text has changes not saved; nothing happens unless they may go.
   void open();
+  // Before the window closes or the program exits: changes not saved are saved, discarded (the
+  // text goes back to what was last saved) or kept with the window, as the user answers. False:
+  // stay (Cancel, or a save that did not happen).
+  bool may_close();
   // Atomic writes; save() asks for a name when the text has none. False when cancelled.
   bool save();
   bool save_as();
@@ -123,7 +127,8 @@ class ProgramEditor : public QWidget {
 
  private:
   void retranslate();
-  bool may_discard_changes();
+  // Save, Discard or Cancel for changes not saved; true when they are saved or may go.
+  bool settle_changes(bool discard_reverts);
   void show_errors(const AsmResult& result);
   void sync_title();
   void error_chosen(int row);
@@ -140,6 +145,7 @@ class ProgramEditor : public QWidget {
   QAction* save_as_ = nullptr;
   QAction* run_ = nullptr;
   QString file_;
+  QString saved_text_;  // the text as last opened or saved
   std::optional<AsmResult> result_;
   QString last_folder_;
 };

@@ -360,6 +360,67 @@ class ProgramEditorTest : public QObject {
     QCOMPARE(form->windowTitle(), QStringLiteral("prog.a80"));
   }
 
+  // Changes not saved are asked about when the editor closes and when the program exits:
+  // Save writes them, Discard goes back to the text saved, Cancel keeps everything open.
+  void changes_not_saved_are_asked_about_at_close_and_at_exit() {
+    using B = QMessageBox::StandardButton;
+    enum class How { kCloseEditor, kExit, kCloseBox };
+    const struct {
+      const char* what;
+      How how;
+      std::optional<B> answer;
+      bool closed;
+      const char* file_after;
+      const char* text_after;
+    } rows[] = {
+        {"editor closed, Cancel", How::kCloseEditor, B::Cancel, false, "saved", "changed"},
+        {"editor closed, unanswered", How::kCloseEditor, std::nullopt, false, "saved", "changed"},
+        {"editor closed, Discard", How::kCloseEditor, B::Discard, true, "saved", "saved"},
+        {"editor closed, Save", How::kCloseEditor, B::Save, true, "changed", "changed"},
+        {"File > Exit, Cancel", How::kExit, B::Cancel, false, "saved", "changed"},
+        {"File > Exit, Discard", How::kExit, B::Discard, true, "saved", "saved"},
+        {"File > Exit, Save", How::kExit, B::Save, true, "changed", "changed"},
+        {"close box, Cancel", How::kCloseBox, B::Cancel, false, "saved", "changed"},
+        {"close box, Save", How::kCloseBox, B::Save, true, "changed", "changed"},
+    };
+    for (const auto& row : rows) {
+      StartedForm form;
+      QVERIFY(form.started);
+      ProgramEditor* e = open(*form);
+      QVERIFY(e);
+      QTemporaryDir dir;
+      const QString path = write_file(dir.filePath("p.a80"), "saved");
+      e->open_file(path);
+      e->text()->selectAll();
+      e->text()->insertPlainText(QStringLiteral("changed"));
+      seams->boxes.clear();
+      seams->box_answer = row.answer;
+      switch (row.how) {
+        case How::kCloseEditor: e->close(); break;
+        case How::kExit: form->N4->trigger(); break;
+        case How::kCloseBox: form->close(); break;
+      }
+      QVERIFY2(seams->boxes.size() == 1, row.what);
+      QVERIFY2(seams->boxes[0].text.contains(QStringLiteral("p.a80")), row.what);
+      QVERIFY2(!(row.how == How::kCloseEditor ? e->isVisible() : form->isVisible()) == row.closed,
+               row.what);
+      QVERIFY2(read_all(path) == row.file_after, row.what);
+      QVERIFY2(e->text()->toPlainText() == QLatin1String(row.text_after), row.what);
+      if (!row.closed) {
+        // Nothing went: the windows, the frame loop and the picture are all still there.
+        QVERIFY2(e->isVisible() && form->isVisible(), row.what);
+        QVERIFY2(form->TimerMain->isActive() && form->machine().screen_bitmap, row.what);
+        QVERIFY2(e->text()->document()->isModified(), row.what);
+      } else {
+        // Settled: the next close asks nothing.
+        QVERIFY2(!e->text()->document()->isModified(), row.what);
+        e->show();
+        e->close();
+        QVERIFY2(seams->boxes.size() == 1 && !e->isVisible(), row.what);
+      }
+    }
+  }
+
   void highlighting_tells_the_parts_of_a_line_apart() {
     QTextDocument doc;
     AsmHighlighter h(&doc);
