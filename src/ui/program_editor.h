@@ -23,6 +23,13 @@ class QMessageBox;
 
 namespace zemtar {
 
+// Where the editor's frame goes on a screen's free room (empty: no screen known): clear of the
+// main window's frame and the debugger's (empty: none), as large as the room allows between
+// wanted and least, near the main window; where nothing that large is clear, beside the main
+// window.
+QRect program_editor_place(const QRect& main, const QRect& debugger, const QSize& wanted,
+                           const QSize& least, const QRect& screen);
+
 // Mnemonics and directives, labels, numbers, strings and comments, each in a colour.
 class AsmHighlighter : public QSyntaxHighlighter {
   Q_OBJECT
