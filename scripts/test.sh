@@ -107,7 +107,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   cp firmware/full.keymap "$fuzz/seeds/keymap/"
   # Seeds and the kept regression inputs are read; new finds go to work/, kept between runs.
   # Symbol files as large as a program's listing, and the seed of a name redefined 40000 times.
-  declare -A max_len=([load]=90200 [cpu]=4096 [symbols]=1048576 [recording]=2048 [keymap]=16384 [settings]=8192)
+  declare -A max_len=([load]=90200 [cpu]=4096 [symbols]=1048576 [recording]=4096 [keymap]=16384 [settings]=8192)
   # The loader's dictionary: its signatures and the type byte.
   declare -A dict=([load]="-dict=$root/tests/fuzz/load.dict" [cpu]="" [symbols]="" [recording]="" [keymap]="" [settings]="")
   fuzzers=(load cpu symbols recording keymap)

@@ -609,8 +609,7 @@ int main(int argc, char** argv) {
           record_to = c.text;
           break;
         case Op::kReplay: {
-          const std::vector<uint8_t> bytes = zemtar::read_file_bytes(c.text, size_t{1} << 30, true);
-          emu.time().play_recording(bytes, c.text);
+          emu.time().play_file(c.text);
           while (emu.time().play_tick()) {
           }
           break;

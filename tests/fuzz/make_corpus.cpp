@@ -99,6 +99,22 @@ int main(int argc, char** argv) {
     load.insert(load.end(), {1, 0, 0, 1, 0, 8, 1, 0x80, 0xB9, 3, 1, 0, 0, 1, 0, 0, 1, 0, 0, 4});
     put(rec, "load and reset", load);
   }
+  // Patches of the start state (FFh, then a 24-bit offset and a byte each): the fields next to
+  // the ones a reset sets, in the extra state after the 82205-byte snapshot.
+  {
+    auto patch = [](std::initializer_list<std::pair<uint32_t, uint8_t>> at) {
+      Bytes b = {0xFF};
+      for (auto [offset, value] : at) {
+        const uint32_t o = 82205 + offset;
+        b.insert(b.end(), {uint8_t(o), uint8_t(o >> 8), uint8_t(o >> 16), value});
+      }
+      return b;
+    };
+    put(rec, "state-registers", patch({{0, 0x12}, {32, 0x34}, {33, 0x12}, {36, 0xFF}}));
+    put(rec, "state-masks", patch({{40, 0x80}, {68, 0x01}, {72, 0x46}}));
+    put(rec, "state-cells", patch({{584, 0x7F}, {596, 0x44}, {600, 0xFF}, {601, 0xFF}}));
+    put(rec, "state-frame", patch({{156179, 1}, {188980, 1}, {188982, 0x10}, {451139, 2}}));
+  }
   fs::create_directories(symbols);
 
   // fuzz_keymap: each kind of line (the shipped map "full" is added beside these).
