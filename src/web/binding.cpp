@@ -208,15 +208,13 @@ EMSCRIPTEN_KEEPALIVE void zemtar_toggle_pause() {
   emu().toggle_pause();
 }
 
-// A key by its code alone, past the gate (the tests' and the script API's).
+// A key by its code alone (the script API's): the machine's table, whatever the key map.
 EMSCRIPTEN_KEEPALIVE void zemtar_key_down(int vk, int source) {
-  // A key during playback takes over: the recording ends where it stands.
-  if (emu().time().playing()) emu().time().stop_playing();
-  emu().key_down(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
+  session->host.key_down(nullptr, static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
 }
 
 EMSCRIPTEN_KEEPALIVE void zemtar_key_up(int vk, int source) {
-  emu().key_up(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
+  session->host.key_up(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
 }
 
 EMSCRIPTEN_KEEPALIVE void zemtar_release_all_keys() {

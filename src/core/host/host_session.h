@@ -89,7 +89,7 @@ class HostSession final : private Frontend {
     bool picture_changed = false;         // and it changed pixels
     StopReason stop = StopReason::kNone;  // the debugger stopped the machine in a frame
     StartLoad start_load = StartLoad::kNone;
-    // The typist finished this tick (or was stopped by a start); skipped: characters no key types.
+    // The typist finished this tick; skipped: the characters of its text no key types.
     bool typing_finished = false;
     size_t skipped = 0;
   };
