@@ -40,6 +40,7 @@ void TMainForm::retranslate() {
     else if (auto* action = qobject_cast<QAction*>(t.target))
       action->setText(tr(t.source));
   }
+  show_shortcuts_in_menus();
 }
 
 void TMainForm::create_menus() {
@@ -54,6 +55,13 @@ void TMainForm::create_menus() {
       add_item(N1, "SaveSnapshot1", QT_TR_NOOP("Save snapshot…"), [this] { save_snapshot(); });
   quick_save_item = add_item(N1, "QuickSave1", QT_TR_NOOP("Quick save"), [this] { quick_save(); });
   quick_load_item = add_item(N1, "QuickLoad1", QT_TR_NOOP("Quick load"), [this] { quick_load(); });
+  save_slot_menu = add_menu(N1, "SaveSlot1", QT_TR_NOOP("Save to slot"));
+  load_slot_menu = add_menu(N1, "LoadSlot1", QT_TR_NOOP("Load from slot"));
+  // Read when shown, so that each slot shows its picture and time as they are now.
+  connect(save_slot_menu, &QMenu::aboutToShow, this,
+          [this] { rebuild_slot_menu(save_slot_menu, true); });
+  connect(load_slot_menu, &QMenu::aboutToShow, this,
+          [this] { rebuild_slot_menu(load_slot_menu, false); });
   N1->addSeparator();
   save_screenshot_item = add_item(N1, "SaveScreenshot1", QT_TR_NOOP("Save screenshot…"),
                                   [this] { save_screenshot(false); });
@@ -65,6 +73,8 @@ void TMainForm::create_menus() {
   stop_recording_item =
       add_item(N1, "StopRecording1", QT_TR_NOOP("Stop recording"), [this] { stop_recording(); });
   stop_recording_item->setEnabled(false);
+  play_view_only_item = add_item(N1, "PlayViewOnly1", QT_TR_NOOP("Play recording view-only…"),
+                                 [this] { play_view_only(); });
   N1->addSeparator();
   ResetCPU1 = add_item(N1, "ResetCPU1", QT_TR_NOOP("Reset CPU"), [this] { ResetCPU1Click(); });
   N11 = add_item(
@@ -114,6 +124,8 @@ void TMainForm::create_menus() {
   on_screen_keyboard_item =
       add_item(keyboard_menu, "OnScreenKeyboard1", QT_TR_NOOP("On-screen keyboard…"),
                [this] { open_keyboard(); });
+  shortcuts_item =
+      add_item(keyboard_menu, "Shortcuts1", QT_TR_NOOP("Shortcuts…"), [this] { open_shortcuts(); });
   key_map_menu = add_menu(keyboard_menu, "KeyMapMenu", QT_TR_NOOP("Key map"));
   key_map_group = new QActionGroup(this);
   key_map_machine_item = add_item(

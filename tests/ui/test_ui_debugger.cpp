@@ -62,7 +62,8 @@ class DebuggerTest : public QObject {
     QVERIFY(form.started);
     QCOMPARE(form->machine_menu->title(), QStringLiteral("Machine"));
     QVERIFY(form->machine_menu->actions().contains(form->debugger_item));
-    QCOMPARE(form->debugger_item->text(), QStringLiteral("Debugger…"));
+    // The shortcut is shown after a tab, never set as Qt's own: no key is taken from the machine.
+    QCOMPARE(form->debugger_item->text(), QStringLiteral("Debugger…\tSuper+D"));
     QVERIFY(form->debugger_item->shortcut().isEmpty());
     DebuggerWindow* d = open(*form);
     QVERIFY(d);

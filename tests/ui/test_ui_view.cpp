@@ -43,8 +43,8 @@ class ViewTest : public QObject {
     TMainForm form;
     QStringList texts;
     for (QAction* a : form.view_menu->actions()) texts << (a->isSeparator() ? "-" : a->text());
-    QCOMPARE(texts, (QStringList{"Zoom", "Fill window", "Aspect", "-", "Full screen", "-",
-                                 "Keyboard", "Language"}));
+    QCOMPARE(texts, (QStringList{"Zoom", "Fill window", "Aspect", "-", "Full screen\tSuper+F11",
+                                 "-", "Keyboard", "Language"}));
     QStringList zooms;
     for (QAction* a : form.zoom_menu->actions()) zooms << a->text();
     QCOMPARE(zooms, (QStringList{QString::fromUtf8("×1"), QString::fromUtf8("×2"),

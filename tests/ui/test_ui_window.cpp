@@ -74,17 +74,20 @@ class WindowTest : public QObject {
                              {"RecentFiles1", "Recent files"},
                              {"", ""},
                              {"SaveSnapshot1", "Save snapshot…"},
-                             {"QuickSave1", "Quick save"},
-                             {"QuickLoad1", "Quick load"},
+                             {"QuickSave1", "Quick save\tSuper+F2"},
+                             {"QuickLoad1", "Quick load\tSuper+F3"},
+                             {"SaveSlot1", "Save to slot"},
+                             {"LoadSlot1", "Load from slot"},
                              {"", ""},
-                             {"SaveScreenshot1", "Save screenshot…"},
+                             {"SaveScreenshot1", "Save screenshot…\tSuper+F12"},
                              {"SaveScreenshotZoom1", "Save screenshot at zoom…"},
                              {"", ""},
                              {"Record1", "Record…"},
                              {"StopRecording1", "Stop recording"},
+                             {"PlayViewOnly1", "Play recording view-only…"},
                              {"", ""},
-                             {"ResetCPU1", "Reset CPU"},
-                             {"N11", "Pause"},
+                             {"ResetCPU1", "Reset CPU\tSuper+R"},
+                             {"N11", "Pause\tPause"},
                              {"N3", ""},
                              {"N4", "Exit"}};
     const QList<QAction*> items = form.N1->actions();
@@ -99,7 +102,7 @@ class WindowTest : public QObject {
         QCOMPARE(items[i]->text(), text);
       }
     }
-    QCOMPARE(items[15], form.N3);
+    QCOMPARE(items[18], form.N3);
     QVERIFY(form.N11->isCheckable());
     QList<QAction*> all = menus;
     for (QMenu* m : form.MainMenu1->findChildren<QMenu*>()) all += m->actions();
