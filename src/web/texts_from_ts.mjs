@@ -1,29 +1,22 @@
 // Writes the page's share of the window's translations: the finished texts of the main window
-// in translations/zemtar_LANG.ts that the page's files hold too, and the core's error messages
-// (context IoError) the page can meet, as a module the page imports (texts.js). Run by the build:
-//   node texts_from_ts.mjs OUTPUT TS... -- PAGE_FILE...
+// in translations/zemtar_LANG.ts that the page's own files use, and the core's error messages
+// (context IoError), as a module the page imports (texts.js). Run by the build:
+// node texts_from_ts.mjs OUTPUT zemtar_LANG.ts... PAGE_FILE...
 import fs from 'node:fs';
 import path from 'node:path';
 
-const args = process.argv.slice(2);
-const split = args.indexOf('--');
-const [output, ...inputs] = split < 0 ? args : args.slice(0, split);
-const page_files = split < 0 ? [] : args.slice(split + 1);
-if (!output || inputs.length === 0 || page_files.length === 0) {
-  console.error('usage: node texts_from_ts.mjs OUTPUT zemtar_LANG.ts... -- PAGE_FILE...');
+const [output, ...files] = process.argv.slice(2);
+const inputs = files.filter((f) => f.endsWith('.ts'));
+const page = files.filter((f) => !f.endsWith('.ts')).map((f) => fs.readFileSync(f, 'utf8')).join('\n');
+if (!output || inputs.length === 0) {
+  console.error('usage: node texts_from_ts.mjs OUTPUT zemtar_LANG.ts... PAGE_FILE...');
   process.exit(2);
 }
-// The page's own words: a text of the window goes along only where the page writes it too (the
-// page's language test finds any it then lacks).
-// The core's refusals the page can meet: it reads no file itself, so none of the system's.
-const PAGE_ERRORS = new Set([
-  'File too large', 'Snapshot is incomplete', 'Tape image is incomplete', 'Tape block ends before it starts',
-  'Not a tape image or snapshot', 'ROM image is incomplete', 'Not a recording', 'Recording is incomplete',
-  'Recording is from another version of Zemtar', 'Recording is damaged', 'Bad key map line',
-]);
-const page = page_files.map((f) => fs.readFileSync(f, 'utf8')).join('\n');
-const on_page = (english) => page.includes(`'${english}'`) || page.includes(`>${english}<`) ||
-  page.includes(`"${english}"`) || page.includes(`>${english}`) || page.includes(`${english}<`);
+// Whether the page's files hold the text, as written in a script's string or in the markup:
+// only those are carried, so that the page does not download the window's other texts.
+const used = (english) =>
+  [english, JSON.stringify(english).slice(1, -1), english.replace(/'/g, "\\'"), english.replace(/&/g, '&amp;')]
+    .some((form) => page.includes(form));
 
 const ENTITIES = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
 const decode = (s) =>
@@ -51,16 +44,17 @@ for (const file of inputs) {
       if (!source || !translation) continue;
       const english = decode(source[1]);
       const text = decode(translation[1]);
-      if (name === 'IoError' && PAGE_ERRORS.has(english)) own_errors[english] = text;
-      else if (name === 'zemtar::TMainForm' && on_page(english)) own[english] = text;
+      if (name === 'IoError') own_errors[english] = text;
+      else if (name === 'zemtar::TMainForm' && used(english)) own[english] = text;
     }
   }
 }
 
-const body = `// Made by the build from translations/zemtar_*.ts (texts_from_ts.mjs): the window's texts in
-// each language, and the core's error messages as the window shows them. Not to be edited.
-export const WINDOW_TEXTS = ${JSON.stringify(texts)};
-export const ERROR_TEXTS = ${JSON.stringify(errors)};
+const body = `// Made by the build from translations/zemtar_*.ts (texts_from_ts.mjs): the window's texts that
+// the page uses, in each language, and the core's error messages as the window shows them. Not
+// to be edited.
+export const WINDOW_TEXTS = ${JSON.stringify(texts, null, 1)};
+export const ERROR_TEXTS = ${JSON.stringify(errors, null, 1)};
 `;
 fs.mkdirSync(path.dirname(output), { recursive: true });
 fs.writeFileSync(output, body);
