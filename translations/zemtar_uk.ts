@@ -53,6 +53,10 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
 <context>
     <name>IoError</name>
     <message>
+        <source>Errors in the source</source>
+        <translation>Помилки у вихідному тексті</translation>
+    </message>
+    <message>
         <source>Bad key map line</source>
         <translation>Неправильний рядок розкладки клавіш</translation>
     </message>
@@ -413,8 +417,8 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
 <context>
     <name>zemtar::LvtOpenDialog</name>
     <message>
-        <source>Tapes and snapshots (*.lv* *.sav)</source>
-        <translation>Касети й знімки стану (*.lv* *.sav)</translation>
+        <source>Tapes, snapshots and programs (*.lv* *.sav *.a80 *.asm)</source>
+        <translation>Касети, знімки стану й програми (*.lv* *.sav *.a80 *.asm)</translation>
     </message>
     <message>
         <source>Open a PK-LVOV image file</source>

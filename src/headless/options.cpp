@@ -161,13 +161,14 @@ constexpr Option kOptions[] = {
      "machine stands)"},
     {"--break",
      nullptr,
-     "ADDR",
-     {A::kAddress},
+     "ADDR|FILE:LINE",
+     {A::kCodeAt},
      0,
      Kind::kCommand,
      command_break,
      "arm a breakpoint: the --frames or --step that follows stops\nbefore the instruction at "
-     "ADDR, and the next commands run there"},
+     "ADDR, and the next commands run there;\nFILE:LINE: the first address of that line of "
+     "the source last\nloaded (FILE as given to --load, or its file name)"},
     {"--watch-write",
      nullptr,
      "ADDR[-ADDR]",
@@ -326,6 +327,22 @@ bool parse_number(const std::string& s, long max, long& out) {
 
 // A hex number or something that could be a label; which labels exist is known only once
 // the symbol files have been read.
+}  // namespace
+
+std::optional<std::pair<std::string, int>> source_line(const std::string& text) {
+  const size_t colon = text.find_last_of(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return std::nullopt;
+  int line = 0;
+  for (size_t i = colon + 1; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i])) || line > 10000000) return std::nullopt;
+    line = line * 10 + (text[i] - '0');
+  }
+  if (line == 0) return std::nullopt;
+  return std::make_pair(text.substr(0, colon), line);
+}
+
+namespace {
+
 bool plausible_address(const std::string& s) {
   if (parse_address(s, nullptr)) return true;
   const std::string base = s.substr(0, s.find_first_of("+-"));
@@ -472,6 +489,9 @@ class Parser {
       case Arg::kReportFormat:
         return (present && (value == "junit" || value == "tap")) ||
                no(name + " takes junit or tap");
+      case Arg::kCodeAt:
+        if (present && source_line(value)) return true;
+        [[fallthrough]];
       case Arg::kAddress:
         return (present && plausible_address(value)) || no("bad address for " + name);
       case Arg::kRange: {

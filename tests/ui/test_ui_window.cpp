@@ -211,7 +211,9 @@ class WindowTest : public QObject {
     for (const Seen& s : seen) {
       // The design's Russian title in a Russian interface only (see the language tests).
       QCOMPARE(s.title, QStringLiteral("Open a PK-LVOV image file"));
-      QCOMPARE(s.filters, QStringList{QStringLiteral("Tapes and snapshots (*.lv* *.sav)")});
+      QCOMPARE(
+          s.filters,
+          QStringList{QStringLiteral("Tapes, snapshots and programs (*.lv* *.sav *.a80 *.asm)")});
       QCOMPARE(s.suffix, QStringLiteral("lvt"));
       QCOMPARE(s.directory, QCoreApplication::applicationDirPath());
       QVERIFY(!s.native);

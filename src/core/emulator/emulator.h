@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../asm/assembler.h"
 #include "../debug/debugger.h"
 #include "../debug/symbols.h"
 #include "../files/history.h"
@@ -133,8 +134,33 @@ class Emulator {
   // machine is then untouched.
   ImageKind load_image(std::span<const uint8_t> bytes, const std::string& display_name,
                        bool autostart = true);
-  // Reads the file and loads its bytes, as Open and a drop do.
+  // Reads the file and loads its bytes, as Open and a drop do. An assembler source (.a80,
+  // .asm) is assembled and loaded as load_program does.
   ImageKind load_file(const std::string& path);
+
+  // ---- Programs from a source ----
+  // Loads the tape an assembled program makes (as a tape is loaded: it runs at once), adds its
+  // labels to the symbols and keeps it as program(). A program with errors is refused with
+  // IoError "Errors in the source: FILE:LINE:COLUMN: error: TEXT" (the first one), naming
+  // display_name; the machine is then untouched.
+  ImageKind load_program(const AsmResult& program, const std::string& display_name);
+  // Assembles text (named name in its messages) and loads it with load_program.
+  ImageKind load_source(const std::string& text, const std::string& name,
+                        const AsmOptions& options = {});
+  // The program last loaded from a source, with its line table; nullptr when the last file
+  // loaded was no source.
+  const AsmResult* program() const { return program_.get(); }
+  // The line of program() whose bytes hold address, or nullptr.
+  const AsmLine* source_line_at(uint16_t address) const {
+    return program_ ? program_->line_at(address) : nullptr;
+  }
+  // Step over a line: runs, stepping over calls, until PC stands on another line of program()
+  // (or outside it), or a stop condition comes first. A line that never ends stops after
+  // kMaxLineInstructions instructions (StopReason::kStep); a call on it that has not come
+  // back after kMaxLineFrames frames, StopReason::kNone.
+  static constexpr int kMaxLineInstructions = 100000;
+  static constexpr int kMaxLineFrames = 500;
+  StopReason step_line();
   // The 82205-byte snapshot of the current state.
   std::vector<uint8_t> snapshot() const { return m_->snapshot(); }
   // Written atomically; see SnapshotTarget. IoError naming path on failure.
@@ -251,6 +277,7 @@ class Emulator {
   std::unique_ptr<Machine> m_;
   bool colors_ready_ = false;
   SymbolTable symbols_;
+  std::shared_ptr<const AsmResult> program_;
   uint64_t frames_run_ = 0;
   uint64_t restarts_ = 0;
   Debugger debugger_;
