@@ -11,8 +11,10 @@ namespace zemtar {
 
 namespace {
 
+// A carriage return counts as a blank anywhere, not only at a line's end, so that a legend
+// written back without it reads the same.
 bool is_blank(char c) {
-  return c == ' ' || c == '\t';
+  return c == ' ' || c == '\t' || c == '\r';
 }
 
 std::string_view trim(std::string_view s) {

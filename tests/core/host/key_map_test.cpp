@@ -90,6 +90,10 @@ TEST(KeyMap, WrittenTextReadsBackTheSame) {
       "map");
   EXPECT_EQ(map.legend(64 + 1), "F#");
   EXPECT_EQ(parse_key_map(map.to_text(), "again"), map);
+  // A carriage return before the blanks at a line's end is no part of the legend.
+  const KeyMap cr = parse_key_map("legend main 0 3 = y0\r \n", "map");
+  EXPECT_EQ(cr.legend(3), "y0");
+  EXPECT_EQ(parse_key_map(cr.to_text(), "again"), cr);
   EXPECT_TRUE(KeyMap().empty());
   EXPECT_FALSE(map.empty());
 }
