@@ -235,6 +235,37 @@ constexpr Option kOptions[] = {
      Kind::kCommand,
      command_replay,
      "play a recording through all its frames; the next commands run on"},
+    {"--capture",
+     nullptr,
+     "FILE.gif",
+     {A::kFile},
+     0,
+     Kind::kCommand,
+     command_capture,
+     "capture every frame tick the following commands run into an\nanimated GIF, to "
+     "--capture-end or the end of the commands"},
+    {"--capture-end", nullptr, "", kNoArgs, 0, Kind::kCommand, command_capture_end,
+     "end the capture and write its file"},
+    {"--capture-scale",
+     nullptr,
+     "N",
+     {A::kNumber},
+     4,
+     Kind::kCommand,
+     command_capture_scale,
+     "the next --capture's scale: N (1-4) pixels a machine pixel",
+     1},
+    {"--capture-aspect",
+     nullptr,
+     "tv",
+     {A::kWord},
+     0,
+     Kind::kCommand,
+     command_capture_aspect,
+     "the next --capture's aspect: tv widens it to 4:3 as the window\ndoes (square: "
+     "square pixels, as unless given)",
+     0,
+     "tv|square"},
     {"--expect-screen",
      nullptr,
      "FILE",
@@ -462,7 +493,8 @@ class Parser {
     switch (kind) {
       case Arg::kNone: return true;
       case Arg::kNumber:
-        return (present && parse_number(value, o.max, number)) || no("bad number for " + name);
+        return (present && parse_number(value, o.max, number) && number >= o.min) ||
+               no("bad number for " + name);
       case Arg::kCount:
         return (present && parse_number(value, o.max, number)) || no("bad count for " + name);
       case Arg::kFile:
@@ -489,6 +521,12 @@ class Parser {
       case Arg::kReportFormat:
         return (present && (value == "junit" || value == "tap")) ||
                no(name + " takes junit or tap");
+      case Arg::kWord: {
+        const std::string words = std::string("|") + o.words + "|";
+        return (present && !value.empty() && value.find('|') == std::string::npos &&
+                words.find("|" + value + "|") != std::string::npos) ||
+               no("bad value for " + name + " (" + o.words + ")");
+      }
       case Arg::kCodeAt:
         if (present && source_line(value)) return true;
         [[fallthrough]];

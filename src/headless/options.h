@@ -28,6 +28,7 @@ enum class Arg {
   kHexBytes,      // bytes as hex digits, two a byte
   kRegisters,     // NAME=VALUE[,NAME=VALUE...]
   kReportFormat,  // junit or tap
+  kWord,          // one of Option::words
 };
 
 enum class Kind {
@@ -44,8 +45,10 @@ struct Option {
   std::array<Arg, 2> args;
   long max;  // of a number
   Kind kind;
-  CommandFn run;     // a command's work
-  const char* help;  // further lines follow a '\n'; nullptr: not listed
+  CommandFn run;                // a command's work
+  const char* help;             // further lines follow a '\n'; nullptr: not listed
+  long min = 0;                 // of a number
+  const char* words = nullptr;  // what a kWord takes, '|' apart
 };
 
 struct Command {

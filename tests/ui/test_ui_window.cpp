@@ -86,6 +86,10 @@ class WindowTest : public QObject {
                              {"StopRecording1", "Stop recording"},
                              {"PlayViewOnly1", "Play recording view-only…"},
                              {"", ""},
+                             {"ExportGif1", "Export recording as GIF…"},
+                             {"CaptureGif1", "Capture GIF"},
+                             {"StopCapture1", "Stop capture"},
+                             {"", ""},
                              {"ResetCPU1", "Reset CPU\tSuper+R"},
                              {"N11", "Pause\tPause"},
                              {"N3", ""},
@@ -102,7 +106,7 @@ class WindowTest : public QObject {
         QCOMPARE(items[i]->text(), text);
       }
     }
-    QCOMPARE(items[18], form.N3);
+    QCOMPARE(items[22], form.N3);
     QVERIFY(form.N11->isCheckable());
     QList<QAction*> all = menus;
     for (QMenu* m : form.MainMenu1->findChildren<QMenu*>()) all += m->actions();

@@ -89,6 +89,7 @@ StopReason Emulator::apply(const Event& e) {
             picture_stale_ = true;
           else
             draw_now();
+          frame_ended();
           return StopReason::kNone;
         }
         pending_ = true;
@@ -189,8 +190,13 @@ StopReason Emulator::run_pending() {
       picture_stale_ = true;
     else
       draw_now();
+    frame_ended();
   }
   return StopReason::kNone;
+}
+
+void Emulator::frame_ended() {
+  if (watcher_ && !time_.replaying_) watcher_->frame_ended(*this);
 }
 
 void Emulator::key_down_at(const std::vector<uint16_t>& codes, uint32_t source) {

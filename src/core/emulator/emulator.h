@@ -31,6 +31,16 @@ enum class Reg { kA, kB, kC, kD, kE, kH, kL, kF, kSP, kPC };
 // name the program made up (a quick save) may only replace an earlier snapshot.
 enum class SnapshotTarget { kNamedByUser, kOnlyReplaceSnapshot };
 
+class Emulator;
+
+// Told of the end of every frame tick the machine runs (a GIF capture); not of the past that a
+// seek replays.
+class FrameWatcher {
+ public:
+  virtual ~FrameWatcher() = default;
+  virtual void frame_ended(Emulator& emu) = 0;
+};
+
 class Emulator {
  public:
   explicit Emulator(Frontend* frontend = nullptr);
@@ -75,6 +85,9 @@ class Emulator {
   StopReason run_frame();
   // The same, whatever the pause says: the debugger's Step and Continue.
   StopReason continue_frame() { return input(event(EventKind::kRun, draw_on_demand_ ? 0 : 1)); }
+  // One watcher at a time; nullptr for none.
+  void set_frame_watcher(FrameWatcher* watcher) { watcher_ = watcher; }
+  FrameWatcher* frame_watcher() const { return watcher_; }
   // Frame ticks that started the processor since this Emulator was made.
   uint64_t frames_run() const { return frames_run_; }
   // A frame (or a key press's run) stopped by the debugger and not finished yet.
@@ -287,6 +300,8 @@ class Emulator {
   int32_t pending_left_ = 0;
   bool draw_on_demand_ = false;
   bool picture_stale_ = false;
+  FrameWatcher* watcher_ = nullptr;
+  void frame_ended();
   void press(const std::vector<uint16_t>& codes, uint32_t source);
   void release(uint32_t source, const std::vector<uint16_t>& codes);
   // Host keys held: source -> the matrix codes it pressed.

@@ -11,8 +11,8 @@ namespace zemtar {
 
 namespace {
 
-// A carriage return counts as a blank anywhere, not only at a line's end, so that a legend
-// written back without it reads the same.
+// A carriage return left over from a line end ("\r\r\n") is blank too: a legend must not keep it,
+// or the map would read back otherwise once written.
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
 }
