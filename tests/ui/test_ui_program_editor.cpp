@@ -421,6 +421,55 @@ class ProgramEditorTest : public QObject {
     }
   }
 
+  // Where the editor goes: clear of the main window and the debugger, as large as the room
+  // allows down to its least size, near the main window; beside it when nothing is clear.
+  void the_editor_goes_where_it_covers_neither_window() {
+    const QSize wanted(720, 640), least(480, 360);
+    const struct {
+      const char* what;
+      QRect screen, main, debugger, at;
+      bool clear;
+    } rows[] = {
+        {"below the main window, narrowed short of the debugger on its right",
+         {0, 0, 1920, 1080},
+         {0, 0, 530, 560},
+         {538, 0, 900, 1080},
+         {0, 568, 530, 512},
+         true},
+        {"no debugger: beside the main window, whole",
+         {0, 0, 1920, 1080},
+         {600, 100, 530, 560},
+         {},
+         {1138, 100, 720, 640},
+         true},
+        {"the debugger on the left: below the main window",
+         {0, 0, 1920, 1080},
+         {1000, 0, 530, 560},
+         {92, 0, 900, 1080},
+         {1000, 568, 720, 512},
+         true},
+        {"right of the debugger",
+         {0, 0, 2560, 1440},
+         {0, 0, 530, 560},
+         {538, 0, 900, 1440},
+         {1446, 0, 720, 640},
+         true},
+        {"no room: beside the main window, on the screen",
+         {0, 0, 1024, 600},
+         {0, 0, 530, 560},
+         {538, 0, 486, 600},
+         {304, 0, 720, 600},
+         false},
+    };
+    for (const auto& row : rows) {
+      const QRect at =
+          zemtar::program_editor_place(row.main, row.debugger, wanted, least, row.screen);
+      QVERIFY2(at == row.at, row.what);
+      QVERIFY2(row.screen.contains(at), row.what);
+      if (row.clear) QVERIFY2(!at.intersects(row.main) && !at.intersects(row.debugger), row.what);
+    }
+  }
+
   void highlighting_tells_the_parts_of_a_line_apart() {
     QTextDocument doc;
     AsmHighlighter h(&doc);
