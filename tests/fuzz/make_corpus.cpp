@@ -1,7 +1,7 @@
 // Writes the fuzzers' seed inputs: small valid tapes and snapshots, and machine states with
 // short programs, the inputs of short recordings, and a large symbol file. Usage:
-// fuzz_make_corpus DIR (makes DIR/load, DIR/cpu, DIR/recording, DIR/symbols, DIR/keymap and
-// DIR/settings).
+// fuzz_make_corpus DIR (makes DIR/load, DIR/cpu, DIR/recording, DIR/symbols, DIR/keymap,
+// DIR/settings and DIR/png).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/png.h"
 #include "support/images.h"
 
 namespace {
@@ -124,6 +125,14 @@ int main(int argc, char** argv) {
       text("# a comment\nMinus = main 0 3\n  F6=second 1 3  \nTab = main 7 0 + main 2 2\n"
            "Escape = none\r\nlegend main 0 3 = -\n"));
   put(keymap, "bad-line", text("KeyA = main 0 3\nKeyB = main 9 9\n"));
+
+  // fuzz_png: pictures as the runner writes and reads them, a screen and a small one.
+  const fs::path png = fs::path(argv[1]) / "png";
+  fs::create_directories(png);
+  std::vector<uint32_t> pixels(256 * 256);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i / 64 % 4) * 0x3F7F00u + (i % 7) * 9;
+  put(png, "screen", zemtar::encode_png(pixels.data(), 256, 256));
+  put(png, "small", zemtar::encode_png(pixels.data(), 5, 3));
 
   // fuzz_settings: the window's settings file as it writes it.
   const fs::path settings = fs::path(argv[1]) / "settings";

@@ -226,8 +226,7 @@ bool RecordingReader::next(Event& e) {
   ++inputs_;
   if (e.kind == EventKind::kDraw) ++draws_;
   if (e.kind == EventKind::kLoad || e.kind == EventKind::kReset) ++images_;
-  if (e.kind == EventKind::kKeyDown || e.kind == EventKind::kKeyDownAt)
-    run_ += kFrameTStates;
+  if (e.kind == EventKind::kKeyDown || e.kind == EventKind::kKeyDownAt) run_ += kFrameTStates;
   if (e.kind == EventKind::kRunCycles) run_ += e.a;
   if (inputs_ > kMaxInputsPerTick || draws_ > kMaxDrawsPerTick || images_ > kMaxImagesPerTick ||
       run_ > kMaxRunPerTick)
