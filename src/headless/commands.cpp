@@ -207,8 +207,8 @@ void command_record(Runner& r, const Command& c) {
 }
 
 void command_replay(Runner& r, const Command& c) {
-  const std::vector<uint8_t> bytes = read_file_bytes(c.text(), size_t{1} << 30, true);
-  r.emu.time().play_recording(bytes, c.text());
+  // The signature first, as a load does: a large file that is no recording is not read.
+  r.emu.time().play_file(c.text());
   play_through(r.emu);
 }
 
