@@ -29,7 +29,10 @@ void TMainForm::open_debugger() {
     debugger_->guard = [this](const std::function<void()>& handler) { guarded(handler); };
     // The ROM's labels (bios.sym beside bios.dat), once; a missing file is no error.
     if (emulator_.symbols().empty()) debugger_->add_symbols(emulator_.rom_symbols_path(), true);
-    connect(debugger_, &DebuggerWindow::machine_changed, this, [this] { update(drawing_area()); });
+    connect(debugger_, &DebuggerWindow::machine_changed, this, [this] {
+      update(drawing_area());
+      sync_editor_pc();
+    });
     // Its Step and Continue shortcuts work in it as well (debugger_key).
     qApp->installEventFilter(this);
     // Beside the main window, not over it: on its right when the screen has room, else below

@@ -30,6 +30,7 @@
 #include "key_translate.h"
 #include "keyboard_window.h"
 #include "open_dialog.h"
+#include "program_editor.h"
 #include "settings.h"
 
 namespace zemtar {
@@ -134,6 +135,7 @@ TMainForm::~TMainForm() {
   // The debugger window is a top-level window of its own, not a child; it goes first, while
   // the machine it looks at is still there.
   delete debugger_;
+  delete program_editor_;
   delete keyboard_;
 }
 
@@ -379,6 +381,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     return;
   }
   TimerMain->stop();
+  // A capture under way is kept too: its file is written with what it holds.
+  if (capturing_gif()) guarded([this] { stop_gif_capture(); });
   remember_position();
   QMainWindow::closeEvent(e);
 }

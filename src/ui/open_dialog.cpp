@@ -41,7 +41,7 @@ LvtOpenDialog::LvtOpenDialog(QWidget* parent, const QString& directory)
   setObjectName(QStringLiteral("OpenDialogLvt"));
   // Choosing a file is all it is for: no New Folder, Rename or Delete.
   setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
-  setNameFilter(tr("Tapes and snapshots (*.lv* *.sav)"));
+  setNameFilter(tr("Tapes, snapshots and programs (*.lv* *.sav *.a80 *.asm)"));
   setDefaultSuffix(kDefaultSuffix);
   if (auto* view = findChild<QTreeView*>(QStringLiteral("treeView"))) {
     auto* columns = new LocaleColumnsDelegate(view);
