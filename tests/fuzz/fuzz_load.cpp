@@ -125,9 +125,6 @@ void check_one(std::span<const uint8_t> data, bool autostart, bool full) {
   const std::string diff = snapshot_state_difference(*w.emu, *w.fresh);
   FUZZ_CHECK(diff.empty(), "%zu bytes, %s: the round trip through a snapshot lost the %s", size,
              mode, diff.c_str());
-  // A snapshot's picture left to draw on demand is drawn here, so that the next input, on the
-  // machine restored to its start, does not draw it first.
-  w.emu->picture();
 }
 
 // What a tape may not touch, whatever its header says: the ROM area and every latch but the
