@@ -1,9 +1,11 @@
 #include "keyboard_window.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -75,6 +77,7 @@ void KeyboardView::set_key_map(const KeyMap& map, bool zemtar_firmware) {
     const std::string own = zemtar_firmware ? zemtar_firmware_legend(p) : std::string();
     legends_[p] = QString::fromStdString(map.legend(p).empty() ? own : map.legend(p));
     host_keys_[p].clear();
+    keys_on_[p].clear();
   }
   bool others_on_grave = false;
   for (const PhysicalKey& k : kPhysicalKeys) {
@@ -87,6 +90,7 @@ void KeyboardView::set_key_map(const KeyMap& map, bool zemtar_firmware) {
     for (uint16_t code : map.codes_for(&k, vk)) {
       const int p = key_place_of(code);
       if (p < 0) continue;
+      keys_on_[p].push_back(&k);
       if (!host_keys_[p].isEmpty()) host_keys_[p] += QLatin1Char(' ');
       host_keys_[p] += short_name(k.code);
     }
@@ -118,6 +122,20 @@ int KeyboardView::place_at(const QPoint& p) const {
   return -1;
 }
 
+QString KeyboardView::place_label(int place) const {
+  if (!legends_[place].isEmpty()) return QStringLiteral("\u00AB%1\u00BB").arg(legends_[place]);
+  return place < kMainPlaceCount
+             ? KeyboardWindow::tr("the key at column %1, row %2").arg(place / 8).arg(place % 8)
+             : KeyboardWindow::tr("the key at column %1, row %2 of the right block")
+                   .arg((place - 64) / 4)
+                   .arg((place - 64) % 4);
+}
+
+void KeyboardView::set_remapping(bool on) {
+  remapping_ = on;
+  clear_selection();
+}
+
 void KeyboardView::clear_selection() {
   selected_ = -1;
   update();
@@ -145,8 +163,6 @@ void KeyboardView::paintEvent(QPaintEvent*) {
     painter.setPen(text);
     painter.setFont(small);
     const QRect inner = r.adjusted(4, 2, -4, -2);
-    const QString where = QString::fromStdString(key_place_name(p)).section(QLatin1Char(' '), 1);
-    painter.drawText(inner, Qt::AlignTop | Qt::AlignLeft, where);
     if (latched_[p])
       painter.drawText(inner, Qt::AlignTop | Qt::AlignRight, QStringLiteral("\u25CF"));
     painter.drawText(
@@ -157,31 +173,52 @@ void KeyboardView::paintEvent(QPaintEvent*) {
   }
 }
 
+void KeyboardView::latch(int place) {
+  // A latch holds the place down until the next click (Shift, or a chord).
+  if (latched_[place]) {
+    latched_[place] = false;
+    emulator_.key_up_source(source_of(place));
+  } else {
+    latched_[place] = true;
+    emulator_.key_down_at({key_place_code(place)}, source_of(place));
+  }
+  update();
+}
+
 void KeyboardView::mousePressEvent(QMouseEvent* e) {
   const int place = place_at(e->position().toPoint());
   if (e->button() == Qt::RightButton) {
-    if (place < 0) return;
-    // A latch holds the place down until the next click (Shift, or a chord).
-    if (latched_[place]) {
-      latched_[place] = false;
-      emulator_.key_up_source(source_of(place));
-    } else {
-      latched_[place] = true;
-      emulator_.key_down_at({key_place_code(place)}, source_of(place));
-    }
-    update();
+    // In remap mode the right button opens the menu of the place's host keys instead.
+    if (place >= 0 && !remapping_) latch(place);
     return;
   }
   if (e->button() != Qt::LeftButton) return;
-  selected_ = place;
-  if (selection_changed) selection_changed();
-  if (place < 0) {
+  if (remapping_) {
+    // Chooses the place for the next host key; the machine sees nothing of it.
+    selected_ = place;
+    if (selection_changed) selection_changed();
     update();
     return;
   }
+  if (place < 0) return;
   pressed_ = place;
   emulator_.key_down_at({key_place_code(place)}, source_of(place));
   update();
+}
+
+void KeyboardView::contextMenuEvent(QContextMenuEvent* e) {
+  const int place = place_at(e->pos());
+  if (!remapping_ || place < 0 || keys_on_[place].empty()) return;
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("TakeOffMenu"));
+  for (const PhysicalKey* k : keys_on_[place]) {
+    QAction* a =
+        menu.addAction(KeyboardWindow::tr("Take %1 off this key").arg(short_name(k->code)));
+    connect(a, &QAction::triggered, this, [this, k, place] {
+      if (take_off) take_off(*k, place);
+    });
+  }
+  menu.exec(e->globalPos());
 }
 
 void KeyboardView::mouseReleaseEvent(QMouseEvent* e) {
@@ -205,6 +242,13 @@ KeyboardWindow::KeyboardWindow(Emulator& emulator, QWidget* parent)
   setObjectName(QStringLiteral("KeyboardWindow"));
   hint_ = new QLabel(this);
   hint_->setWordWrap(true);
+  remap_ = new QPushButton(this);
+  remap_->setObjectName(QStringLiteral("RemapKeys"));
+  remap_->setCheckable(true);
+  connect(remap_, &QPushButton::toggled, this, [this](bool on) {
+    view_->set_remapping(on);
+    show_hint();
+  });
   reset_ = new QPushButton(this);
   reset_->setObjectName(QStringLiteral("ResetKeyMap"));
   connect(reset_, &QPushButton::clicked, this, [this] {
@@ -215,12 +259,14 @@ KeyboardWindow::KeyboardWindow(Emulator& emulator, QWidget* parent)
   layout->addWidget(view_);
   auto* row = new QHBoxLayout;
   row->addWidget(hint_, 1);
+  row->addWidget(remap_);
   row->addWidget(reset_);
   layout->addLayout(row);
   view_->selection_changed = [this] { show_hint(); };
   // Keys come to this window, not to the view or the button.
   view_->setFocusPolicy(Qt::NoFocus);
   reset_->setFocusPolicy(Qt::NoFocus);
+  remap_->setFocusPolicy(Qt::NoFocus);
   setFocusPolicy(Qt::StrongFocus);
   retranslate();
 }
@@ -231,16 +277,22 @@ void KeyboardWindow::set_key_map(const KeyMap& map, bool zemtar_firmware) {
 
 void KeyboardWindow::retranslate() {
   setWindowTitle(tr("Keyboard"));
-  reset_->setText(tr("Reset to the machine table"));
+  remap_->setText(tr("Remap keys"));
+  reset_->setText(tr("Reset all keys"));
   show_hint();
 }
 
 void KeyboardWindow::show_hint() {
   const int p = view_->selected();
-  hint_->setText(p >= 0 ? tr("Press a host key to put it on this key (%1), or click elsewhere.")
-                              .arg(QString::fromStdString(key_place_name(p)))
-                        : tr("Click a key to press it; right-click to hold it until the next "
-                             "click."));
+  if (!view_->remapping())
+    hint_->setText(tr("Click a key to press it; right-click to hold it until the next click."));
+  else if (p < 0)
+    hint_->setText(
+        tr("Click the key to put a host key on; right-click a key to take a host key "
+           "off it."));
+  else
+    hint_->setText(
+        tr("Press the host key to put on %1, or click another key.").arg(view_->place_label(p)));
 }
 
 void KeyboardWindow::changeEvent(QEvent* e) {
@@ -254,7 +306,7 @@ bool KeyboardWindow::event(QEvent* e) {
     case QEvent::KeyPress: {
       auto& k = static_cast<QKeyEvent&>(*e);
       const PhysicalKey* key = physical_key(k);
-      if (view_->selected() >= 0 && key && !k.isAutoRepeat()) {
+      if (view_->remapping() && view_->selected() >= 0 && key && !k.isAutoRepeat()) {
         if (view_->assign) view_->assign(*key, view_->selected());
         assigned_presses_.insert(physical_key_id(k));
         view_->clear_selection();

@@ -140,6 +140,8 @@ class TMainForm : public QMainWindow, public Frontend {
   void load_key_map_file();
   // The on-screen keyboard's remap: key now presses place, in the user's map.
   void assign_host_key(const PhysicalKey& key, int place);
+  // Takes one host key off one place, in the user's map.
+  void take_host_key_off(const PhysicalKey& key, int place);
   // Forgets the user's map and goes back to the machine's table.
   void reset_key_map();
   void open_keyboard();
