@@ -67,7 +67,6 @@ $('error-ok').addEventListener('click', () => {
 const player = await createPlayer(canvas, {
   clock: !manual,
   fit_view: true,
-  below: $('hint'),
   aspect: params.aspect,
   zoom: params.zoom ? Number(params.zoom) : undefined,
 });
@@ -75,7 +74,25 @@ if (params.aspect) $('aspect').value = params.aspect;
 // The browser's language unless the user chose one here; the choice is kept only when made.
 $('language').value = chosen_language();
 apply_language(chosen_language());
-$('language').addEventListener('change', () => apply_language($('language').value, { remember: true }));
+$('language').addEventListener('change', () => {
+  apply_language($('language').value, { remember: true });
+  keyboard?.relabel();
+});
+
+// ---- The Menu button of a small screen: the controls over the page until one is used ----
+function show_menu(on) {
+  document.querySelector('header').classList.toggle('open', on);
+  $('menu-button').setAttribute('aria-expanded', String(on));
+  player.fit();
+}
+$('menu-button').addEventListener('click', () => show_menu($('menu-button').getAttribute('aria-expanded') !== 'true'));
+canvas.addEventListener('focus', () => show_menu(false));
+document.addEventListener('keydown', (e) => {
+  if (e.key === 'Escape' && $('menu-button').getAttribute('aria-expanded') === 'true') {
+    show_menu(false);
+    $('menu-button').focus();
+  }
+});
 $('aspect').addEventListener('change', () => {
   player.setAspect($('aspect').value === 'tv');
   canvas.focus();
@@ -442,7 +459,7 @@ if ('serviceWorker' in navigator && !manual && location.protocol !== 'file:')
 // ---- Keys: the key map and the on-screen keyboard (shown at once on a touch screen) ----
 let keyboard = null;
 function show_keyboard(on) {
-  if (on && !keyboard) keyboard = createKeyboard($('keyboard-box'), player);
+  if (on && !keyboard) keyboard = createKeyboard($('keyboard-box'), player, { text: t });
   $('keyboard-box').hidden = !on;
   $('keyboard-button').setAttribute('aria-pressed', String(on));
   player.fit();

@@ -488,8 +488,8 @@ async function keyboard_test(browser, origin) {
   await page.click('#keyboard-button');
   check(!(await page.$eval('#keyboard-box', (e) => e.hidden)), 'keyboard: the button shows it');
   const key = (p) => `#keyboard-box .zk-key[data-place="${p}"]`;
-  const label = await page.$eval(key(6 * 8 + 4), (e) => e.textContent);
-  check(label === 'AA', `keyboard: A is labelled with its legend and its host key ("${label}")`);
+  const label = await page.$eval(key(6 * 8 + 4), (e) => [e.textContent, e.getAttribute('aria-label')].join('|'));
+  check(label === 'A|A', `keyboard: A is labelled with its legend, and named so ("${label}")`);
   const centre = async (p) => {
     await page.$eval(key(p), (e) => e.scrollIntoView({ block: 'center' }));
     const b = await (await page.$(key(p))).boundingBox();
@@ -518,7 +518,7 @@ async function keyboard_test(browser, origin) {
 
   // The map full: Minus presses main 0 3; the machine's table again: the every-other-key place.
   await page.select('#keymap', 'full');
-  await page.waitForFunction(() => document.querySelector('#keyboard-box .zk-key[data-place="3"]').textContent.includes('Minus'));
+  await page.waitForFunction(() => document.querySelector('#keyboard-box .zk-key[data-place="3"]').title.endsWith(': -'));
   await page.focus('#screen');
   await page.keyboard.down('Minus');
   const on_full = await held(3);
@@ -548,6 +548,66 @@ async function keyboard_test(browser, origin) {
   const phone = await h.open_page(browser, origin, `${origin}/?manual`, { touch: true });
   check(!(await phone.page.$eval('#keyboard-box', (e) => e.hidden)), 'keyboard: shown at once on a touch screen');
   await phone.page.close();
+}
+
+// Every key within a finger's reach: at each size the keys of HELP and Enter are on the screen,
+// uncovered, and tapped with touch events they type the help listing that zemtar-headless shows
+// for the same keys.
+async function reach_test(browser, origin) {
+  const keys = [['H', 72], ['E', 69], ['L', 76], ['P', 80], ['Enter', 13]];
+  const shot = path.join(work, 'reach-help.png');
+  h.headless(['--frames', '100', ...keys.flatMap(([, vk]) => ['--key-down', String(vk), '--frames', '4',
+    '--key-up', String(vk), '--frames', '4']), '--frames', '20', '--screenshot', shot]);
+  const listing = h.png_rgba(shot).rgba;
+  for (const [w, hgt, mobile] of [[390, 844, true], [844, 390, true], [768, 1024, true], [1200, 900, false]]) {
+    const what = `reach ${w}x${hgt}`;
+    const viewport = { width: w, height: hgt, hasTouch: true, isMobile: mobile };
+    const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`, { viewport });
+    await page.evaluate(() => window.zemtar.run_frames(100));
+    // Where a finger lands on an element: its centre, if that point shows it, inside the view.
+    const target = (selector) => page.evaluate((sel) => {
+      const e = document.querySelector(sel);
+      if (!e) return null;
+      const r = e.getBoundingClientRect();
+      const x = r.left + r.width / 2, y = r.top + r.height / 2;
+      const inside = r.width > 0 && x >= 0 && y >= 0 && x <= innerWidth && y <= innerHeight;
+      const hit = inside && document.elementFromPoint(x, y);
+      return hit && e.contains(hit) ? { x, y, width: r.width, height: r.height } : null;
+    }, selector);
+    const tap = async (selector) => {
+      const at = await target(selector);
+      if (at) await page.touchscreen.tap(at.x, at.y);
+      return at;
+    };
+    if (await page.$eval('#keyboard-box', (e) => e.hidden)) {
+      if (!(await target('#keyboard-button'))) await tap('#menu-button');
+      await tap('#keyboard-button');
+    }
+    const missed = [];
+    let smallest = Infinity;
+    for (const [name] of keys) {
+      const at = await target(`#keyboard-box .zk-key[aria-label="${name}"]`);
+      if (!at) {
+        missed.push(name);
+        continue;
+      }
+      smallest = Math.min(smallest, at.width, at.height);
+      // A finger rests on the key for a few frames.
+      const touch = await page.touchscreen.touchStart(at.x, at.y);
+      await page.evaluate(() => window.zemtar.run_frames(4));
+      await touch.end();
+      await page.evaluate(() => window.zemtar.run_frames(4));
+    }
+    await page.evaluate(() => window.zemtar.run_frames(20));
+    const scrolled = await page.evaluate(() => scrollY !== 0 || scrollX !== 0);
+    check(missed.length === 0 && !scrolled, `${what}: every key of HELP and Enter on the screen${missed.length ? `, not ${missed}` : ''}`);
+    // 24 CSS pixels: the least target size that the accessibility guidelines allow.
+    check(smallest >= 24, `${what}: the smallest of those keys is ${Math.round(smallest)} px across`);
+    const diff = h.first_difference(await h.canvas_rgba(page), listing);
+    check(diff === null, `${what}: HELP and Enter tapped show the help listing${diff ? ` (${diff})` : ''}`);
+    check(problems.length === 0, `${what}: no console error ${problems.join('; ')}`);
+    await page.close();
+  }
 }
 
 // A file given with the page loads once the firmware has started: the firmware's start sets the
@@ -857,11 +917,16 @@ function root_shared() {
 
 const server = await h.serve();
 const { browser, close } = await h.launch();
-// ZEMTAR_WEB_ONLY=measures runs the measures alone, =player the player's tests alone;
+// ZEMTAR_WEB_ONLY=measures runs the measures alone, =player the player's tests alone, =keys the
+// keyboard's;
 // ZEMTAR_WEB_MEASURE=0 leaves the measures out.
 const only = process.env.ZEMTAR_WEB_ONLY;
 try {
   if (only === 'player') await player_tests(browser, server, check, work, files);
+  else if (only === 'keys') {
+    await keyboard_test(browser, server.origin);
+    await reach_test(browser, server.origin);
+  }
   else if (only !== 'measures') {
     await sessions_test(browser, server.origin);
     await downloads_test(browser, server.origin);
@@ -871,6 +936,7 @@ try {
     await speed_test(browser, server.origin);
     await paste_test(browser, server.origin);
     await keyboard_test(browser, server.origin);
+    await reach_test(browser, server.origin);
     await load_at_start_test(browser, server.origin);
     await language_test(browser, server.origin);
     await rom_test(browser, server.origin);
