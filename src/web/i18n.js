@@ -206,6 +206,31 @@ export function t(english) {
   return (TEXTS[current] && TEXTS[current][english]) || english;
 }
 
+// Texts with a number, by the plural forms of each language (Intl.PluralRules' names).
+const COUNTED = {
+  '%n characters of the text have no key on this machine and were skipped.': {
+    en: {
+      one: '%n character of the text has no key on this machine and was skipped.',
+      other: '%n characters of the text have no key on this machine and were skipped.',
+    },
+    uk: {
+      one: 'Для %n символу тексту на цій машині немає клавіші, його пропущено.',
+      few: 'Для %n символів тексту на цій машині немає клавіш, їх пропущено.',
+      many: 'Для %n символів тексту на цій машині немає клавіш, їх пропущено.',
+    },
+    ru: {
+      one: 'Для %n символа текста на этой машине нет клавиши, он пропущен.',
+      few: 'Для %n символов текста на этой машине нет клавиш, они пропущены.',
+      many: 'Для %n символов текста на этой машине нет клавиш, они пропущены.',
+    },
+  },
+};
+export function t_count(english, n) {
+  const forms = COUNTED[english]?.[current] ?? COUNTED[english]?.en;
+  const form = forms && (forms[new Intl.PluralRules(current).select(n)] ?? forms.other ?? forms.many);
+  return (form ?? english).replace('%n', String(n));
+}
+
 // The core's message "MESSAGE.\nNAME" of error code in the current language.
 export function error_text(message, code) {
   const own = ERRORS[current] && ERRORS[current][code];

@@ -191,7 +191,10 @@ export async function createPlayer(element, options = {}) {
   // Ctrl+V on the screen types the clipboard's text.
   listen(canvas, 'paste', (e) => {
     e.preventDefault();
-    type(e.clipboardData.getData('text/plain'), { now: true });
+    // Characters left out are the page's to tell: an event on the canvas once it is typed.
+    type(e.clipboardData.getData('text/plain'), { now: true }).then((skipped) => {
+      if (skipped) canvas.dispatchEvent(new CustomEvent('zemtar-skipped', { detail: skipped }));
+    });
   });
 
   // ---- Frames ----
@@ -214,6 +217,7 @@ export async function createPlayer(element, options = {}) {
       } else reject(core_error());
     }
     present();
+    typing_over();
     if (n > 0) for (const cb of frame_callbacks) cb({ frames: n, total: frames_run });
   }
   // Exactly n frames; one by one while a file waits to load, so that it loads at the first
@@ -299,11 +303,27 @@ export async function createPlayer(element, options = {}) {
 
   // ---- Typing, speed, pause, reset ----
   // Text typed on the machine's keys by the core's typist (whose first key waits for the program
-  // to wait for keys), after the loads asked before it (now: at once, as Paste text does).
-  // Resolves to the number of characters no key produces (left out).
+  // to wait for keys), after the loads and the texts asked before it; with now, at once, in
+  // place of what is being typed (as Paste text does).
+  // Resolves once the text is typed (or stopped, or replaced), to the number of characters no
+  // key produces (left out).
+  let typed = null;  // { resolve, skipped }: the text the typist has now
+  function typing_over() {
+    if (typed && !core._zemtar_typing()) {
+      const { resolve, skipped } = typed;
+      typed = null;
+      resolve(skipped);
+    }
+  }
   function type(text, { now = false } = {}) {
-    const start = () => with_name(String(text), (t) => core._zemtar_type(t));
-    if (now) return Promise.resolve(start());
+    const start = () =>
+      new Promise((resolve) => {
+        // A text it replaces is over too.
+        if (typed) typed.resolve(typed.skipped);
+        typed = { resolve, skipped: with_name(String(text), (t) => core._zemtar_type(t)) };
+        typing_over();
+      });
+    if (now) return start();
     return queue(start);
   }
   function set_speed(percent) {
@@ -390,7 +410,10 @@ export async function createPlayer(element, options = {}) {
     },
     fit,
     typing: () => core._zemtar_typing() !== 0,
-    stopTyping: () => core._zemtar_stop_typing(),
+    stopTyping: () => {
+      core._zemtar_stop_typing();
+      typing_over();
+    },
     checkSize: check_size,
     program: () => program,
     loadedAt: () => loaded_at,
@@ -416,9 +439,15 @@ export async function createPlayer(element, options = {}) {
   };
 
   // ---- Start: the machine, then what the options give, in order ----
-  if (core._zemtar_start()) throw core_error();
-  fit();
-  if (options.speed !== undefined) set_speed(options.speed);
+  // A player that cannot start leaves nothing behind on the page.
+  try {
+    if (core._zemtar_start()) throw core_error();
+    fit();
+    if (options.speed !== undefined) set_speed(options.speed);
+  } catch (e) {
+    player.destroy();
+    throw e;
+  }
   present();
   if (!manual) animation = requestAnimationFrame(frame);
   const starting = [];
@@ -430,7 +459,7 @@ export async function createPlayer(element, options = {}) {
   if (options.snapshot) starting.push(load(options.snapshot, { what: 'snapshot' }));
   if (options.tape) starting.push(load(options.tape));
   if (options.autotype) starting.push(type(options.autotype));
-  // What the options asked for, done or failed: the first failure, or null.
+  // What the options asked for, done (the autotype typed) or failed: the first failure, or null.
   player.started = Promise.allSettled(starting).then((all) => all.find((r) => r.status === 'rejected')?.reason ?? null);
   return player;
 }

@@ -3,7 +3,7 @@
 import { createKeyboard } from './keyboard.js';
 import { createPlayer, fetch_bytes, PlayerError } from './player.js';
 import { delete_save, get_save, list_saves, put_save } from './saves.js';
-import { apply_language, chosen_language, error_text, language, missing_texts, t } from './i18n.js';
+import { apply_language, chosen_language, error_text, language, missing_texts, t, t_count } from './i18n.js';
 
 const ROM_KEY = 'zemtar.rom';
 
@@ -312,11 +312,16 @@ function sync_typing() {
   $('stop-typing').hidden = !player.typing();
 }
 player.onFrame(sync_typing);
+// As the window says it: how many characters of the text no key types, once it is typed.
+function tell_skipped(skipped) {
+  if (skipped > 0) show_message(t_count('%n characters of the text have no key on this machine and were skipped.', skipped));
+}
 function type_text(text) {
-  player.type(text, { now: true });
+  player.type(text, { now: true }).then(tell_skipped);
   sync_typing();
   canvas.focus();
 }
+canvas.addEventListener('zemtar-skipped', (e) => tell_skipped(e.detail));
 $('paste').addEventListener('click', () => {
   $('paste-box').hidden = false;
   $('paste-text').focus();

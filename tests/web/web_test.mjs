@@ -679,7 +679,7 @@ async function language_test(browser, origin) {
   const texts = async (page) =>
     page.evaluate(() => ['reset', 'paste', 'hint'].map((id) => document.getElementById(id).textContent.trim()));
   const rows = [
-    { languages: ['ru-RU', 'ru', 'en'], want: 'ru', reset: 'Сброс процессора', error: 'Это не образ кассеты и не снимок состояния.' },
+    { languages: ['ru-RU', 'ru', 'en'], want: 'ru', reset: 'Сбросить процессор', error: 'Это не образ кассеты и не снимок состояния.' },
     { languages: ['uk'], want: 'uk', reset: 'Скинути процесор', error: 'Це не образ касети й не знімок стану.' },
     { languages: ['de-DE', 'uk-UA'], want: 'uk', reset: 'Скинути процесор', error: 'Це не образ касети й не знімок стану.' },
     { languages: ['de-DE', 'fr'], want: 'en', reset: 'Reset CPU', error: 'Not a tape image or snapshot.' },
@@ -712,7 +712,7 @@ async function language_test(browser, origin) {
   check((await texts(page))[0] === 'Скинути процесор' && (await page.$eval('#language', (e) => e.value)) === 'uk',
     'language: the choice kept across a reload');
   await page.select('#language', '');
-  check((await texts(page))[0] === 'Сброс процессора' && (await page.evaluate(() => localStorage.getItem('zemtar-language'))) === null,
+  check((await texts(page))[0] === 'Сбросить процессор' && (await page.evaluate(() => localStorage.getItem('zemtar-language'))) === null,
     'language: Browser again forgets the choice');
   await page.close();
 }
