@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QThreadPool>
@@ -117,7 +118,13 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
   split->addWidget(make_memory());
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
-  layout->addWidget(split, 1);
+  // On a screen too small for the panels they scroll, and the status line stays in sight.
+  auto* panels = new QScrollArea(this);
+  panels->setObjectName(QStringLiteral("Panels"));
+  panels->setWidget(split);
+  panels->setWidgetResizable(true);
+  panels->setFrameShape(QFrame::NoFrame);
+  layout->addWidget(panels, 1);
   layout->addLayout(status);
 
   // While the machine runs the view follows it a few times a second; a stop shows at once.

@@ -33,6 +33,9 @@ class DebuggerWindow : public QWidget {
 
  public:
   explicit DebuggerWindow(Emulator& emulator, QWidget* parent = nullptr);
+  // The least size it is placed at: its panels scroll below it, and a smaller one shows too
+  // little of each.
+  QSize least_size() const { return QSize(560, 400).expandedTo(minimumSizeHint()); }
 
   // ---- Run control ----
   bool stopped() const;

@@ -36,9 +36,14 @@ namespace zemtar {
 
 class LvtOpenDialog;
 
-// Where the debugger window of this size goes beside the main window's frame, on a screen's
-// available area (empty: no screen known): right, else below, else at the right edge.
-QPoint debugger_place(const QRect& main, const QSize& size, const QRect& screen);
+// Where the debugger's frame goes beside the main window's on a screen's free room (and where
+// the main window goes, when it must move aside): at most wanted, at least least where it can.
+struct DebuggerPlace {
+  QRect debugger;
+  QRect main;
+};
+DebuggerPlace debugger_place(const QRect& main, const QSize& wanted, const QSize& least,
+                             const QRect& screen);
 class Settings;
 class DebuggerWindow;
 class KeyboardWindow;
@@ -199,6 +204,7 @@ class TMainForm : public QMainWindow, public Frontend {
   // ---- Machine › Debugger… (debugger_actions.cpp) ----
   // The window opens beside this one on first use.
   void open_debugger();
+  void place_debugger();
   // nullptr until Debugger… has been chosen.
   DebuggerWindow* debugger_window() const { return debugger_; }
   QAction* Debugger1 = nullptr;
