@@ -276,7 +276,9 @@ QString DebuggerWindow::stop_text() const {
   const Stop& s = emulator_.debugger().last_stop();
   QString text = tr("Stopped at ") + hex_name(emulator_.registers().pc);
   if (s.reason == StopReason::kNone) return text;
-  text += QStringLiteral(": ") + reason_text(s.reason);
+  // A step back stops as a step does; it says which.
+  text += QStringLiteral(": ") +
+          (backward_ && s.reason == StopReason::kStep ? tr("step back") : reason_text(s.reason));
   switch (s.reason) {
     case StopReason::kWatchRead:
     case StopReason::kWatchWrite:
@@ -341,7 +343,10 @@ void DebuggerWindow::refresh() {
   if (!(focus && focus != memory_ && memory_->isAncestorOf(focus))) show_memory();
 
   show_breakpoints();
-  state_->setText(is_stopped ? stop_text() : emulator_.paused() ? tr("Paused") : tr("Running"));
+  // What a step or run back could not do stays in sight until the next command.
+  const QString stop =
+      note_.isEmpty() ? stop_text() : stop_text() + QStringLiteral(" \u2014 ") + note_;
+  state_->setText(is_stopped ? stop : emulator_.paused() ? tr("Paused") : tr("Running"));
   counts_->setText(
       tr("Frames: %1   T-states: %2").arg(emulator_.frames_run()).arg(emulator_.total_cycles()));
   symbols_label_->setText(loading_symbols_ ? tr("Reading symbols…  ")
@@ -482,6 +487,8 @@ bool DebuggerWindow::stopped() const {
 }
 
 void DebuggerWindow::ran(StopReason reason) {
+  note_.clear();
+  backward_ = false;
   if (reason != StopReason::kNone) {
     machine_stopped();
     return;
@@ -521,15 +528,17 @@ void DebuggerWindow::step() {
 void DebuggerWindow::step_back() {
   if (!stopped()) return;
   const bool went = emulator_.step_back(1);
+  backward_ = went;
+  note_ = went ? QString() : tr("The history reaches no further back");
   machine_stopped();
-  if (!went) state_->setText(tr("The history reaches no further back"));
 }
 
 void DebuggerWindow::run_back() {
   if (!stopped()) return;
   const bool went = emulator_.run_back();
+  backward_ = false;
+  note_ = went ? QString() : tr("No earlier stop in the history");
   machine_stopped();
-  if (!went) state_->setText(tr("No earlier stop in the history"));
 }
 
 void DebuggerWindow::step_over() {

@@ -155,6 +155,9 @@ class DebuggerWindow : public QWidget {
   uint32_t memory_base_ = 0;
   bool filling_ = false;  // the memory table is being filled, not edited
   bool was_stopped_ = false;
+  // The last command went back a step; what it could not do, shown with the stop.
+  bool backward_ = false;
+  QString note_;
 };
 
 }  // namespace zemtar

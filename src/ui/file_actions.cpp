@@ -16,6 +16,7 @@
 #include "core/files/png.h"
 #include "file_names.h"
 #include "main_form.h"
+#include "open_dialog.h"
 
 namespace zemtar {
 
@@ -106,6 +107,7 @@ QString TMainForm::ask_save_name(const QString& title, const QString& suffix, co
   SaveDialog->setDefaultSuffix(suffix);
   SaveDialog->setDirectory(folder);
   SaveDialog->selectFile(proposed);
+  FileColumnsFitter::fit(*SaveDialog);
   const QString name = save_dialog_runner(*SaveDialog);
   if (!name.isEmpty()) last_folder_ = QFileInfo(name).absolutePath();
   return name;

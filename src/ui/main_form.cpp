@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -338,11 +339,19 @@ void TMainForm::English1Click() {
 }
 
 void TMainForm::N2Click() {
-  const QString folder = data_folder();
+  // The last folder a file was opened from or saved to (the newest recent file's at first);
+  // the program's own, with the demos, is one click away among the places.
+  const QStringList recent = recent_.files();
+  const QString folder = !last_folder_.isEmpty() ? last_folder_
+                         : !recent.isEmpty()     ? QFileInfo(recent.front()).absolutePath()
+                                                 : data_folder();
   if (!OpenDialogLvt) OpenDialogLvt = new LvtOpenDialog(this, folder);
-  OpenDialogLvt->prepare(folder);
+  OpenDialogLvt->prepare(
+      folder, {QUrl::fromLocalFile(QDir::rootPath()), QUrl::fromLocalFile(QDir::homePath()),
+               QUrl::fromLocalFile(data_folder())});
   const QString name = open_dialog_runner(*OpenDialogLvt);
   if (name.isEmpty()) return;
+  last_folder_ = QFileInfo(name).absolutePath();
   load_user_file(name, LoadHow::kOpen);
 }
 

@@ -2,6 +2,7 @@
 // recording, a recording opened and played, and the debugger's Step back and Run back.
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
@@ -163,6 +164,19 @@ class HistoryTest : public QObject {
     for (int i = 0; i < 4; ++i) d->action_step_back()->trigger();
     QVERIFY(look(*f) == before);
     QVERIFY(f->emulator().frame_interrupted());
+    QVERIFY2(d->state_label()->text().endsWith(": step back"),
+             qPrintable(d->state_label()->text()));
+    // Back to the first stop, and then there is none before it: said, and still said after
+    // the view's next refresh.
+    d->action_run_back()->trigger();
+    QVERIFY(look(*f) == hits[0]);
+    d->action_run_back()->trigger();
+    QVERIFY(look(*f) == hits[0]);
+    d->refresh();
+    QVERIFY2(d->state_label()->text().endsWith("No earlier stop in the history"),
+             qPrintable(d->state_label()->text()));
+    d->action_step()->trigger();
+    QVERIFY2(d->state_label()->text().endsWith(": step"), qPrintable(d->state_label()->text()));
   }
 };
 

@@ -206,13 +206,44 @@ class WindowTest : public QObject {
     form->N2->trigger();
     QCOMPARE(seams->dialogs_shown, 2);
     for (const Seen& s : seen) {
-      // The design's Russian title in a Russian interface only (see the language tests).
-      QCOMPARE(s.title, QStringLiteral("Open a PK-LVOV image file"));
-      QCOMPARE(s.filters, QStringList{QStringLiteral("Tapes and snapshots (*.lv* *.sav)")});
+      QCOMPARE(s.title, QStringLiteral("Open a PK-01 Lvov file"));
+      QCOMPARE(s.filters,
+               QStringList{QStringLiteral("Tapes, snapshots and recordings (*.lvt *.sav *.lvr)")});
       QCOMPARE(s.suffix, QStringLiteral("lvt"));
+      // Nothing opened yet: the program's folder; wandering off without a choice is no use.
       QCOMPARE(s.directory, QCoreApplication::applicationDirPath());
       QVERIFY(!s.native);
     }
+  }
+
+  // File › Open starts where the last file was opened; the program's folder stays among the
+  // places; closed, the kept dialog watches no folder.
+  void open_dialog_starts_in_the_last_folder_used() {
+    StartedForm form;
+    QVERIFY(form.started);
+    QTemporaryDir dir;
+    const QString tape = write_file(dir.filePath("t.lvt"), tape_image(0x8000, 0x76));
+    seams->dialog_answer = tape;
+    form->N2->trigger();
+    QString folder;
+    QList<QUrl> places;
+    bool watching = false;
+    seams->dialog_answer.clear();
+    seams->on_dialog = [&](QFileDialog& d) {
+      folder = d.directory().absolutePath();
+      places = d.sidebarUrls();
+      watching =
+          !d.findChild<QFileSystemModel*>()->testOption(QFileSystemModel::DontWatchForChanges);
+    };
+    form->N2->trigger();
+    QCOMPARE(folder, QFileInfo(tape).absolutePath());
+    QVERIFY(places.contains(QUrl::fromLocalFile(QCoreApplication::applicationDirPath())));
+    QVERIFY(watching);
+    auto* dialog = form->findChild<zemtar::LvtOpenDialog*>();
+    QVERIFY(dialog);
+    dialog->reject();
+    QVERIFY(
+        dialog->findChild<QFileSystemModel*>()->testOption(QFileSystemModel::DontWatchForChanges));
   }
 
   // The detail view shows every size and date whole, and the name column has room.
