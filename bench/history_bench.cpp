@@ -48,7 +48,7 @@ void demo_frame(Emulator& emu, uint64_t i) {
 void BM_DemoFrames(benchmark::State& state) {
   auto emu = started(state, true);
   if (!emu) return;
-  if (state.range(0)) emu->enable_history();
+  if (state.range(0)) emu->time().enable_history();
   uint64_t i = 0;
   for (auto _ : state) demo_frame(*emu, i++);
   state.counters["frames/s"] = benchmark::Counter(double(i), benchmark::Counter::kIsRate);
@@ -79,7 +79,7 @@ void BM_ExmFrames(benchmark::State& state) {
   m.ram[0] = 0xC3, m.ram[1] = 0, m.ram[2] = 0, m.ram[5] = 0xC9;
   m.SP = 0xBEFE;
   m.PC = 0x0100;
-  if (state.range(0)) emu.enable_history();
+  if (state.range(0)) emu.time().enable_history();
   uint64_t frames = 0;
   for (auto _ : state) {
     emu.run_frame();
@@ -97,10 +97,10 @@ void BM_HistoryMemory(benchmark::State& state) {
   for (auto _ : state) {
     auto emu = started(state, state.range(1) != 0);
     if (!emu) return;
-    emu->enable_history();
+    emu->time().enable_history();
     for (uint64_t i = 0; i < frames; ++i) demo_frame(*emu, state.range(1) ? i : 1);
-    memory = emu->history()->memory();
-    kept_frames = emu->frames_run() - emu->history_first_frame();
+    memory = emu->time().history()->memory();
+    kept_frames = emu->frames_run() - emu->time().history_first_frame();
   }
   state.counters["bytes"] = double(memory);
   state.counters["kept_s"] = double(kept_frames) / 50;
@@ -118,15 +118,15 @@ BENCHMARK(BM_HistoryMemory)
 void BM_Rewind(benchmark::State& state) {
   auto emu = started(state, true);
   if (!emu) return;
-  emu->enable_history();
+  emu->time().enable_history();
   for (uint64_t i = 0; i < 70 * 50; ++i) demo_frame(*emu, i);
   const uint64_t now = emu->frames_run();
   const uint64_t target = now - uint64_t(state.range(0)) * 50;
   for (auto _ : state) {
     // Each seek restores its keyframe and replays from there; the future stays kept.
-    emu->seek_frame(target);
+    emu->time().seek_frame(target);
     state.PauseTiming();
-    emu->seek_frame(now);
+    emu->time().seek_frame(now);
     state.ResumeTiming();
   }
   if (emu->frames_run() != now) state.SkipWithError("the seek did not come back");
@@ -139,11 +139,11 @@ void BM_RecordingSize(benchmark::State& state) {
   for (auto _ : state) {
     auto emu = started(state, true);
     if (!emu) return;
-    emu->start_recording();
-    start = emu->finish_recording().size();
-    emu->start_recording();
+    emu->time().start_recording();
+    start = emu->time().finish_recording().size();
+    emu->time().start_recording();
     for (uint64_t i = 0; i < 60 * 50; ++i) demo_frame(*emu, i);
-    bytes = emu->finish_recording().size();
+    bytes = emu->time().finish_recording().size();
   }
   state.counters["bytes_per_min"] = double(bytes);
   state.counters["start_state_bytes"] = double(start);

@@ -101,14 +101,18 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   fuzz=$root/build/$fuzz_preset
   rm -rf "$fuzz/seeds" "$fuzz/artifacts"
   mkdir -p "$fuzz/work/load" "$fuzz/work/cpu" "$fuzz/work/symbols" "$fuzz/work/recording" \
+    "$fuzz/work/keymap" "$fuzz/work/settings" \
     "$fuzz/artifacts"
   "$fuzz/bin/fuzz_make_corpus" "$fuzz/seeds"
+  cp firmware/full.keymap "$fuzz/seeds/keymap/"
   # Seeds and the kept regression inputs are read; new finds go to work/, kept between runs.
   # Symbol files as large as a program's listing, and the seed of a name redefined 40000 times.
-  declare -A max_len=([load]=90200 [cpu]=4096 [symbols]=1048576 [recording]=2048)
+  declare -A max_len=([load]=90200 [cpu]=4096 [symbols]=1048576 [recording]=2048 [keymap]=16384 [settings]=8192)
   # The loader's dictionary: its signatures and the type byte.
-  declare -A dict=([load]="-dict=$root/tests/fuzz/load.dict" [cpu]="" [symbols]="" [recording]="")
-  fuzzers=(load cpu symbols recording)
+  declare -A dict=([load]="-dict=$root/tests/fuzz/load.dict" [cpu]="" [symbols]="" [recording]="" [keymap]="" [settings]="")
+  fuzzers=(load cpu symbols recording keymap)
+  # The settings reader is built where Qt is.
+  [ -x "$fuzz/bin/fuzz_settings" ] && fuzzers+=(settings)
   pids=()
   for name in "${fuzzers[@]}"; do
     dirs=("$fuzz/work/$name")

@@ -632,6 +632,10 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Меню появляется у верхнего края: Вид › Во весь экран возвращает окно</translation>
     </message>
     <message>
+        <source>The settings could not be saved; changes are kept until the program ends.</source>
+        <translation>Не удалось сохранить настройки; изменения действуют, пока программа не завершится.</translation>
+    </message>
+    <message>
         <source>Paused</source>
         <translation>Приостановлено</translation>
     </message>

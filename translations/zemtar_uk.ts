@@ -632,6 +632,10 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Меню з’являється біля верхнього краю: Вигляд › На весь екран повертає вікно</translation>
     </message>
     <message>
+        <source>The settings could not be saved; changes are kept until the program ends.</source>
+        <translation>Не вдалося зберегти налаштування; зміни діятимуть, доки програма не завершиться.</translation>
+    </message>
+    <message>
         <source>Paused</source>
         <translation>Призупинено</translation>
     </message>

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -119,6 +120,9 @@ class Machine {
 
   // Where load_bios reads the ROM image; data_dir()'s "bios.dat" unless set.
   std::string bios_path;
+  // The ROM image's bytes, for a front end with no files of its own (the page): read at every
+  // reset instead of bios_path, which then only names it.
+  std::optional<std::vector<uint8_t>> bios_image;
 
   // T-states spent by all runs so far. Instrumentation only: nothing reads it back.
   uint64_t total_cycles = 0;

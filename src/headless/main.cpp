@@ -466,13 +466,13 @@ int main(int argc, char** argv) {
     return std::any_of(commands.begin(), commands.end(),
                        [&](const Command& c) { return c.op == op; });
   };
-  if ((has(Op::kRewind) || has(Op::kStepBack)) && !has(Op::kHistory)) emu.enable_history();
+  if ((has(Op::kRewind) || has(Op::kStepBack)) && !has(Op::kHistory)) emu.time().enable_history();
   std::string record_to;
   auto finish_recording = [&] {
     if (record_to.empty()) return;
     const std::string path = std::move(record_to);
     record_to.clear();
-    emu.save_recording(path);
+    emu.time().save_recording(path);
   };
   std::unique_ptr<TraceWriter> trace;
   // Whether the last --frames or --step ended at a breakpoint or watch.
@@ -540,7 +540,7 @@ int main(int argc, char** argv) {
         case Op::kLoad:
           // A recording loaded plays through, as --replay does.
           if (emu.load_file(c.text) == zemtar::ImageKind::kRecording) {
-            while (emu.play_tick()) {
+            while (emu.time().play_tick()) {
             }
           }
           break;
@@ -554,7 +554,7 @@ int main(int argc, char** argv) {
         }
         case Op::kKeyUp: emu.key_up(static_cast<uint16_t>(c.number)); break;
         case Op::kScreenshot:
-          zemtar::write_png(c.text, emu.screen()->pixels, zemtar::ScreenBitmap::kWidth,
+          zemtar::write_png(c.text, emu.picture()->pixels, zemtar::ScreenBitmap::kWidth,
                             zemtar::ScreenBitmap::kHeight);
           break;
         case Op::kDumpState: {
@@ -578,16 +578,17 @@ int main(int argc, char** argv) {
         case Op::kSymbols: emu.load_symbols(c.text); break;
         case Op::kHistory:
           if (c.number == 0)
-            emu.disable_history();
+            emu.time().disable_history();
           else
-            emu.enable_history({static_cast<double>(c.number), zemtar::HistoryBudget{}.bytes});
+            emu.time().enable_history(
+                {static_cast<double>(c.number), zemtar::HistoryBudget{}.bytes});
           break;
         case Op::kRewind: {
-          if (!emu.history()) {
+          if (!emu.time().history()) {
             report("--rewind: no history is kept");
             break;
           }
-          const uint64_t back = emu.rewind_frames(static_cast<uint64_t>(c.number));
+          const uint64_t back = emu.time().rewind_frames(static_cast<uint64_t>(c.number));
           if (back < static_cast<uint64_t>(c.number))
             std::fprintf(stderr,
                          "zemtar-headless: --rewind: %llu frame(s) back, as far as the history "
@@ -596,21 +597,21 @@ int main(int argc, char** argv) {
           break;
         }
         case Op::kStepBack:
-          if (!emu.history())
+          if (!emu.time().history())
             report("--step-back: no history is kept");
-          else if (!emu.step_back(static_cast<uint64_t>(c.number)))
+          else if (!emu.time().step_back(static_cast<uint64_t>(c.number)))
             report("--step-back: the history does not reach " + std::to_string(c.number) +
                    " instructions back");
           break;
         case Op::kRecord:
           finish_recording();
-          emu.start_recording();
+          emu.time().start_recording();
           record_to = c.text;
           break;
         case Op::kReplay: {
           const std::vector<uint8_t> bytes = zemtar::read_file_bytes(c.text, size_t{1} << 30, true);
-          emu.play_recording(bytes, c.text);
-          while (emu.play_tick()) {
+          emu.time().play_recording(bytes, c.text);
+          while (emu.time().play_tick()) {
           }
           break;
         }

@@ -252,22 +252,9 @@ void DebuggerWindow::show_breakpoints() {
 
 namespace {
 
-// The core's names of the reasons (stop_reason_name), in the interface's language.
+// The core's names of the reasons, in the interface's language.
 QString reason_text(StopReason reason) {
-  switch (reason) {
-    case StopReason::kBreakpoint: return DebuggerWindow::tr("breakpoint");
-    case StopReason::kRunTo: return DebuggerWindow::tr("run to");
-    case StopReason::kWatchRead: return DebuggerWindow::tr("read watch");
-    case StopReason::kWatchWrite: return DebuggerWindow::tr("write watch");
-    case StopReason::kPortIn: return DebuggerWindow::tr("IN watch");
-    case StopReason::kPortOut: return DebuggerWindow::tr("OUT watch");
-    case StopReason::kStep: return DebuggerWindow::tr("step");
-    case StopReason::kStepOver: return DebuggerWindow::tr("step over");
-    case StopReason::kStepOut: return DebuggerWindow::tr("step out");
-    case StopReason::kTStates: return DebuggerWindow::tr("T-state count");
-    case StopReason::kBreak: return DebuggerWindow::tr("break");
-    default: return QString::fromLatin1(stop_reason_name(reason));
-  }
+  return DebuggerWindow::tr(stop_reason_name(reason));
 }
 
 }  // namespace
@@ -314,7 +301,7 @@ void DebuggerWindow::edits_allowed(bool allowed) {
   break_->setEnabled(!allowed);
   for (QAction* a : {continue_, step_, step_over_, step_out_, run_to_cursor_})
     a->setEnabled(allowed);
-  for (QAction* a : {step_back_, run_back_}) a->setEnabled(allowed && emulator_.history());
+  for (QAction* a : {step_back_, run_back_}) a->setEnabled(allowed && emulator_.time().history());
 }
 
 void DebuggerWindow::refresh() {
@@ -527,7 +514,7 @@ void DebuggerWindow::step() {
 
 void DebuggerWindow::step_back() {
   if (!stopped()) return;
-  const bool went = emulator_.step_back(1);
+  const bool went = emulator_.time().step_back(1);
   backward_ = went;
   note_ = went ? QString() : tr("The history reaches no further back");
   machine_stopped();
@@ -535,7 +522,7 @@ void DebuggerWindow::step_back() {
 
 void DebuggerWindow::run_back() {
   if (!stopped()) return;
-  const bool went = emulator_.run_back();
+  const bool went = emulator_.time().run_back();
   backward_ = false;
   note_ = went ? QString() : tr("No earlier stop in the history");
   machine_stopped();

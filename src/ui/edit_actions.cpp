@@ -20,21 +20,20 @@ void TMainForm::paste_text() {
     return;
   }
   // The keys go down from the next tick on, at the machine's own pace.
-  typist_.start(emulator_, text.toUtf8().toStdString());
+  const size_t skipped = session_.type(text.toUtf8().toStdString());
   wake_frame_clock();
-  StopTyping1->setEnabled(typist_.active());
-  typing_may_have_ended(true);
+  StopTyping1->setEnabled(session_.typing());
+  // A text no key types is over at once.
+  if (!session_.typing()) typing_ended(skipped);
 }
 
 void TMainForm::stop_typing() {
-  typist_.stop(emulator_);
+  session_.stop_typing();
   StopTyping1->setEnabled(false);
 }
 
-void TMainForm::typing_may_have_ended(bool was_typing) {
-  if (!was_typing || typist_.active()) return;
+void TMainForm::typing_ended(size_t skipped) {
   StopTyping1->setEnabled(false);
-  const size_t skipped = typist_.skipped();
   if (skipped == 0) return;
   // Once the tick is over: a box shown from inside it would hold the frame timer.
   QTimer::singleShot(0, this, [this, skipped] {

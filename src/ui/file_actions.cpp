@@ -63,14 +63,14 @@ void TMainForm::note_file(const QString& path, bool loaded) {
 }
 
 void TMainForm::open_after_start(const QString& path) {
-  start_load_.request(emulator_, encode_file_name(path));
+  session_.load_at_start(encode_file_name(path));
 }
 
-void TMainForm::load_at_start_if_due() {
-  if (!start_load_.due(emulator_)) return;
+void TMainForm::load_at_start_now() {
   // Once the tick is over, so that an error box does not hold the timer.
   QTimer::singleShot(
-      0, this, [this, path = decode_file_name(QByteArray::fromStdString(start_load_.name()))] {
+      0, this,
+      [this, path = decode_file_name(QByteArray::fromStdString(session_.start_load().name()))] {
         guarded([&] { load_user_file(path, LoadHow::kCommandLine); });
       });
 }
@@ -85,7 +85,7 @@ void TMainForm::load_user_file(const QString& path, LoadHow how) {
   }
   emulator_.load_file(to_file_name(path));
   // What the user loaded before the file given at start stays.
-  start_load_.cancel();
+  session_.cancel_load_at_start();
   if (noted) note_file(path, true);
   // Every load names the file the machine took; a refused one leaves the caption as it was.
   setWindowTitle(QDir::toNativeSeparators(display_file_name(path)));
@@ -156,7 +156,7 @@ void TMainForm::quick_load() {
 }
 
 void TMainForm::save_screenshot(bool at_zoom) {
-  const ScreenBitmap* bitmap = emulator_.screen();
+  const ScreenBitmap* bitmap = emulator_.picture();
   if (!bitmap) return;
   // The whole multiple of 256 the drawing area holds.
   const QRect area = drawing_area();

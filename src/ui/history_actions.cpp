@@ -29,8 +29,8 @@ void TMainForm::went_back() {
 
 void TMainForm::rewind_seconds(int seconds) {
   // The typist's keys belong to a future that is about to go.
-  if (typist_.active()) stop_typing();
-  emulator_.rewind_frames(uint64_t(seconds) * kFramesPerSecond);
+  if (session_.typing()) stop_typing();
+  emulator_.time().rewind_frames(uint64_t(seconds) * kFramesPerSecond);
   went_back();
 }
 
@@ -40,8 +40,8 @@ void TMainForm::open_timeline() {
     timeline_->activateWindow();
     return;
   }
-  if (typist_.active()) stop_typing();
-  const uint64_t first = emulator_.history_first_frame();
+  if (session_.typing()) stop_typing();
+  const uint64_t first = emulator_.time().history_first_frame();
   const uint64_t now = emulator_.frames_run();
   auto* d = new QDialog(this);
   d->setObjectName(QStringLiteral("Timeline"));
@@ -72,7 +72,7 @@ void TMainForm::open_timeline() {
   TimerMain->stop();
   connect(slider, &QSlider::valueChanged, this, [this, first, show_position](int v) {
     guarded([&] {
-      emulator_.seek_frame(first + uint64_t(v));
+      emulator_.time().seek_frame(first + uint64_t(v));
       went_back();
     });
     show_position();
@@ -89,27 +89,27 @@ void TMainForm::open_timeline() {
 }
 
 void TMainForm::sync_recording_items() {
-  Record1->setEnabled(!emulator_.recording());
-  StopRecording1->setEnabled(emulator_.recording());
+  Record1->setEnabled(!emulator_.time().recording());
+  StopRecording1->setEnabled(emulator_.time().recording());
 }
 
 void TMainForm::start_recording() {
-  if (emulator_.recording()) return;
+  if (emulator_.time().recording()) return;
   const QString base = last_loaded_.isEmpty() ? QStringLiteral("zemtar")
                                               : QFileInfo(last_loaded_).completeBaseName();
   // .lvr, so that the Open dialog's *.lv* shows recordings beside the tapes.
   const QString name =
       ask_save_name(tr("Record"), QStringLiteral("lvr"), tr("Recordings (*.lvr)"), base + ".lvr");
   if (name.isEmpty()) return;
-  emulator_.start_recording();
+  emulator_.time().start_recording();
   recording_path_ = name;
   sync_recording_items();
 }
 
 void TMainForm::stop_recording() {
-  if (!emulator_.recording()) return;
+  if (!emulator_.time().recording()) return;
   // A write that fails leaves the recording going, so that it can be stopped again.
-  emulator_.save_recording(encode_file_name(recording_path_));
+  emulator_.time().save_recording(encode_file_name(recording_path_));
   note_file(recording_path_, false);
   recording_path_.clear();
   sync_recording_items();

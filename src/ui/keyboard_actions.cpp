@@ -58,7 +58,7 @@ void TMainForm::apply_saved_key_map() {
   const QString choice = settings_->choice(kMapKey, {kMachine, kFull, kUser, kFile}, kMachine);
   if (choice == kMachine) return;
   try {
-    key_map_ = read_key_map(choice, settings_->value(kMapFileKey).toString());
+    session_.set_key_map(read_key_map(choice, settings_->value(kMapFileKey).toString()));
     key_map_choice_ = choice;
   } catch (const IoError&) {
     // A remembered map that is gone: the machine's table, and the setting kept for its return.
@@ -85,7 +85,7 @@ void TMainForm::load_key_map_file() {
 
 void TMainForm::assign_host_key(const PhysicalKey& key, int place) {
   // The user's map grows from the map in use.
-  KeyMap map = key_map_;
+  KeyMap map = session_.key_map();
   map.set(key, {place});
   settings_->set(kUserMapKey, QString::fromStdString(map.to_text()));
   choose_key_map(kUser);
@@ -93,7 +93,7 @@ void TMainForm::assign_host_key(const PhysicalKey& key, int place) {
 
 void TMainForm::take_host_key_off(const PhysicalKey& key, int place) {
   // The key keeps its other places; with none left it does nothing.
-  KeyMap map = key_map_;
+  KeyMap map = session_.key_map();
   std::vector<int> places;
   for (uint16_t code : map.codes_for(&key, key.vk)) {
     const int p = key_place_of(code);
@@ -117,12 +117,12 @@ void TMainForm::sync_key_map_menu() {
     KeyMapUser->setEnabled(settings_->value(kUserMapKey).isValid());
     KeyMapLoad->setChecked(key_map_choice_ == kFile);
   }
-  if (keyboard_) keyboard_->set_key_map(key_map_, is_zemtar_firmware(emulator_.ram().data()));
+  if (keyboard_) keyboard_->show_places();
 }
 
 void TMainForm::open_keyboard() {
   if (!keyboard_) {
-    keyboard_ = new KeyboardWindow(emulator_, nullptr);
+    keyboard_ = new KeyboardWindow(session_, nullptr);
     keyboard_->setAttribute(Qt::WA_QuitOnClose, false);
     keyboard_->view()->assign = [this](const PhysicalKey& key, int place) {
       guarded([&] { assign_host_key(key, place); });

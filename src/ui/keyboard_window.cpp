@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/emulator/emulator.h"
 #include "key_translate.h"
 
 namespace zemtar {
@@ -53,15 +52,10 @@ QString short_name(const char* code) {
   return name;
 }
 
-bool place_held(const Machine& m, int place) {
-  if (place < kMainPlaceCount) return m.key_matrix[place / 8] >> (place % 8) & 1;
-  return m.key_matrix[12 + (place - 64) / 4] >> ((place - 64) % 4) & 1;
-}
-
 }  // namespace
 
-KeyboardView::KeyboardView(Emulator& emulator, QWidget* parent)
-    : QWidget(parent), emulator_(emulator) {
+KeyboardView::KeyboardView(HostSession& session, QWidget* parent)
+    : QWidget(parent), session_(session) {
   setObjectName(QStringLiteral("KeyboardView"));
   setMouseTracking(false);
   // The highlights follow the machine's matrix, whoever holds the keys.
@@ -72,32 +66,16 @@ KeyboardView::KeyboardView(Emulator& emulator, QWidget* parent)
   refresh_.start();
 }
 
-void KeyboardView::set_key_map(const KeyMap& map, bool zemtar_firmware) {
+void KeyboardView::show_places() {
   for (int p = 0; p < kKeyPlaceCount; ++p) {
-    const std::string own = zemtar_firmware ? zemtar_firmware_legend(p) : std::string();
-    legends_[p] = QString::fromStdString(map.legend(p).empty() ? own : map.legend(p));
-    host_keys_[p].clear();
-    keys_on_[p].clear();
+    const PlaceInfo info = session_.place_info(p);
+    legends_[p] = QString::fromStdString(info.legend);
+    QStringList names;
+    keys_on_[p] = info.keys;
+    for (const PhysicalKey* k : info.keys) names << short_name(k->code);
+    if (info.other_keys) names << QString::fromUtf8("\u2026");
+    host_keys_[p] = names.join(QLatin1Char(' '));
   }
-  bool others_on_grave = false;
-  for (const PhysicalKey& k : kPhysicalKeys) {
-    // Every key the machine's table does not list lands on one place: named there as "…".
-    const uint16_t vk = k.vk;
-    if (!map.entry(k) && Machine::readmask(vk) == 0x72FF && vk != vk::kVkOem3) {
-      others_on_grave = true;
-      continue;
-    }
-    for (uint16_t code : map.codes_for(&k, vk)) {
-      const int p = key_place_of(code);
-      if (p < 0) continue;
-      keys_on_[p].push_back(&k);
-      if (!host_keys_[p].isEmpty()) host_keys_[p] += QLatin1Char(' ');
-      host_keys_[p] += short_name(k.code);
-    }
-  }
-  const int grave = 7 * 8 + 2;
-  if (others_on_grave)
-    host_keys_[grave] += (host_keys_[grave].isEmpty() ? "" : " ") + QString::fromUtf8("\u2026");
   update();
 }
 
@@ -145,14 +123,13 @@ void KeyboardView::clear_selection() {
 void KeyboardView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
-  const Machine& m = emulator_.machine();
   QFont small = font();
   small.setPointSizeF(font().pointSizeF() * 0.75);
   QFont big = font();
   big.setPointSizeF(font().pointSizeF() * 1.3);
   for (int p = 0; p < kKeyPlaceCount; ++p) {
     const QRect r = place_rect(p);
-    const bool held = place_held(m, p);
+    const bool held = session_.place_held(p);
     QColor face = held ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button);
     painter.setPen(p == selected_ ? QPen(palette().color(QPalette::Highlight), 3)
                                   : QPen(palette().color(QPalette::Mid)));
@@ -177,10 +154,10 @@ void KeyboardView::latch(int place) {
   // A latch holds the place down until the next click (Shift, or a chord).
   if (latched_[place]) {
     latched_[place] = false;
-    emulator_.key_up_source(source_of(place));
+    session_.release_source(source_of(place));
   } else {
     latched_[place] = true;
-    emulator_.key_down_at({key_place_code(place)}, source_of(place));
+    session_.press_place(place, source_of(place));
   }
   update();
 }
@@ -202,7 +179,7 @@ void KeyboardView::mousePressEvent(QMouseEvent* e) {
   }
   if (place < 0) return;
   pressed_ = place;
-  emulator_.key_down_at({key_place_code(place)}, source_of(place));
+  session_.press_place(place, source_of(place));
   update();
 }
 
@@ -223,7 +200,7 @@ void KeyboardView::contextMenuEvent(QContextMenuEvent* e) {
 
 void KeyboardView::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton || pressed_ < 0) return;
-  if (!latched_[pressed_]) emulator_.key_up_source(source_of(pressed_));
+  if (!latched_[pressed_]) session_.release_source(source_of(pressed_));
   pressed_ = -1;
   release_latched();
   update();
@@ -233,12 +210,12 @@ void KeyboardView::release_latched() {
   for (int p = 0; p < kKeyPlaceCount; ++p) {
     if (!latched_[p]) continue;
     latched_[p] = false;
-    emulator_.key_up_source(source_of(p));
+    session_.release_source(source_of(p));
   }
 }
 
-KeyboardWindow::KeyboardWindow(Emulator& emulator, QWidget* parent)
-    : QWidget(parent, Qt::Window), view_(new KeyboardView(emulator, this)) {
+KeyboardWindow::KeyboardWindow(HostSession& session, QWidget* parent)
+    : QWidget(parent, Qt::Window), view_(new KeyboardView(session, this)) {
   setObjectName(QStringLiteral("KeyboardWindow"));
   hint_ = new QLabel(this);
   hint_->setWordWrap(true);
@@ -271,8 +248,8 @@ KeyboardWindow::KeyboardWindow(Emulator& emulator, QWidget* parent)
   retranslate();
 }
 
-void KeyboardWindow::set_key_map(const KeyMap& map, bool zemtar_firmware) {
-  view_->set_key_map(map, zemtar_firmware);
+void KeyboardWindow::show_places() {
+  view_->show_places();
 }
 
 void KeyboardWindow::retranslate() {

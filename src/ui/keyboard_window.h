@@ -12,14 +12,12 @@
 #include <set>
 #include <vector>
 
-#include "core/host/key_map.h"
+#include "core/host/host_session.h"
 
 class QLabel;
 class QPushButton;
 
 namespace zemtar {
-
-class Emulator;
 
 class KeyboardView : public QWidget {
   Q_OBJECT
@@ -27,9 +25,9 @@ class KeyboardView : public QWidget {
  public:
   static constexpr int kKeyWidth = 58, kKeyHeight = 46, kGap = 4, kMatrixGap = 18;
 
-  KeyboardView(Emulator& emulator, QWidget* parent);
-  // The map whose host keys the keys name; legends: our firmware's, else the map's.
-  void set_key_map(const KeyMap& map, bool zemtar_firmware);
+  KeyboardView(HostSession& session, QWidget* parent);
+  // The legends and host keys of every place again, after a change of map or ROM.
+  void show_places();
   // Where a place is drawn.
   QRect place_rect(int place) const;
   int place_at(const QPoint& p) const;
@@ -64,7 +62,7 @@ class KeyboardView : public QWidget {
  private:
   void release_latched();
   void latch(int place);
-  Emulator& emulator_;
+  HostSession& session_;
   std::array<QString, kKeyPlaceCount> legends_;
   std::array<QString, kKeyPlaceCount> host_keys_;
   std::array<std::vector<const PhysicalKey*>, kKeyPlaceCount> keys_on_;
@@ -79,9 +77,9 @@ class KeyboardWindow : public QWidget {
   Q_OBJECT
 
  public:
-  KeyboardWindow(Emulator& emulator, QWidget* parent = nullptr);
+  KeyboardWindow(HostSession& session, QWidget* parent = nullptr);
   KeyboardView* view() const { return view_; }
-  void set_key_map(const KeyMap& map, bool zemtar_firmware);
+  void show_places();
   QPushButton* reset_button() const { return reset_; }
   QPushButton* remap_button() const { return remap_; }
 

@@ -13,43 +13,39 @@
 namespace zemtar {
 
 void TMainForm::set_speed(int percent) {
-  if (!pacer_.set_speed(percent)) return;
+  if (!session_.pacer().set_speed(percent)) return;
   for (QAction* a : SpeedGroup->actions())
     if (a->data().toInt() == percent) a->setChecked(true);
-  TimerMain->setInterval(pacer_.interval_ms(emulator_));
+  TimerMain->setInterval(session_.interval_ms());
   show_notice(percent == FramePacer::kUnlimited ? tr("Speed unlimited")
                                                 : tr("Speed %1 %").arg(percent));
   sync_speed_corner();
 }
 
 void TMainForm::wake_frame_clock() {
-  pacer_.wake();
-  const int interval = pacer_.interval_ms(emulator_);
+  session_.pacer().wake();
+  const int interval = session_.interval_ms();
   // At once: the next frame comes one tick from now, not two.
   if (TimerMain->isActive() && TimerMain->interval() != interval) TimerMain->setInterval(interval);
 }
 
 void TMainForm::run_tick() {
-  // A recording plays at the speed chosen, never at the still screen's slower rate.
-  if (emulator_.playing()) pacer_.wake();
-  const bool was_typing = typist_.active();
-  // A key held, a menu open or the debugger shown is not a still screen.
-  if (emulator_.keys_held() || QApplication::activePopupWidget() ||
-      (debugger_ && debugger_->isVisible()))
-    pacer_.wake();
+  // A menu open or the debugger shown is not a still screen.
+  if (QApplication::activePopupWidget() || (debugger_ && debugger_->isVisible()))
+    session_.pacer().wake();
   const QScreen* s = screen();
   const qreal hz = s && s->refreshRate() >= 1 ? s->refreshRate() : 60;
-  const FramePacer::Result r = pacer_.tick(emulator_, int64_t(1e9 / hz));
+  const HostSession::Frame r = session_.tick(int64_t(1e9 / hz));
   // For the gap up to the next tick: Unlimited ticks back to back while running, the pause
   // slows it to the normal rate, a still screen ticks half as often.
-  const int interval = pacer_.interval_ms(emulator_);
+  const int interval = session_.interval_ms();
   if (TimerMain->interval() != interval) TimerMain->setInterval(interval);
   if (r.stop != StopReason::kNone) {
     debugger_stopped();
     return;
   }
-  load_at_start_if_due();
-  typing_may_have_ended(was_typing);
+  if (r.start_load == StartLoad::kDue) load_at_start_now();
+  if (r.typing_finished) typing_ended(r.skipped);
 }
 
 }  // namespace zemtar

@@ -73,15 +73,18 @@ std::function<QString(QFileDialog&)> TMainForm::open_dialog_runner = [](QFileDia
   return dialog.selectedFiles().front();
 };
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent), session_(this), emulator_(session_.emulator()) {
   setObjectName(QStringLiteral("MainForm"));
   Settings::keep_no_toolkit_state();
   settings_ = std::make_unique<Settings>();
+  Settings::on_write_failure([this](const QString& file) {
+    show_error(tr("The settings could not be saved; changes are kept until the program ends.") +
+               QLatin1Char('\n') + file);
+  });
 
-  pacer_.set_typist(&typist_);
-  pacer_.set_key_gate(&key_gate_);
   // Two frames a 40 ms tick on a still screen: a wake-up of the program costs more than a frame.
-  pacer_.set_save_power_when_still(true);
+  session_.pacer().set_save_power_when_still(true);
   TimerMain = new QTimer(this);
   TimerMain->setObjectName(QStringLiteral("TimerMain"));
   // 50 ticks a second is the rate the frame budget is computed for; QTimer never queues
@@ -125,6 +128,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), emulator_(this) {
 }
 
 TMainForm::~TMainForm() {
+  Settings::on_write_failure(nullptr);
   FormDestroy();
   // The debugger window is a top-level window of its own, not a child; it goes first, while
   // the machine it looks at is still there.
@@ -208,7 +212,7 @@ void TMainForm::show_rows(const ScreenBitmap& bitmap, int first, int last) {
 
 void TMainForm::paintEvent(QPaintEvent* e) {
   QPainter painter(this);
-  // Not screen(): that may draw, and a draw presents, which would paint inside this paint.
+  // Not picture(): that may draw, and a draw presents, which would paint inside this paint.
   if (!emulator_.machine().screen_bitmap || closing_) {
     painter.fillRect(e->rect(), palette().color(QPalette::Window));
     return;
@@ -318,7 +322,7 @@ void TMainForm::FirstPusk() {
   // The bitmap, the reset and the end of the first activation, in the core's order.
   guarded([this] { emulator_.power_on(); });
   // Machine › Rewind reaches back through this: 60 s of machine time, 16 MB at most.
-  emulator_.enable_history();
+  emulator_.time().enable_history();
   // Even when the ROM image is missing the timer starts, so that a later
   // Reset CPU with the file in place brings the machine to life.
   TimerMain->start();
@@ -370,7 +374,7 @@ void TMainForm::N4Click() {
 void TMainForm::closeEvent(QCloseEvent* e) {
   TimerMain->stop();
   // A recording under way is what the user asked for: it is kept, not lost with the window.
-  if (emulator_.recording()) guarded([this] { stop_recording(); });
+  if (emulator_.time().recording()) guarded([this] { stop_recording(); });
   remember_position();
   QMainWindow::closeEvent(e);
 }
@@ -405,36 +409,27 @@ void TMainForm::WMDropFiles(const QMimeData& data) {
 }
 
 void TMainForm::FormKeyDown(const QKeyEvent& event) {
-  const uint32_t id = physical_key_id(event);
-  // A repeat presses what the first press did, whatever the modifiers did since.
-  std::vector<uint16_t> codes = emulator_.held_codes(id);
-  if (codes.empty()) codes = key_map_.codes_for(physical_key(event), virtual_key(event));
-  wake_frame_clock();
-  // A key during playback takes over: the recording ends where it stands.
-  if (emulator_.playing()) emulator_.stop_playing();
-  const bool was_stopped = emulator_.frame_interrupted();
-  key_gate_.press(emulator_, codes, id);
   // The press's run may stop at a breakpoint too.
-  if (!was_stopped && emulator_.frame_interrupted()) debugger_stopped();
+  const bool stopped =
+      session_.key_down(physical_key(event), virtual_key(event), physical_key_id(event));
+  wake_frame_clock();
+  if (stopped) debugger_stopped();
 }
 
 void TMainForm::FormKeyUp(const QKeyEvent& event) {
   // X11 auto-repeat comes as release-and-press pairs; the key is still held.
   if (event.isAutoRepeat()) return;
+  // What this key's press put down goes up; the code counts only for a key never seen pressed.
+  session_.key_up(virtual_key(event), physical_key_id(event));
   wake_frame_clock();
-  // The Emulator releases what this key's press put down; the code counts only for a key it
-  // saw no press of.
-  key_gate_.release(emulator_, virtual_key(event), physical_key_id(event));
 }
 
 void TMainForm::set_key_map(const KeyMap& map) {
-  // Keys held now were pressed under the old map; their releases must not find the new one.
-  release_held_keys();
-  key_map_ = map;
+  session_.set_key_map(map);
 }
 
 void TMainForm::release_held_keys() {
-  key_gate_.release_all(emulator_);
+  session_.release_all_keys();
 }
 
 }  // namespace zemtar

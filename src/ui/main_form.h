@@ -12,11 +12,7 @@
 #include <vector>
 
 #include "core/emulator/emulator.h"
-#include "core/host/frame_pacer.h"
-#include "core/host/key_gate.h"
-#include "core/host/key_map.h"
-#include "core/host/load_at_start.h"
-#include "core/host/text_typer.h"
+#include "core/host/host_session.h"
 #include "language.h"
 #include "picture_layout.h"
 #include "recent_files.h"
@@ -60,6 +56,7 @@ class TMainForm : public QMainWindow, public Frontend {
 
   Emulator& emulator() { return emulator_; }
   const Machine& machine() const { return emulator_.machine(); }
+  HostSession& session() { return session_; }
 
   // Modal loops go through these, so that tests can look at a box or a dialog without
   // blocking. The dialog runner returns the chosen file, or an empty name for Cancel.
@@ -132,7 +129,7 @@ class TMainForm : public QMainWindow, public Frontend {
   void FormKeyUp(const QKeyEvent& event);
 
   // The key map the host keys go through (empty: the machine's table alone).
-  const KeyMap& key_map() const { return key_map_; }
+  const KeyMap& key_map() const { return session_.key_map(); }
   void set_key_map(const KeyMap& map);
 
   // ---- View › Keyboard (keyboard_actions.cpp) ----
@@ -164,7 +161,8 @@ class TMainForm : public QMainWindow, public Frontend {
   // A file named on the command line: loaded as if dropped, once the program in the ROM has
   // finished starting (LoadAtStart).
   void open_after_start(const QString& path);
-  void load_at_start_if_due();
+  // The file given at start, loaded now that the program has started.
+  void load_at_start_now();
   void save_snapshot();
   void quick_save();
   void quick_load();
@@ -175,14 +173,14 @@ class TMainForm : public QMainWindow, public Frontend {
   void stop_typing();
   // Percent of real time; 0 is Unlimited.
   void set_speed(int percent);
-  int speed() const { return pacer_.speed(); }
+  int speed() const { return session_.pacer().speed(); }
   // Where Quick save puts the current program's snapshot.
   QString quick_save_path() const;
   // The last file loaded from outside (not a quick load); names the quick save.
   const QString& last_loaded() const { return last_loaded_; }
-  const TextTyper& typist() const { return typist_; }
-  const KeyGate& key_gate() const { return key_gate_; }
-  const LoadAtStart& load_at_start() const { return start_load_; }
+  const TextTyper& typist() const { return session_.typist(); }
+  const KeyGate& key_gate() const { return session_.key_gate(); }
+  const LoadAtStart& load_at_start() const { return session_.start_load(); }
   RecentFiles& recent_files() { return recent_; }
   // Frames run since the start, drawn or not; instrumentation for tests and measures.
   uint64_t frames_run() const { return emulator_.frames_run(); }
@@ -302,7 +300,8 @@ class TMainForm : public QMainWindow, public Frontend {
   void run_tick();
   // A key, a menu, the debugger or typing: back to a frame a tick at once.
   void wake_frame_clock();
-  void typing_may_have_ended(bool was_typing);
+  // Typing over: Stop typing disabled, and the characters no key types told.
+  void typing_ended(size_t skipped);
 
   // The View menu's settings, and the pointer hidden in full screen.
   void create_pointer_timer();
@@ -335,8 +334,9 @@ class TMainForm : public QMainWindow, public Frontend {
   void apply_saved_key_map();
   void sync_key_map_menu();
 
-  Emulator emulator_;
-  KeyMap key_map_;
+  // The machine with its pacer, key gate, key map, typist and file given at start.
+  HostSession session_;
+  Emulator& emulator_;
   QString key_map_choice_ = QStringLiteral("machine");
   KeyboardWindow* keyboard_ = nullptr;
   std::unique_ptr<Settings> settings_;
@@ -350,12 +350,7 @@ class TMainForm : public QMainWindow, public Frontend {
 
   RecentFiles recent_;
   QString last_loaded_;
-  LoadAtStart start_load_;
   QString last_folder_;
-  TextTyper typist_;
-  // Host keys on their way to the machine, so that fast typing loses nothing.
-  KeyGate key_gate_;
-  FramePacer pacer_;
   bool shown_once_ = false;
   QString notice_;
   QString corner_;

@@ -159,7 +159,7 @@ void TMainForm::create_menus() {
     a->setObjectName(percent ? QStringLiteral("Speed%1").arg(percent)
                              : QStringLiteral("SpeedUnlimited"));
     if (percent) a->setText(QStringLiteral("%1%").arg(percent));
-    a->setChecked(percent == pacer_.speed());
+    a->setChecked(percent == session_.pacer().speed());
     a->setData(percent);
   }
   Rewind1 = add_menu(Machine1, "Rewind1", QT_TR_NOOP("Rewind"));

@@ -52,7 +52,7 @@ void TMainForm::sync_pause_notice() {
 
 void TMainForm::sync_speed_corner() {
   const QRect before = corner_rect();
-  const int percent = pacer_.speed();
+  const int percent = session_.pacer().speed();
   corner_ = percent == 100                      ? QString()
             : percent == FramePacer::kUnlimited ? tr("Unlimited")
                                                 : tr("%1 %").arg(percent);

@@ -45,6 +45,7 @@ void RecentFiles::store(const QStringList& list) {
   auto settings = open_settings();
   if (settings->value(kKey).toStringList() == list) return;
   settings->setValue(kKey, list);
+  Settings::write_out(*settings);
 }
 
 }  // namespace zemtar

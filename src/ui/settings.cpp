@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStandardPaths>
+#include <utility>
 
 namespace zemtar {
 
@@ -23,7 +24,26 @@ bool usable(const QString& file) {
   return ::stat(QFile::encodeName(file).constData(), &st) != 0 || S_ISREG(st.st_mode);
 }
 
+// A store that is never written, for a settings file that is not a regular file.
+const QString kNowhere = QStringLiteral("/dev/null/zemtar-settings-not-a-file.ini");
+
+std::function<void(const QString&)>& failure_handler() {
+  static std::function<void(const QString&)> handler;
+  return handler;
+}
+
 }  // namespace
+
+void Settings::on_write_failure(std::function<void(const QString& file)> handler) {
+  failure_handler() = std::move(handler);
+}
+
+void Settings::write_out(QSettings& store) {
+  store.sync();
+  if (store.status() != QSettings::AccessError || store.fileName() == kNowhere) return;
+  // Said once: the handler is spent.
+  if (auto handler = std::exchange(failure_handler(), nullptr)) handler(store.fileName());
+}
 
 std::unique_ptr<QSettings> Settings::open_store() {
   std::unique_ptr<QSettings> s;
@@ -33,8 +53,7 @@ std::unique_ptr<QSettings> Settings::open_store() {
                                     QString::fromLatin1(kApplication));
   } else {
     // Held in memory: no folder can be made under /dev/null, so nothing is ever written.
-    s = std::make_unique<QSettings>(QStringLiteral("/dev/null/zemtar-settings-not-a-file.ini"),
-                                    QSettings::IniFormat);
+    s = std::make_unique<QSettings>(kNowhere, QSettings::IniFormat);
   }
   // A system-wide file is no default of ours.
   s->setFallbacksEnabled(false);
@@ -91,14 +110,14 @@ bool same_value(const QVariant& stored, const QVariant& value) {
 bool Settings::set(const QString& key, const QVariant& value) {
   if (store_->contains(key) && same_value(store_->value(key), value)) return false;
   store_->setValue(key, value);
-  store_->sync();
+  write_out(*store_);
   return true;
 }
 
 bool Settings::remove(const QString& key) {
   if (!store_->contains(key)) return false;
   store_->remove(key);
-  store_->sync();
+  write_out(*store_);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace zemtar {
@@ -40,6 +41,13 @@ class Settings {
   // The user's settings under the application's name, in the INI format; one that is not a
   // regular file gives a store that is empty and never written.
   static std::unique_ptr<QSettings> open_store();
+
+  // Called the first time after it is set that a change cannot be written (a full disk, a
+  // folder that cannot be made), with the file's name: the change is kept for this run only,
+  // and the user is told once, not at every change.
+  static void on_write_failure(std::function<void(const QString& file)> handler);
+  // Writes store out and reports a failure as on_write_failure says.
+  static void write_out(QSettings& store);
 
   // Qt's own file dialog keeps its history in QtProject.conf beside the user's settings, on
   // every closing. This program does not write files behind the user's back: that state is

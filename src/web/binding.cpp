@@ -1,11 +1,9 @@
 // The browser's side of the Emulator: plain C functions that the page's module calls.
 // Bytes cross in the module's memory: the page allocates with malloc, writes and frees.
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,14 +15,7 @@
 #include "core/files/png.h"
 #include "core/files/recording.h"
 #include "core/files/texts.h"
-#include "core/host/frame_pacer.h"
-#include "core/host/key_gate.h"
-#include "core/host/key_map.h"
-#include "core/host/load_at_start.h"
-#include "core/host/physical_keys.h"
-#include "core/host/text_typer.h"
-
-extern "C" int zemtar_check_size(double size, const char* name, const uint8_t* head, int head_size);
+#include "core/host/host_session.h"
 
 namespace zemtar {
 
@@ -34,37 +25,13 @@ extern const size_t kBuiltInRomSize;
 
 namespace {
 
-constexpr const char* kBuiltInRomPath = "/firmware/bios.dat";
-constexpr const char* kUserRomPath = "/user/bios.dat";
 // A recording may be larger than an image, but not as large as on the desktop: the module's
 // memory holds it twice while it is checked, and its inputs decoded. 16 MB is hours of play.
 constexpr size_t kMaxPageRecordingSize = size_t{16} << 20;
 
-class WebFrontend final : public Frontend {
- public:
-  void present(const ScreenBitmap&) override {
-    if (emulator && emulator->draw_changed()) changed = true;
-  }
-  // The page focuses its canvas after every load anyway.
-  void focus_window() override {}
-
-  const Emulator* emulator = nullptr;
-  bool changed = false;
-};
-
 struct Session {
-  WebFrontend frontend;
-  Emulator emulator{&frontend};
-  TextTyper typist;
-  FramePacer pacer;
-  LoadAtStart start_load;
+  HostSession host;
   int start_load_result = 0;
-  // The name a ROM error shows: the user's own file, or the built-in one.
-  std::string rom_name = "bios.dat";
-  // The key map the page's keys go through; empty: the machine's table.
-  KeyMap key_map;
-  // The page's keys on their way to the machine, so that fast typing loses nothing.
-  KeyGate key_gate;
   std::string text_out;
   std::string error;
   int error_code = 0;  // the IoError's, 0 for the page's own messages
@@ -75,40 +42,36 @@ struct Session {
 
 Session* session = nullptr;
 
+Emulator& emu() {
+  return session->host.emulator();
+}
+
 // The desktop's error box: the message and a full stop, then the file on a line of its own.
 void report(const IoError& e, const std::string& name) {
   session->error = error_box_text(e.what(), name.empty() ? e.path() : name);
   session->error_code = e.code();
 }
 
-bool write_whole_file(const char* path, const uint8_t* bytes, size_t size) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
-}
-
 // A reset reads the ROM image again; its errors name the ROM by the name the user knows.
 int guarded_reset(bool power_on) {
   try {
     if (power_on)
-      session->emulator.start();
+      emu().start();
     else
-      session->emulator.reset();
+      emu().reset();
     return 0;
   } catch (const IoError& e) {
-    report(e, session->rom_name);
+    report(e, "");
     return 1;
   }
 }
 
 // A tape or a snapshot, as Open and a drop load it. 0, or 1 with the error kept.
 int load_bytes(const uint8_t* bytes, size_t size, const char* name) {
-  if (zemtar_check_size(static_cast<double>(size), name, bytes,
-                        static_cast<int>(std::min(size, kRecordingSignatureSize))))
-    return 1;
   try {
-    session->emulator.load_image(std::span<const uint8_t>(bytes, size), name);
+    const std::span<const uint8_t> all(bytes, size);
+    session->host.check_file_size(size, all, name);
+    emu().load_image(all, name);
     return 0;
   } catch (const IoError& e) {
     report(e, name);
@@ -116,23 +79,20 @@ int load_bytes(const uint8_t* bytes, size_t size, const char* name) {
   }
 }
 
-// A recorded tick draws only as it drew when it was made (not at all in one made on demand):
-// after ticks played the page takes the picture, which draws it if stale, as the window does.
-void note_played(bool was_playing, const FramePacer::Result& r) {
-  if (was_playing && r.drew) session->frontend.changed = true;
-}
-
-// After frames: the file given with the page, once the program in the ROM has started.
-void load_at_start_if_due() {
-  if (!session->start_load.due(session->emulator)) return;
-  const std::vector<uint8_t> bytes = session->start_load.take_bytes();
-  session->start_load_result =
-      load_bytes(bytes.data(), bytes.size(), session->start_load.name().c_str()) ? 2 : 1;
+// After frames: the file given with the page, loaded or refused, is told once.
+int after_frames(const HostSession::Frame& f) {
+  if (f.start_load == StartLoad::kLoaded) session->start_load_result = 1;
+  if (f.start_load == StartLoad::kRefused) {
+    report(*session->host.start_load_error(), "");
+    session->start_load_result = 2;
+  }
+  return f.frames;
 }
 
 }  // namespace
 }  // namespace zemtar
 
+using zemtar::emu;
 using zemtar::session;
 
 extern "C" {
@@ -142,17 +102,14 @@ EMSCRIPTEN_KEEPALIVE int zemtar_start() {
   using namespace zemtar;
   if (!session) {
     session = new Session;
-    session->frontend.emulator = &session->emulator;
-    session->pacer.set_typist(&session->typist);
-    session->pacer.set_key_gate(&session->key_gate);
-    ::mkdir("/firmware", 0755);
-    ::mkdir("/user", 0755);
-    write_whole_file(kBuiltInRomPath, kBuiltInRom, kBuiltInRomSize);
-    session->emulator.set_rom_path(kBuiltInRomPath);
+    // The module's memory holds a recording twice while it is checked, and its inputs decoded.
+    session->host.set_max_recording_size(kMaxPageRecordingSize);
+    emu().set_rom_image(std::vector<uint8_t>(kBuiltInRom, kBuiltInRom + kBuiltInRomSize),
+                        "bios.dat");
   }
   const int failed = guarded_reset(true);
   // Back 1 s and Back 5 s reach through this: 60 s of machine time, 16 MB at most.
-  if (!session->emulator.history()) session->emulator.enable_history();
+  if (!emu().time().history()) emu().time().enable_history();
   return failed;
 }
 
@@ -168,58 +125,48 @@ EMSCRIPTEN_KEEPALIVE int zemtar_error_code() {
 
 // Exactly n frames, the typist before each: the clock stepped by hand.
 EMSCRIPTEN_KEEPALIVE void zemtar_run_frames(int n) {
-  const bool playing = session->emulator.playing();
-  zemtar::note_played(playing, session->pacer.run(session->emulator, n));
-  zemtar::load_at_start_if_due();
+  zemtar::after_frames(session->host.run(n));
 }
 
 // An animation frame, elapsed_ms after the last one: the frames the speed owes; returns how many
 // ran.
 EMSCRIPTEN_KEEPALIVE int zemtar_advance(double elapsed_ms, double refresh_ms) {
-  const bool playing = session->emulator.playing();
-  const zemtar::FramePacer::Result r =
-      session->pacer.advance(session->emulator, static_cast<int64_t>(elapsed_ms * 1e6),
-                             static_cast<int64_t>(refresh_ms * 1e6));
-  zemtar::note_played(playing, r);
-  zemtar::load_at_start_if_due();
-  return r.frames;
+  return zemtar::after_frames(session->host.advance(static_cast<int64_t>(elapsed_ms * 1e6),
+                                                    static_cast<int64_t>(refresh_ms * 1e6)));
 }
 
 // Frames run since the machine was made.
 EMSCRIPTEN_KEEPALIVE double zemtar_frames() {
-  return static_cast<double>(session->emulator.frames_run());
+  return static_cast<double>(emu().frames_run());
 }
 
 // Percent of the real machine's speed, 0 for Unlimited. 0, or 1 for a speed there is not.
 EMSCRIPTEN_KEEPALIVE int zemtar_set_speed(int percent) {
-  return session->pacer.set_speed(percent) ? 0 : 1;
+  return session->host.pacer().set_speed(percent) ? 0 : 1;
 }
 
 // Types UTF-8 text on the machine's keys, replacing what is still being typed; returns how many
 // characters no key produces (they are left out).
 EMSCRIPTEN_KEEPALIVE int zemtar_type(const char* text) {
-  session->typist.start(session->emulator, text);
-  return static_cast<int>(session->typist.skipped());
+  return static_cast<int>(session->host.type(text));
 }
 
 EMSCRIPTEN_KEEPALIVE int zemtar_typing() {
-  return session->typist.active();
+  return session->host.typing();
 }
 
 EMSCRIPTEN_KEEPALIVE void zemtar_stop_typing() {
-  session->typist.stop(session->emulator);
+  session->host.stop_typing();
 }
 
 // Whether a draw painted anything since the last call.
 EMSCRIPTEN_KEEPALIVE int zemtar_take_changed() {
-  const bool changed = session->frontend.changed;
-  session->frontend.changed = false;
-  return changed;
+  return session->host.take_picture_changed();
 }
 
 // The picture as RGBA bytes, 256 x 256.
 EMSCRIPTEN_KEEPALIVE const uint32_t* zemtar_picture() {
-  const zemtar::ScreenBitmap* screen = session->emulator.screen();
+  const zemtar::ScreenBitmap* screen = emu().picture();
   // 0x00BBGGRR is R, G, B, 0 in memory: only the alpha byte is missing.
   if (screen)
     for (size_t i = 0; i < std::size(session->rgba); ++i)
@@ -235,60 +182,54 @@ EMSCRIPTEN_KEEPALIVE int zemtar_reset() {
 // machine runs on from there, and what came after is dropped.
 EMSCRIPTEN_KEEPALIVE int zemtar_rewind(int frames) {
   // The typist's keys belong to the future that goes.
-  if (session->typist.active()) session->typist.stop(session->emulator);
-  return static_cast<int>(session->emulator.rewind_frames(static_cast<uint64_t>(frames)));
+  session->host.stop_typing();
+  return static_cast<int>(emu().time().rewind_frames(static_cast<uint64_t>(frames)));
 }
 
 // The first frame tick the history reaches back to (zemtar_frames() is now).
 EMSCRIPTEN_KEEPALIVE double zemtar_history_first() {
-  return static_cast<double>(session->emulator.history_first_frame());
+  return static_cast<double>(emu().time().history_first_frame());
 }
 
 // To the point right after that frame tick, within the kept history; what comes after stays
 // until the machine runs on.
 EMSCRIPTEN_KEEPALIVE void zemtar_seek(double frame) {
-  if (session->typist.active()) session->typist.stop(session->emulator);
-  session->emulator.seek_frame(static_cast<uint64_t>(frame < 0 ? 0 : frame));
+  session->host.stop_typing();
+  emu().time().seek_frame(static_cast<uint64_t>(frame < 0 ? 0 : frame));
 }
 
 EMSCRIPTEN_KEEPALIVE int zemtar_paused() {
-  return session->emulator.paused();
+  return emu().paused();
 }
 
 EMSCRIPTEN_KEEPALIVE void zemtar_toggle_pause() {
-  session->emulator.toggle_pause();
+  emu().toggle_pause();
 }
 
+// A key by its code alone, past the gate (the tests' and the script API's).
 EMSCRIPTEN_KEEPALIVE void zemtar_key_down(int vk, int source) {
   // A key during playback takes over: the recording ends where it stands.
-  if (session->emulator.playing()) session->emulator.stop_playing();
-  session->emulator.key_down(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
+  if (emu().time().playing()) emu().time().stop_playing();
+  emu().key_down(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
 }
 
 EMSCRIPTEN_KEEPALIVE void zemtar_key_up(int vk, int source) {
-  session->emulator.key_up(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
+  emu().key_up(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
 }
 
 EMSCRIPTEN_KEEPALIVE void zemtar_release_all_keys() {
-  session->key_gate.release_all(session->emulator);
+  session->host.release_all_keys();
 }
 
 // A host key by its row of the physical-key table, through the key map in use.
 EMSCRIPTEN_KEEPALIVE void zemtar_key_down_row(int row, int vk, int source) {
   using namespace zemtar;
-  if (session->emulator.playing()) session->emulator.stop_playing();
-  const auto v = static_cast<uint16_t>(vk);
-  const PhysicalKey* key = row >= 0 && row < kPhysicalKeyCount ? &kPhysicalKeys[row] : nullptr;
-  if (!key || session->key_map.empty())
-    session->key_gate.press_vk(session->emulator, v, static_cast<uint32_t>(source));
-  else
-    session->key_gate.press(session->emulator, session->key_map.codes_for(key, v),
-                            static_cast<uint32_t>(source));
+  session->host.key_down(row >= 0 && row < kPhysicalKeyCount ? &kPhysicalKeys[row] : nullptr,
+                         static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
 }
 
 EMSCRIPTEN_KEEPALIVE void zemtar_key_up_row(int vk, int source) {
-  session->key_gate.release(session->emulator, static_cast<uint16_t>(vk),
-                            static_cast<uint32_t>(source));
+  session->host.key_up(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
 }
 
 // The key map from its text (name: what an error names); an empty text is the machine's table.
@@ -296,9 +237,7 @@ EMSCRIPTEN_KEEPALIVE void zemtar_key_up_row(int vk, int source) {
 EMSCRIPTEN_KEEPALIVE int zemtar_set_key_map(const char* text, const char* name) {
   using namespace zemtar;
   try {
-    KeyMap map = parse_key_map(text, name);
-    session->key_gate.release_all(session->emulator);
-    session->key_map = std::move(map);
+    session->host.set_key_map(parse_key_map(text, name));
     return 0;
   } catch (const IoError& e) {
     report(e, "");
@@ -308,51 +247,28 @@ EMSCRIPTEN_KEEPALIVE int zemtar_set_key_map(const char* text, const char* name) 
 
 // The on-screen keys: a place pressed or let go under a source of its own.
 EMSCRIPTEN_KEEPALIVE void zemtar_press_place(int place, int source) {
-  using namespace zemtar;
-  if (place < 0 || place >= kKeyPlaceCount) return;
-  if (session->emulator.playing()) session->emulator.stop_playing();
-  session->emulator.key_down_at({key_place_code(place)}, static_cast<uint32_t>(source));
+  session->host.press_place(place, static_cast<uint32_t>(source));
 }
 
 EMSCRIPTEN_KEEPALIVE void zemtar_release_source(int source) {
-  session->emulator.key_up_source(static_cast<uint32_t>(source));
+  session->host.release_source(static_cast<uint32_t>(source));
 }
 
 // Whether the machine sees the place held, whoever holds it.
 EMSCRIPTEN_KEEPALIVE int zemtar_place_held(int place) {
-  const auto& m = session->emulator.machine().key_matrix;
-  if (place < 0 || place >= zemtar::kKeyPlaceCount) return 0;
-  if (place < 64) return m[place / 8] >> (place % 8) & 1;
-  return m[12 + (place - 64) / 4] >> ((place - 64) % 4) & 1;
+  return session->host.place_held(place);
 }
 
 // What the place shows: the Zemtar firmware's legend (or the map's, for another ROM).
 EMSCRIPTEN_KEEPALIVE const char* zemtar_place_legend(int place) {
-  using namespace zemtar;
-  const std::string& own = session->key_map.legend(place);
-  session->text_out = !own.empty() ? own
-                      : is_zemtar_firmware(session->emulator.ram().data())
-                          ? zemtar_firmware_legend(place)
-                          : std::string();
+  session->text_out = session->host.place_info(place).legend;
   return session->text_out.c_str();
 }
 
 // The host keys that reach the place under the map in use, by their code names, space apart;
 // every key the machine's table does not list is one "…" on main 7 2.
 EMSCRIPTEN_KEEPALIVE const char* zemtar_place_keys(int place) {
-  using namespace zemtar;
-  std::string out;
-  bool others = false;
-  for (const PhysicalKey& k : kPhysicalKeys) {
-    if (!session->key_map.entry(k) && Machine::readmask(k.vk) == 0x72FF && k.vk != vk::kVkOem3) {
-      others = true;
-      continue;
-    }
-    for (uint16_t code : session->key_map.codes_for(&k, k.vk))
-      if (key_place_of(code) == place) out += (out.empty() ? "" : " ") + std::string(k.code);
-  }
-  if (others && place == 7 * 8 + 2) out += (out.empty() ? "" : " ") + std::string("\u2026");
-  session->text_out = out;
+  session->text_out = session->host.place_info(place).key_names();
   return session->text_out.c_str();
 }
 
@@ -367,32 +283,33 @@ EMSCRIPTEN_KEEPALIVE int zemtar_key_vk(int i, int typing) {
   return zemtar::physical_key_vk(zemtar::kPhysicalKeys[i], typing != 0);
 }
 
-// Whether a file of this size may be read at all: the desktop refuses a larger one before
-// reading it, whatever it holds; only a recording (by its first bytes, head) may be larger
-// than an image. 0, or 1 with zemtar_error().
+// Whether a file of this size may be read at all (by its first bytes, head, a recording may be
+// larger than an image). 0, or 1 with zemtar_error().
 EMSCRIPTEN_KEEPALIVE int zemtar_check_size(double size, const char* name, const uint8_t* head,
                                            int head_size) {
-  using namespace zemtar;
-  if (size <= static_cast<double>(Machine::kFileBufferSize)) return 0;
-  const bool recording =
-      head && is_recording(std::span<const uint8_t>(head, static_cast<size_t>(head_size)));
-  if (recording && size <= static_cast<double>(kMaxPageRecordingSize)) return 0;
-  report(IoError(io_code::kFileTooLarge), name);
-  return 1;
+  try {
+    session->host.check_file_size(static_cast<uint64_t>(size),
+                                  std::span<const uint8_t>(head, head ? size_t(head_size) : 0),
+                                  name);
+    return 0;
+  } catch (const zemtar::IoError& e) {
+    zemtar::report(e, name);
+    return 1;
+  }
 }
 
 // A tape, a snapshot or a recording (which then plays), as Open and a drop load it. 0, or 1
 // with zemtar_error().
 EMSCRIPTEN_KEEPALIVE int zemtar_load(const uint8_t* bytes, int size, const char* name) {
   // What the user loads stays: a file given with the page and not loaded yet is dropped.
-  session->start_load.cancel();
+  session->host.cancel_load_at_start();
   return zemtar::load_bytes(bytes, static_cast<size_t>(size), name);
 }
 
 // A file given with the page (its address): kept, and loaded once the program in the ROM has
 // finished starting, as the desktop's command line does. zemtar_take_start_load() tells when.
 EMSCRIPTEN_KEEPALIVE void zemtar_load_at_start(const uint8_t* bytes, int size, const char* name) {
-  session->start_load.request(session->emulator, name, std::vector<uint8_t>(bytes, bytes + size));
+  session->host.load_at_start(name, std::vector<uint8_t>(bytes, bytes + size));
   session->start_load_result = 0;
 }
 
@@ -405,45 +322,38 @@ EMSCRIPTEN_KEEPALIVE int zemtar_take_start_load() {
 // The user's own ROM image (nullptr: the built-in one again), then a reset that reads it.
 EMSCRIPTEN_KEEPALIVE int zemtar_set_rom(const uint8_t* bytes, int size, const char* name) {
   using namespace zemtar;
-  if (!bytes) {
-    session->rom_name = "bios.dat";
-    session->emulator.set_rom_path(kBuiltInRomPath);
-  } else {
-    if (!write_whole_file(kUserRomPath, bytes, static_cast<size_t>(size))) {
-      session->error = "Cannot keep the ROM image.\n" + std::string(name);
-      session->error_code = 0;
-      return 1;
-    }
-    session->rom_name = name;
-    session->emulator.set_rom_path(kUserRomPath);
-  }
+  if (!bytes)
+    emu().set_rom_image(std::vector<uint8_t>(kBuiltInRom, kBuiltInRom + kBuiltInRomSize),
+                        "bios.dat");
+  else
+    emu().set_rom_image(std::vector<uint8_t>(bytes, bytes + size), name);
   return guarded_reset(false);
 }
 
 // Record and Stop recording: every input from now on, then the .lvr file's bytes in
 // zemtar_output() (its size returned; 0 when nothing was being recorded).
 EMSCRIPTEN_KEEPALIVE void zemtar_start_recording() {
-  if (!session->emulator.recording()) session->emulator.start_recording();
+  if (!emu().time().recording()) emu().time().start_recording();
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_finish_recording() {
   session->out.clear();
-  if (session->emulator.recording()) session->out = session->emulator.finish_recording();
+  if (emu().time().recording()) session->out = emu().time().finish_recording();
   return static_cast<int>(session->out.size());
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_recording() {
-  return session->emulator.recording();
+  return emu().time().recording();
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_playing() {
-  return session->emulator.playing();
+  return emu().time().playing();
 }
 
 // The 82205-byte snapshot or the PNG of the screen, in zemtar_output(); returns its size.
 EMSCRIPTEN_KEEPALIVE int zemtar_snapshot() {
-  session->out = session->emulator.snapshot();
+  session->out = emu().snapshot();
   return static_cast<int>(session->out.size());
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_screenshot() {
-  const zemtar::ScreenBitmap* screen = session->emulator.screen();
+  const zemtar::ScreenBitmap* screen = emu().picture();
   session->out = zemtar::encode_png(screen->pixels, zemtar::ScreenBitmap::kWidth,
                                     zemtar::ScreenBitmap::kHeight);
   return static_cast<int>(session->out.size());

@@ -28,6 +28,8 @@ const TEXTS = {
     'Keep my ROM image in this browser': 'Зберігати мій образ ПЗП у цьому браузері',
     'Click the screen to type. Drop a .lvt tape, a .sav snapshot or a .lvr recording anywhere on the page.':
       'Клацніть екран, щоб друкувати. Перетягніть касету .lvt, знімок стану .sav або запис .lvr будь-куди на сторінку.',
+    'A new version of Zemtar is ready.': 'Нова версія Zemtar готова.',
+    Reload: 'Перезавантажити',
     "The machine's screen: click it to type": 'Екран машини: клацніть його, щоб друкувати',
     "Text to type on the machine's keys": 'Текст, який надрукувати клавішами машини',
     'Type': 'Надрукувати',
@@ -102,6 +104,8 @@ const TEXTS = {
     'Keep my ROM image in this browser': 'Хранить мой образ ПЗУ в этом браузере',
     'Click the screen to type. Drop a .lvt tape, a .sav snapshot or a .lvr recording anywhere on the page.':
       'Щёлкните по экрану, чтобы печатать. Перетащите кассету .lvt, снимок состояния .sav или запись .lvr в любое место страницы.',
+    'A new version of Zemtar is ready.': 'Новая версия Zemtar готова.',
+    Reload: 'Перезагрузить',
     "The machine's screen: click it to type": 'Экран машины: щёлкните по нему, чтобы печатать',
     "Text to type on the machine's keys": 'Текст, который напечатать клавишами машины',
     'Type': 'Напечатать',

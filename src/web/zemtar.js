@@ -457,9 +457,33 @@ async function follow_link() {
 follow_link();
 canvas.focus();
 
-// The offline copy, for a page opened from a server (the tests' stepped clock goes without).
-if ('serviceWorker' in navigator && !manual && location.protocol !== 'file:')
-  navigator.serviceWorker.register('sw.js').catch((e) => console.warn('No offline copy:', e));
+// The offline copy, for a page opened from a server (the tests' stepped clock goes without). A
+// new build's worker waits while this page runs, so that it is never served another build's
+// files: the page says that one is there, and takes it at the next start (or at Reload).
+if ('serviceWorker' in navigator && !manual && location.protocol !== 'file:') {
+  const workers = navigator.serviceWorker;
+  let taking_over = false;
+  workers.addEventListener('controllerchange', () => {
+    if (taking_over) location.reload();
+  });
+  const take_over = (worker) => {
+    taking_over = true;
+    worker.postMessage('take-over');
+  };
+  const offer = (worker) => {
+    $('update').hidden = false;
+    $('update-reload').onclick = () => take_over(worker);
+  };
+  workers.register('sw.js').then((registration) => {
+    if (registration.waiting && workers.controller) take_over(registration.waiting);
+    registration.addEventListener('updatefound', () => {
+      const worker = registration.installing;
+      worker?.addEventListener('statechange', () => {
+        if (worker.state === 'installed' && workers.controller) offer(worker);
+      });
+    });
+  }).catch((e) => console.warn('No offline copy:', e));
+}
 
 // ---- Keys: the key map and the on-screen keyboard (shown at once on a touch screen) ----
 let keyboard = null;

@@ -219,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool drew = false;
   for (int i = 0; i < kEvents; ++i)
     run_event(*w.emu, at(data, size, 21 + 2 * i), at(data, size, 22 + 2 * i), i, drew);
-  if (drew && picture_is_new(m, full)) check_screen(*w.emu->screen());
+  if (drew && picture_is_new(m, full)) check_screen(*w.emu->picture());
   // What no run, key or tick may touch.
   static const std::set<std::string> runs_change = [] {
     std::set<std::string> s = MachineImage::operand_cells();

@@ -25,8 +25,8 @@ Fixture& fixture() {
   static Fixture* f = [] {
     auto* x = new Fixture;
     x->emu = zemtar::fuzz::started_emulator(&x->frontend, zemtar::fuzz::scratch_dir(), 3);
-    x->emu->start_recording();
-    std::vector<uint8_t> empty = x->emu->finish_recording();
+    x->emu->time().start_recording();
+    std::vector<uint8_t> empty = x->emu->time().finish_recording();
     // An empty recording is its head, the end mark and a count of zero.
     empty.resize(empty.size() - 2);
     x->head = std::move(empty);
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const testing::MachineImage before(emu.machine());
   const uint64_t frames = emu.frames_run();
   try {
-    emu.play_recording(file, "fuzz.zrec");
+    emu.time().play_recording(file, "fuzz.zrec");
   } catch (const IoError& e) {
     const int c = e.code();
     FUZZ_CHECK(c == io_code::kNotARecording || c == io_code::kRecordingIncomplete ||
@@ -62,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto d = before.differences(emu.machine());
     FUZZ_CHECK(d.empty(), "a refused recording changed %s", testing::MachineImage::join(d).c_str());
     FUZZ_CHECK(emu.frames_run() == frames, "frames %llu", (unsigned long long)emu.frames_run());
-    FUZZ_CHECK(!emu.playing(), "playing a refused recording");
+    FUZZ_CHECK(!emu.time().playing(), "playing a refused recording");
     return 0;
   }
   size_t ticks = 0;
-  while (emu.playing()) {
-    emu.play_tick();
+  while (emu.time().playing()) {
+    emu.time().play_tick();
     FUZZ_CHECK(++ticks <= size + 1, "%zu ticks for %zu bytes", ticks, size);
     FUZZ_CHECK(fuzz::registers_in_range(emu.machine(), false), "%s",
                fuzz::registers_text(emu.machine()).c_str());

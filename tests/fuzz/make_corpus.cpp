@@ -1,6 +1,7 @@
 // Writes the fuzzers' seed inputs: small valid tapes and snapshots, and machine states with
 // short programs, the inputs of short recordings, and a large symbol file. Usage:
-// fuzz_make_corpus DIR (makes DIR/load, DIR/cpu, DIR/recording and DIR/symbols).
+// fuzz_make_corpus DIR (makes DIR/load, DIR/cpu, DIR/recording, DIR/symbols, DIR/keymap and
+// DIR/settings).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -99,6 +100,21 @@ int main(int argc, char** argv) {
     put(rec, "load and reset", load);
   }
   fs::create_directories(symbols);
+
+  // fuzz_keymap: each kind of line (the shipped map "full" is added beside these).
+  const fs::path keymap = fs::path(argv[1]) / "keymap";
+  fs::create_directories(keymap);
+  put(keymap, "each-kind",
+      text("# a comment\nMinus = main 0 3\n  F6=second 1 3  \nTab = main 7 0 + main 2 2\n"
+           "Escape = none\r\nlegend main 0 3 = -\n"));
+  put(keymap, "bad-line", text("KeyA = main 0 3\nKeyB = main 9 9\n"));
+
+  // fuzz_settings: the window's settings file as it writes it.
+  const fs::path settings = fs::path(argv[1]) / "settings";
+  fs::create_directories(settings);
+  put(settings, "written",
+      text("[view]\nzoom=3\naspect=tv\nfill=true\nfull_screen=false\n[keyboard]\nmap=full\n"
+           "[recent]\nfiles=/home/a/demo.lvt, /home/a/x.sav\n"));
 
   // One name shown at an address, redefined again and again beside many others: the shape
   // whose cost grew with the square of the file.

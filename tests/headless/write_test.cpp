@@ -19,7 +19,8 @@ HeadlessResult run_as(WriteTarget kind, const std::string& args) {
   // The limit in blocks of 512 bytes: every writer here writes more than one.
   if (kind == WriteTarget::kSizeLimit)
     return zemtar::testing::run_headless_after("ulimit -f 1 &&", args);
-  if (kind == WriteTarget::kReadOnlyFolder && ::geteuid() == 0) {
+  if ((kind == WriteTarget::kReadOnlyFolder || kind == WriteTarget::kReadOnlyFile) &&
+      ::geteuid() == 0) {
     // Nobody may not reach the build's ROM image (a checkout under /root): a copy it can read.
     static zemtar::testing::TempDir rom_dir;
     static const std::string rom = [] {

@@ -26,6 +26,7 @@ enum class WriteTarget {
   kSocket,
   kFolder,
   kReadOnlyFolder,  // written as nobody when the test runs as root
+  kReadOnlyFile,    // in a folder the writer may write; as nobody when the test runs as root
   kSizeLimit,       // written under a file-size limit of a few hundred bytes
 };
 
@@ -45,6 +46,8 @@ inline const WriteTargetCase kWriteTargets[] = {
     {WriteTarget::kSocket, "socket", "Not a regular file"},
     {WriteTarget::kFolder, "folder", "Not a regular file"},
     {WriteTarget::kReadOnlyFolder, "read-only folder", "File access denied"},
+    // Refused as the shell's > refuses it, though the folder would let a rename replace it.
+    {WriteTarget::kReadOnlyFile, "read-only file", "File access denied"},
     {WriteTarget::kSizeLimit, "file-size limit", "File too large"},
 };
 
@@ -105,6 +108,16 @@ inline std::string prepare_write_target(const std::filesystem::path& dir, WriteT
                               fs::perms::others_exec);
       return (ro / "out").string();
     }
+    case WriteTarget::kReadOnlyFile:
+      old_file(out);
+      fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      // Nobody's own folder and file: only the file's mode stands in the way.
+      if (::geteuid() == 0 && (::chown(dir.c_str(), kNobody, kNobody) != 0 ||
+                               ::chown(out.c_str(), kNobody, kNobody) != 0))
+        return "";
+      for (fs::path p = dir.parent_path(); p != p.root_path(); p = p.parent_path())
+        if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none) return "";
+      break;
   }
   return out.string();
 }
@@ -144,6 +157,7 @@ inline std::string write_target_problems(const std::filesystem::path& dir, Write
       expect(names_in_folder(dir / "ro") == Names{"out"}, "something was left beside the file");
       fs::permissions(dir / "ro", fs::perms::owner_all);
       return problems;
+    case WriteTarget::kReadOnlyFile:
     case WriteTarget::kSizeLimit: expect(file_bytes(out) == old, "the old file changed"); break;
   }
   const bool link = kind == WriteTarget::kLinkToFile || kind == WriteTarget::kDanglingLink;

@@ -11,7 +11,9 @@ status=0
 for ts in "$src"/translations/zemtar_*.ts; do
   copy=$work/$(basename "$ts")
   cp "$ts" "$copy"
-  "$lupdate" -silent -no-obsolete -locations none "$src/src/ui" "$src/src/app" -ts "$copy"
+  "$lupdate" -silent -no-obsolete -locations none \
+    -tr-function-alias QT_TRANSLATE_NOOP+=ZEMTAR_TRANSLATE_NOOP \
+    "$src/src/ui" "$src/src/app" "$src/src/core/debug/debugger.h" -ts "$copy"
   unfinished=$(grep -c 'type="unfinished"' "$copy" || true)
   echo "$(basename "$ts"): $unfinished unfinished"
   if [ "$unfinished" != 0 ]; then

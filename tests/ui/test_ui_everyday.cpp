@@ -460,7 +460,9 @@ class EverydayTest : public QObject {
           zemtar::testing::file_bytes(QFile::encodeName(fresh.filePath("out")).toStdString());
       QVERIFY(!expected.empty());
       for (const auto& row : zemtar::testing::kWriteTargets) {
-        if (row.kind == WriteTarget::kReadOnlyFolder || row.kind == WriteTarget::kSizeLimit)
+        // These need another user or a limit, which the failing save's test sets up.
+        if (row.kind == WriteTarget::kReadOnlyFolder || row.kind == WriteTarget::kReadOnlyFile ||
+            row.kind == WriteTarget::kSizeLimit)
           continue;
         QTemporaryDir dir;
         const std::string folder = QFile::encodeName(dir.path()).toStdString();
@@ -486,8 +488,8 @@ class EverydayTest : public QObject {
     StartedForm form;
     QVERIFY(form.started);
     const QByteArray old = snapshot_image(0x1234, 0x55);
-    enum How { kReadOnlyFolder, kFileSizeLimit };
-    for (const How how : {kReadOnlyFolder, kFileSizeLimit}) {
+    enum How { kReadOnlyFolder, kReadOnlyFile, kFileSizeLimit };
+    for (const How how : {kReadOnlyFolder, kReadOnlyFile, kFileSizeLimit}) {
       QTemporaryDir dir;
       const QString target = write_file(dir.filePath("old.sav"), old);
       seams->boxes.clear();
@@ -501,6 +503,18 @@ class EverydayTest : public QObject {
         form->SaveSnapshot1->trigger();
         if (getuid() == 0) QVERIFY(seteuid(0) == 0);
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        expected = "File access denied.\n" + target;
+      } else if (how == kReadOnlyFile) {
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadOther);
+        // As nobody, in nobody's own folder: only the file's mode stands in the way.
+        const QByteArray folder = QFile::encodeName(dir.path()), file = QFile::encodeName(target);
+        if (geteuid() == 0) {
+          QVERIFY(chown(folder.constData(), 65534, 65534) == 0);
+          QVERIFY(chown(file.constData(), 65534, 65534) == 0);
+          QVERIFY(seteuid(65534) == 0);
+        }
+        form->SaveSnapshot1->trigger();
+        if (getuid() == 0) QVERIFY(seteuid(0) == 0);
         expected = "File access denied.\n" + target;
       } else {
         rlimit was{};

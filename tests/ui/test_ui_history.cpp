@@ -61,17 +61,17 @@ class HistoryTest : public QObject {
     QCOMPARE(f->emulator().frames_run(), at - 50);
     // As far as the history reaches, which is the start here.
     f->RewindFive1->trigger();
-    QCOMPARE(f->emulator().frames_run(), f->emulator().history_first_frame());
+    QCOMPARE(f->emulator().frames_run(), f->emulator().time().history_first_frame());
     // The timer runs on from there.
     f->TimerMain->start();
-    QTRY_VERIFY(f->emulator().frames_run() > f->emulator().history_first_frame());
+    QTRY_VERIFY(f->emulator().frames_run() > f->emulator().time().history_first_frame());
   }
 
   void timelineStandsTheMachineAndShowsItWhereTheSliderIs() {
     StartedForm f(busy_rom());
     QVERIFY(f.started);
     run_frames(*f, 40);
-    const uint64_t first = f->emulator().history_first_frame();
+    const uint64_t first = f->emulator().time().history_first_frame();
     run_frames(*f, 1);
     f->TimerMain->start();
     f->Timeline1->trigger();
@@ -99,7 +99,7 @@ class HistoryTest : public QObject {
     seams.save_answer = path;
     QVERIFY(!f->StopRecording1->isEnabled());
     f->Record1->trigger();
-    QVERIFY(f->emulator().recording());
+    QVERIFY(f->emulator().time().recording());
     QVERIFY(f->StopRecording1->isEnabled());
     for (int i = 0; i < 60; ++i) {
       if (i == 20) f->emulator().key_down('A');
@@ -107,7 +107,7 @@ class HistoryTest : public QObject {
       f->emulator().run_frame();
     }
     f->StopRecording1->trigger();
-    QVERIFY(!f->emulator().recording());
+    QVERIFY(!f->emulator().time().recording());
     QVERIFY(f->Record1->isEnabled());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -121,9 +121,9 @@ class HistoryTest : public QObject {
     QVERIFY(g.started);
     g->TimerMain->stop();
     g->load_user_file(path, TMainForm::LoadHow::kOpen);
-    QVERIFY(g->emulator().playing());
+    QVERIFY(g->emulator().time().playing());
     int ticks = 0;
-    while (g->emulator().playing() && ticks < 1000) {
+    while (g->emulator().time().playing() && ticks < 1000) {
       g->TimerMainTimer();
       ++ticks;
     }
@@ -133,9 +133,9 @@ class HistoryTest : public QObject {
     // Again, and a key during playback ends it.
     g->load_user_file(path, TMainForm::LoadHow::kOpen);
     g->TimerMainTimer();
-    QVERIFY(g->emulator().playing());
+    QVERIFY(g->emulator().time().playing());
     QTest::keyClick(g.form.get(), Qt::Key_B);
-    QVERIFY(!g->emulator().playing());
+    QVERIFY(!g->emulator().time().playing());
   }
 
   void debuggerStepsAndRunsBack() {

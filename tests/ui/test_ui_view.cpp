@@ -106,6 +106,49 @@ class ViewTest : public QObject {
     }
   }
 
+  // The store itself refuses a value it holds, whatever its callers check first.
+  void the_store_writes_only_a_value_it_does_not_hold() {
+    forget_settings();
+    zemtar::Settings s;
+    QVERIFY(s.set(QStringLiteral("view/zoom"), 2));
+    QCOMPARE(files_in_config_home(), QStringList{settings_file()});
+    QVERIFY(QFile::remove(settings_file()));
+    QVERIFY(!s.set(QStringLiteral("view/zoom"), 2));
+    QVERIFY(!s.set(QStringLiteral("view/zoom"), QStringLiteral("2")));  // as the file gives it
+    QVERIFY(!s.remove(QStringLiteral("view/aspect")));
+    QCOMPARE(files_in_config_home(), QStringList());
+    QVERIFY(s.set(QStringLiteral("view/zoom"), 3));
+    QCOMPARE(files_in_config_home(), QStringList{settings_file()});
+    QVERIFY(s.remove(QStringLiteral("view/zoom")));
+    QVERIFY(!s.remove(QStringLiteral("view/zoom")));
+  }
+
+  // A change that cannot be written is kept for the run and said once, not at every change.
+  void a_change_that_cannot_be_written_is_said_once() {
+    forget_settings();
+    // A file where the settings folder would be: no folder can be made there, not even by root.
+    const QString in_the_way = zemtar::testing::config_home() + QStringLiteral("/Zemtar");
+    QVERIFY(!zemtar::testing::write_file(in_the_way, "not a folder").isEmpty());
+    {
+      StartedForm form;
+      QVERIFY(form.started);
+      QVERIFY(seams->boxes.empty());
+      form->Zoom[1]->trigger();
+      QCOMPARE(form->zoom(), 2);
+      QCOMPARE(seams->boxes.size(), size_t{1});
+      QCOMPARE(seams->boxes[0].text,
+               QStringLiteral("The settings could not be saved; changes are kept until the "
+                              "program ends.\n") +
+                   settings_file());
+      form->AspectTv->trigger();
+      form->Zoom[0]->trigger();
+      QCOMPARE(seams->boxes.size(), size_t{1});
+      QCOMPARE(form->aspect(), Aspect::kTv);
+      QVERIFY(form->close());
+    }
+    QVERIFY(QFile::remove(in_the_way));
+  }
+
   void a_corrupt_or_unreadable_settings_file_gives_the_defaults_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("readable");

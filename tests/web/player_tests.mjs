@@ -88,6 +88,7 @@ async function bad_link_test(browser, server, check, work, files) {
     ['a file that is no tape', 'tape=files/notes.lvt', `${core_message}.\nnotes.lvt`],
     ['a speed there is not', 'speed=37', 'The address parameter is not understood.\nspeed=37'],
     ['a zoom that is no number', 'zoom=%3Cb%3E', 'The address parameter is not understood.\nzoom=<b>'],
+    ['an aspect there is not', 'aspect=round', 'The address parameter is not understood.\naspect=round'],
   ];
   for (const [what, query, want] of cases) {
     const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/?manual&${query}`);
@@ -458,11 +459,27 @@ async function offline_test(browser, check) {
     `offline: the service worker keeps the page in ${first}`);
   check(installabilityErrors.length === 0, `offline: the page can be installed ${JSON.stringify(installabilityErrors)}`);
 
-  // A new build: another hash. Its worker takes over and the old cache goes.
+  // A new build: another hash, and a file of the page changed. The open page keeps its build
+  // (its files from its own cache) and says that a new one is there; reloaded, it takes the new
+  // one and the old cache goes.
+  const manifest = fs.readFileSync(path.join(h.site, 'manifest.webmanifest'), 'utf8');
+  const newer = manifest.replace('"Zemtar"', '"Zemtar (new build)"');
+  server.replaced['/manifest.webmanifest'] = Buffer.from(newer);
   server.replaced['/sw.js'] = Buffer.from(sw.replace(first[0], 'zemtar-00000000feedbeef'));
   await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  await page.waitForFunction(() => !document.getElementById('update').hidden, { timeout: 20000 });
+  const kept = await page.evaluate(async () => ({
+    caches: (await caches.keys()).sort().join(),
+    manifest: await (await fetch('manifest.webmanifest')).text(),
+    note: document.getElementById('update').textContent.trim(),
+  }));
+  check(kept.manifest === manifest && kept.caches.includes(first[0]) && kept.note.startsWith('A new version of Zemtar is ready.'),
+    `offline: an open page keeps its build while a new one waits, and says so (${kept.caches}; "${kept.note}")`);
+  await page.reload();
   await page.waitForFunction(async () => (await caches.keys()).join() === 'zemtar-00000000feedbeef', { timeout: 20000 });
-  check(true, 'offline: a new build replaces the old cache (zemtar-00000000feedbeef alone)');
+  await ready(page);
+  const taken = await page.evaluate(async () => await (await fetch('manifest.webmanifest')).text());
+  check(taken === newer, 'offline: reloaded, the page takes the new build and the old cache goes (zemtar-00000000feedbeef alone)');
 
   await server.close();
   await page.reload();

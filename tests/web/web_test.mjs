@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import * as h from './harness.mjs';
 import { player_tests, startup_measure } from './player_tests.mjs';
+import { host_session_test } from './host_session_rows.mjs';
 
 const failures = [];
 let passed = 0;
@@ -917,12 +918,13 @@ function root_shared() {
 
 const server = await h.serve();
 const { browser, close } = await h.launch();
-// ZEMTAR_WEB_ONLY=measures runs the measures alone, =player the player's tests alone, =keys the
-// keyboard's;
+// ZEMTAR_WEB_ONLY=measures runs the measures alone, =player the player's tests alone, =host the
+// host session's rows alone, =keys the keyboard's;
 // ZEMTAR_WEB_MEASURE=0 leaves the measures out.
 const only = process.env.ZEMTAR_WEB_ONLY;
 try {
   if (only === 'player') await player_tests(browser, server, check, work, files);
+  else if (only === 'host') await host_session_test(browser, server.origin, work, check);
   else if (only === 'keys') {
     await keyboard_test(browser, server.origin);
     await reach_test(browser, server.origin);
@@ -938,6 +940,7 @@ try {
     await keyboard_test(browser, server.origin);
     await reach_test(browser, server.origin);
     await load_at_start_test(browser, server.origin);
+    await host_session_test(browser, server.origin, work, check);
     await language_test(browser, server.origin);
     await rom_test(browser, server.origin);
     await exerciser_test(browser, server.origin);

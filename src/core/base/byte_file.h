@@ -44,6 +44,12 @@ class ByteFile {
 // Every error carries the path.
 std::vector<uint8_t> read_file_bytes(const std::string& path, size_t max_size, bool refuse_larger);
 
+// Drops a UTF-8 byte-order mark at the start of a text file, which some editors write.
+inline std::string_view without_byte_order_mark(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return text;
+}
+
 // Takes the next line off text, without its line end ("\n" or "\r\n").
 inline std::string_view take_line(std::string_view& text) {
   const size_t end = text.find('\n');

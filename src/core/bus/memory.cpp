@@ -29,6 +29,11 @@ void Machine::reset1() {
 
 Machine::RomFile Machine::read_rom_file() const {
   RomFile rom;
+  if (bios_image) {
+    rom.bytes.assign(bios_image->begin(),
+                     bios_image->begin() + std::min(bios_image->size(), sizeof bios_buffer));
+    return rom;
+  }
   try {
     // Reading stops at the buffer's size, so a long file cannot wrap onto the ROM part.
     rom.bytes = read_file_bytes(bios_path, sizeof bios_buffer, false);

@@ -25,24 +25,6 @@ bool is_rst(uint8_t op) {
 
 }  // namespace
 
-const char* stop_reason_name(StopReason reason) {
-  switch (reason) {
-    case StopReason::kNone: return "none";
-    case StopReason::kBreakpoint: return "breakpoint";
-    case StopReason::kRunTo: return "run to";
-    case StopReason::kWatchRead: return "read watch";
-    case StopReason::kWatchWrite: return "write watch";
-    case StopReason::kPortIn: return "IN watch";
-    case StopReason::kPortOut: return "OUT watch";
-    case StopReason::kStep: return "step";
-    case StopReason::kStepOver: return "step over";
-    case StopReason::kStepOut: return "step out";
-    case StopReason::kTStates: return "T-state count";
-    case StopReason::kBreak: return "break";
-  }
-  return "?";
-}
-
 Debugger::Debugger() = default;
 
 void Debugger::set_breakpoint(uint16_t address, bool on) {

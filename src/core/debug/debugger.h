@@ -44,6 +44,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace zemtar {
@@ -65,8 +66,48 @@ enum class StopReason : uint8_t {
   kBreak,    // request_break(): stopped before running anything
 };
 
-// A short English name of the reason ("breakpoint", "write watch", ...).
-const char* stop_reason_name(StopReason reason);
+// Marks a text that the debugger window shows translated; lupdate reads it as Qt's
+// QT_TRANSLATE_NOOP, and the core keeps the plain English string.
+#define ZEMTAR_TRANSLATE_NOOP(context, text) text
+
+// Every reason once, in the order of StopReason: its short English name (the core's messages,
+// traces; the window's text, translated in the zemtar::DebuggerWindow context) and whether it is
+// one of the conditions (a breakpoint or a watch) that running back stops at again.
+struct StopReasonInfo {
+  StopReason reason;
+  const char* name;
+  bool condition;
+};
+inline constexpr StopReasonInfo kStopReasons[] = {
+    {StopReason::kNone, "none", false},
+    {StopReason::kBreakpoint, ZEMTAR_TRANSLATE_NOOP("zemtar::DebuggerWindow", "breakpoint"), true},
+    {StopReason::kRunTo, ZEMTAR_TRANSLATE_NOOP("zemtar::DebuggerWindow", "run to"), false},
+    {StopReason::kWatchRead, ZEMTAR_TRANSLATE_NOOP("zemtar::DebuggerWindow", "read watch"), true},
+    {StopReason::kWatchWrite, ZEMTAR_TRANSLATE_NOOP("zemtar::DebuggerWindow", "write watch"), true},
+    {StopReason::kPortIn, ZEMTAR_TRANSLATE_NOOP("zemtar::DebuggerWindow", "IN watch"), true},
+    {StopReason::kPortOut, ZEMTAR_TRANSLATE_NOOP("zemtar::DebuggerWindow", "OUT watch"), true},
+    {StopReason::kStep, ZEMTAR_TRANSLATE_NOOP("zemtar::DebuggerWindow", "step"), false},
+    {StopReason::kStepOver, ZEMTAR_TRANSLATE_NOOP("zemtar::DebuggerWindow", "step over"), false},
+    {StopReason::kStepOut, ZEMTAR_TRANSLATE_NOOP("zemtar::DebuggerWindow", "step out"), false},
+    {StopReason::kTStates, ZEMTAR_TRANSLATE_NOOP("zemtar::DebuggerWindow", "T-state count"), false},
+    {StopReason::kBreak, ZEMTAR_TRANSLATE_NOOP("zemtar::DebuggerWindow", "break"), false},
+};
+constexpr size_t kStopReasonCount = std::size(kStopReasons);
+constexpr bool stop_reasons_in_order() {
+  for (size_t i = 0; i < kStopReasonCount; ++i)
+    if (static_cast<size_t>(kStopReasons[i].reason) != i) return false;
+  return true;
+}
+static_assert(stop_reasons_in_order(), "one row a reason, in the order of StopReason");
+
+// The reason's row; one out of range (from a damaged file) reads as kNone's.
+inline const StopReasonInfo& stop_reason_info(StopReason reason) {
+  const auto i = static_cast<size_t>(reason);
+  return kStopReasons[i < kStopReasonCount ? i : 0];
+}
+inline const char* stop_reason_name(StopReason reason) {
+  return stop_reason_info(reason).name;
+}
 
 struct Stop {
   StopReason reason = StopReason::kNone;

@@ -116,6 +116,7 @@ std::optional<uint16_t> SymbolTable::find(std::string_view name) const {
 }
 
 size_t SymbolTable::load_text(std::string_view text, const std::string& origin) {
+  text = without_byte_order_mark(text);
   const bool listing = text.find(kListingMark) != std::string_view::npos;
   std::vector<Symbol> read;
   size_t number = 0;

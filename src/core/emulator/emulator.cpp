@@ -12,21 +12,28 @@ namespace zemtar {
 
 void Emulator::set_rom_path(const std::string& path) {
   m_->bios_path = path;
+  m_->bios_image.reset();
+}
+
+void Emulator::set_rom_image(std::vector<uint8_t> bytes, const std::string& name) {
+  m_->bios_path = name;
+  m_->bios_image = std::move(bytes);
+}
+
+void Emulator::prepare_colors() {
+  // The table is the same on every machine: built once, by whichever start comes first.
+  if (colors_ready_) return;
+  m_->CalculateColor();
+  colors_ready_ = true;
 }
 
 void Emulator::prepare() {
-  if (!colors_ready_) {
-    m_->CalculateColor();
-    colors_ready_ = true;
-  }
+  prepare_colors();
   m_->first_activation = true;
 }
 
 void Emulator::power_on() {
-  if (!colors_ready_) {
-    m_->CalculateColor();
-    colors_ready_ = true;
-  }
+  prepare_colors();
   m_->first_activation = false;
   pending_ = false;
   ++restarts_;
@@ -34,46 +41,131 @@ void Emulator::power_on() {
   m_->ResetComp();
 }
 
+Emulator::Emulator(Frontend* frontend) : m_(make_machine(frontend)), time_(*this) {}
+
+Emulator::~Emulator() = default;
+
 StopReason Emulator::run_frame() {
   if (m_->paused) return StopReason::kNone;
   return continue_frame();
 }
 
 void Emulator::reset() {
-  pending_ = false;
-  ++restarts_;
   Machine::RomFile rom = m_->read_rom_file();
-  if (logging()) log_event(EventKind::kReset, rom.error ? 1 : 0, 0, rom.bytes);
-  m_->ResetComp(rom);
-}
-
-StopReason Emulator::continue_frame() {
-  if (logging()) log_event(EventKind::kRun, draw_on_demand_ ? 0 : 1);
-  if (!pending_) {
-    ++frames_run_;
-    if (!dbg_->armed()) {
-      // The frame tick's run and draw, as TimerMainTimer does them.
-      m_->i8080_do_opcodes(m_->cycles_per_frame);
-      if (draw_on_demand_)
-        picture_stale_ = true;
-      else
-        draw_now();
-      return StopReason::kNone;
-    }
-    pending_ = true;
-    pending_draws_ = true;
-    pending_left_ = m_->cycles_per_frame;
+  try {
+    input(event(EventKind::kReset, rom.error ? 1 : 0, 0, std::move(rom.bytes)));
+  } catch (const IoError&) {
+    // The reset has done all it can; the error is the one reading the file met.
+    if (rom.error) throw IoError(*rom.error);
+    throw;
   }
-  return run_pending();
 }
 
 StopReason Emulator::run_frame_without_draw() {
   if (m_->paused) return StopReason::kNone;
-  const bool on_demand = draw_on_demand_;
-  draw_on_demand_ = true;
-  const StopReason reason = continue_frame();
-  draw_on_demand_ = on_demand;
-  return reason;
+  return input(event(EventKind::kRun, 0));
+}
+
+StopReason Emulator::apply(const Event& e) {
+  Machine& m = *m_;
+  const auto a16 = static_cast<uint16_t>(e.a);
+  const auto b8 = static_cast<uint8_t>(e.b);
+  switch (e.kind) {
+    case EventKind::kRun: {
+      // The frame's end draws as it drew then; the draws decide what later ones paint.
+      const bool on_demand = draw_on_demand_;
+      draw_on_demand_ = e.a == 0;
+      struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+      } restore{draw_on_demand_, on_demand};
+      if (!pending_) {
+        ++frames_run_;
+        if (!dbg_->armed()) {
+          // The frame tick's run and draw, as TimerMainTimer does them.
+          m.i8080_do_opcodes(m.cycles_per_frame);
+          if (draw_on_demand_)
+            picture_stale_ = true;
+          else
+            draw_now();
+          return StopReason::kNone;
+        }
+        pending_ = true;
+        pending_draws_ = true;
+        pending_left_ = m.cycles_per_frame;
+      }
+      return run_pending();
+    }
+    case EventKind::kStop: break;
+    case EventKind::kDraw: draw_now(); break;
+    case EventKind::kKeyDown: press({Machine::readmask(a16)}, e.b); break;
+    case EventKind::kKeyDownAt: {
+      std::vector<uint16_t> codes;
+      for (size_t i = 0; i + 1 < e.bytes.size(); i += 2)
+        codes.push_back(static_cast<uint16_t>(e.bytes[i] | e.bytes[i + 1] << 8));
+      press(codes, e.b);
+      break;
+    }
+    case EventKind::kKeyUp: {
+      const auto it = held_.find(e.b);
+      // A release without a press (a key held when the window got the focus) clears its place.
+      release(e.b, it != held_.end() ? it->second : std::vector<uint16_t>{Machine::readmask(a16)});
+      break;
+    }
+    case EventKind::kReleaseKeys: {
+      const auto keys = std::move(held_);
+      held_.clear();
+      for (const auto& [source, codes] : keys)
+        for (uint16_t code : codes) m.kbd(code, false);
+      break;
+    }
+    case EventKind::kMachineKey: m.kbd(Machine::readmask(a16), e.b != 0); break;
+    case EventKind::kMachinePlace: m.kbd(a16, e.b != 0); break;
+    case EventKind::kLoad: loaded(m.load_image(e.bytes, e.a != 0, !draw_on_demand_)); break;
+    case EventKind::kReset: {
+      pending_ = false;
+      ++restarts_;
+      Machine::RomFile rom;
+      rom.bytes = e.bytes;
+      if (e.a) rom.error = std::make_shared<const IoError>(io_code::kFileNotFound);
+      m.ResetComp(rom);
+      break;
+    }
+    case EventKind::kPause: m.paused = e.a != 0; break;
+    case EventKind::kRunCycles:
+      if (dbg_ != &debugger_ && dbg_->armed()) {
+        // In a replay the replay's debugger counts the run or stops it, as a debugger run.
+        uint32_t spent = 0;
+        if (m.i8080_debug_run(static_cast<int32_t>(e.a), *dbg_, spent) && time_.logging())
+          time_.log(event(EventKind::kStop, spent > 0));
+      } else {
+        m.i8080_do_opcodes(static_cast<int32_t>(e.a));
+      }
+      break;
+    case EventKind::kRegister: {
+      const int32_t byte = static_cast<int32_t>(e.b & 0xFF);
+      const int32_t word = static_cast<int32_t>(e.b & 0xFFFF);
+      switch (static_cast<Reg>(e.a)) {
+        case Reg::kA: m.A = byte; break;
+        case Reg::kB: m.B = byte; break;
+        case Reg::kC: m.C = byte; break;
+        case Reg::kD: m.D = byte; break;
+        case Reg::kE: m.E = byte; break;
+        case Reg::kH: m.H = byte; break;
+        case Reg::kL: m.L = byte; break;
+        case Reg::kF: m.F = byte; break;
+        case Reg::kSP: m.SP = word; break;
+        case Reg::kPC: m.PC = word; break;
+      }
+      break;
+    }
+    case EventKind::kPoke: m.do_write(a16, b8); break;
+    case EventKind::kPokeRam: m.ram[a16] = b8; break;
+    case EventKind::kPokeVram: m.vram[a16 % Machine::kVramSize] = b8; break;
+    case EventKind::kLatch: m.ports[static_cast<uint8_t>(e.a)] = b8; break;
+  }
+  return StopReason::kNone;
 }
 
 StopReason Emulator::run_pending() {
@@ -82,8 +174,10 @@ StopReason Emulator::run_pending() {
     const bool stopped = m_->i8080_debug_run(pending_left_, *dbg_, spent);
     pending_left_ -= static_cast<int32_t>(spent);
     if (stopped) {
-      if (logging())
-        log_event(EventKind::kStop, spent > 0, static_cast<uint32_t>(dbg_->last_stop().reason));
+      // Not an input: the stop follows from the run, and a replay's run stops there again.
+      if (time_.logging())
+        time_.log(
+            event(EventKind::kStop, spent > 0, static_cast<uint32_t>(dbg_->last_stop().reason)));
       return dbg_->last_stop().reason;
     }
   } else {
@@ -99,19 +193,10 @@ StopReason Emulator::run_pending() {
   return StopReason::kNone;
 }
 
-void Emulator::key_down(uint16_t vk, uint32_t source) {
-  if (logging()) log_event(EventKind::kKeyDown, vk, source);
-  press({Machine::readmask(vk)}, source);
-}
-
 void Emulator::key_down_at(const std::vector<uint16_t>& codes, uint32_t source) {
-  if (logging()) {
-    std::vector<uint8_t> bytes;
-    for (uint16_t code : codes)
-      bytes.insert(bytes.end(), {uint8_t(code & 0xFF), uint8_t(code >> 8)});
-    log_event(EventKind::kKeyDownAt, 0, source, std::move(bytes));
-  }
-  press(codes, source);
+  std::vector<uint8_t> bytes;
+  for (uint16_t code : codes) bytes.insert(bytes.end(), {uint8_t(code & 0xFF), uint8_t(code >> 8)});
+  input(event(EventKind::kKeyDownAt, 0, source, std::move(bytes)));
 }
 
 void Emulator::press(const std::vector<uint16_t>& codes, uint32_t source) {
@@ -145,13 +230,6 @@ void Emulator::release(uint32_t source, const std::vector<uint16_t>& codes) {
   }
 }
 
-void Emulator::key_up(uint16_t vk, uint32_t source) {
-  if (logging()) log_event(EventKind::kKeyUp, vk, source);
-  const auto it = held_.find(source);
-  // A release without a press (a key held when the window got the focus) clears its place.
-  release(source, it != held_.end() ? it->second : std::vector<uint16_t>{Machine::readmask(vk)});
-}
-
 void Emulator::key_up_source(uint32_t source) {
   // Logged as a release of what it holds, which a replay finds held the same way.
   if (held_.count(source)) key_up(0, source);
@@ -163,26 +241,20 @@ std::vector<uint16_t> Emulator::held_codes(uint32_t source) const {
 }
 
 void Emulator::release_all_keys() {
-  if (logging() && !held_.empty()) log_event(EventKind::kReleaseKeys);
-  const auto keys = std::move(held_);
-  held_.clear();
-  for (const auto& [source, codes] : keys)
-    for (uint16_t code : codes) m_->kbd(code, false);
+  if (!held_.empty()) input(event(EventKind::kReleaseKeys));
 }
 
 ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string& display_name,
                                bool autostart) {
   try {
     if (is_recording(bytes)) {
-      play_recording(bytes, display_name);
+      time_.play_recording(bytes, display_name);
       return ImageKind::kRecording;
     }
-    if (logging()) {
-      Machine::check_image(bytes);
-      log_load(bytes, autostart);
-    }
-    const ImageKind kind = m_->load_image(bytes, autostart, !draw_on_demand_);
-    loaded(kind);
+    // Refused before it is logged, so that the log holds only loads that happened.
+    Machine::check_image(bytes);
+    const ImageKind kind = Machine::image_kind(bytes);
+    input(event(EventKind::kLoad, autostart, 0, std::vector<uint8_t>(bytes.begin(), bytes.end())));
     return kind;
   } catch (IoError& e) {
     if (e.path().empty()) e.with_path(display_name);
@@ -191,29 +263,19 @@ ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string
 }
 
 ImageKind Emulator::load_file(const std::string& path) {
-  ImageKind kind = ImageKind::kTape;
-  LoadOptions how;
-  how.draw = !draw_on_demand_;
-  how.on_accepted = [&](std::span<const uint8_t> bytes, ImageKind accepted) {
-    kind = accepted;
-    if (logging()) log_load(bytes, true);
-  };
+  std::vector<uint8_t> bytes;
   try {
-    m_->NewLoadFile(path, true, how);
-  } catch (const IoError& e) {
+    bytes = read_file_bytes(path, Machine::kFileBufferSize, true);
+  } catch (IoError& e) {
     // A recording is neither image, and may be larger than one.
-    if ((e.code() != io_code::kNotAnImage && e.code() != io_code::kFileTooLarge) ||
-        !is_recording(read_file_bytes(path, kRecordingSignatureSize, false)))
+    if (e.code() != io_code::kFileTooLarge ||
+        !is_recording(read_file_bytes(path, kRecordingSignatureSize, false))) {
+      if (e.path().empty()) e.with_path(path);
       throw;
+    }
     return load_image(read_file_bytes(path, kMaxRecordingSize, true), path, true);
   }
-  loaded(kind);
-  return kind;
-}
-
-void Emulator::log_load(std::span<const uint8_t> bytes, bool autostart) {
-  // Logged only once it is sure to load, with the bytes a replay loads again.
-  log_event(EventKind::kLoad, autostart, 0, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  return load_image(bytes, path, true);
 }
 
 void Emulator::loaded(ImageKind kind) {
@@ -246,25 +308,6 @@ Registers Emulator::registers() const {
                    static_cast<uint8_t>(m.E),   static_cast<uint8_t>(m.H),
                    static_cast<uint8_t>(m.L),   static_cast<uint8_t>(m.F),
                    static_cast<uint16_t>(m.SP), static_cast<uint16_t>(m.PC)};
-}
-
-void Emulator::set_register(Reg reg, uint32_t value) {
-  if (logging()) log_event(EventKind::kRegister, static_cast<uint32_t>(reg), value);
-  Machine& m = *m_;
-  const int32_t byte = static_cast<int32_t>(value & 0xFF);
-  const int32_t word = static_cast<int32_t>(value & 0xFFFF);
-  switch (reg) {
-    case Reg::kA: m.A = byte; break;
-    case Reg::kB: m.B = byte; break;
-    case Reg::kC: m.C = byte; break;
-    case Reg::kD: m.D = byte; break;
-    case Reg::kE: m.E = byte; break;
-    case Reg::kH: m.H = byte; break;
-    case Reg::kL: m.L = byte; break;
-    case Reg::kF: m.F = byte; break;
-    case Reg::kSP: m.SP = word; break;
-    case Reg::kPC: m.PC = word; break;
-  }
 }
 
 std::string Emulator::rom_symbols_path() const {

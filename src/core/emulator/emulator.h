@@ -14,6 +14,7 @@
 #include "../debug/symbols.h"
 #include "../files/history.h"
 #include "../machine.h"
+#include "time_machine.h"
 
 namespace zemtar {
 
@@ -39,6 +40,9 @@ class Emulator {
   // ---- Start-up ----
   // Where the ROM image is read from at every reset (data_dir()'s "bios.dat" unless set).
   void set_rom_path(const std::string& path);
+  // The ROM image's bytes instead, read at every reset as the file would be; name: what its
+  // errors name.
+  void set_rom_image(std::vector<uint8_t> bytes, const std::string& name);
   const std::string& rom_path() const { return m_->bios_path; }
   // The window's creation: the colour table, and the machine waits for its first activation.
   void prepare();
@@ -61,10 +65,7 @@ class Emulator {
 
   // ---- Running ----
   bool paused() const { return m_->paused; }
-  void set_paused(bool paused) {
-    if (logging()) log_event(EventKind::kPause, paused);
-    m_->paused = paused;
-  }
+  void set_paused(bool paused) { input(event(EventKind::kPause, paused)); }
   void toggle_pause() { set_paused(!m_->paused); }
   // One tick of the frame timer: a frame's run and a draw, unless paused. While the debugger
   // has something armed the run may stop inside the frame (the reason is returned, details in
@@ -72,26 +73,22 @@ class Emulator {
   // frame's budget, and only the end of a frame draws. kNone: the frame ran to its end.
   StopReason run_frame();
   // The same, whatever the pause says: the debugger's Step and Continue.
-  StopReason continue_frame();
+  StopReason continue_frame() { return input(event(EventKind::kRun, draw_on_demand_ ? 0 : 1)); }
   // Frame ticks that started the processor since this Emulator was made.
   uint64_t frames_run() const { return frames_run_; }
   // A frame (or a key press's run) stopped by the debugger and not finished yet.
   bool frame_interrupted() const { return pending_; }
   // Exactly this budget of T-states, whatever the pause says; no draw, no debugger.
   void run_cycles(int32_t budget) {
-    if (logging()) log_event(EventKind::kRunCycles, static_cast<uint32_t>(budget));
-    m_->i8080_do_opcodes(budget);
+    input(event(EventKind::kRunCycles, static_cast<uint32_t>(budget)));
   }
   // The same tick without the draw, for runs faster than the screen is shown; draw() after.
   StopReason run_frame_without_draw();
-  void draw() {
-    if (logging()) log_event(EventKind::kDraw);
-    draw_now();
-  }
+  void draw() { input(event(EventKind::kDraw)); }
   // Whether the last draw painted any pixel (false before the first draw and after an unchanged
   // one); a front end that keeps its own copy of the picture need not renew it otherwise.
   bool draw_changed() const { return m_->last_draw_changed; }
-  // On demand, frame ends and snapshot loads do not draw; screen() draws first when a frame
+  // On demand, frame ends and snapshot loads do not draw; picture() draws first when a frame
   // has run or a snapshot was loaded since the last draw, so what it shows is exactly what the
   // frame ticks would have drawn. For front ends that look at the picture only now and then (the
   // headless runner).
@@ -111,8 +108,8 @@ class Emulator {
   // changes the keyboard matrix.
   void key_down(uint16_t vk) { key_down(vk, vk); }
   void key_up(uint16_t vk) { key_up(vk, vk); }
-  void key_down(uint16_t vk, uint32_t source);
-  void key_up(uint16_t vk, uint32_t source);
+  void key_down(uint16_t vk, uint32_t source) { input(event(EventKind::kKeyDown, vk, source)); }
+  void key_up(uint16_t vk, uint32_t source) { input(event(EventKind::kKeyUp, vk, source)); }
   // The same press for a host key that a key map sends to these places (matrix codes).
   void key_down_at(const std::vector<uint16_t>& codes, uint32_t source);
   // Releases what source pressed (nothing when it holds nothing).
@@ -124,13 +121,9 @@ class Emulator {
   // Releases every key still held (focus lost).
   void release_all_keys();
   // A machine key put down or up with no frame run and no host key behind it: the typist's.
-  void set_machine_key(uint16_t vk, bool down) {
-    if (logging()) log_event(EventKind::kMachineKey, vk, down);
-    m_->kbd(Machine::readmask(vk), down);
-  }
+  void set_machine_key(uint16_t vk, bool down) { input(event(EventKind::kMachineKey, vk, down)); }
   void set_machine_place(uint16_t code, bool down) {
-    if (logging()) log_event(EventKind::kMachinePlace, code, down);
-    m_->kbd(code, down);
+    input(event(EventKind::kMachinePlace, code, down));
   }
   // How often programs have read the keyboard ports; the typist paces its keys by it.
   uint64_t keyboard_reads() const { return m_->keyboard_reads; }
@@ -150,10 +143,13 @@ class Emulator {
 
   // ---- Read-only views ----
   const Machine& machine() const { return *m_; }
-  const ScreenBitmap* screen() const {
-    // A draw changes what later draws paint (they skip what it drew), so it is an input.
-    if (picture_stale_) const_cast<Emulator*>(this)->draw();
-    return m_->screen_bitmap.get();
+  // The bitmap as the last draw left it; never draws.
+  const ScreenBitmap* screen() const { return m_->screen_bitmap.get(); }
+  // The picture the frame ticks would have drawn: when drawing on demand, a stale one is drawn
+  // first (a draw changes what later draws paint, so it is a logged input), then screen().
+  const ScreenBitmap* picture() {
+    if (picture_stale_) draw();
+    return screen();
   }
   // The rows of the bitmap the last draw changed; none when no video byte and no palette
   // changed since the draw before.
@@ -175,67 +171,22 @@ class Emulator {
 
   // ---- Debugger edits, between runs ----
   // An 8-bit register takes the low byte of value; SP and PC the low 16 bits.
-  void set_register(Reg reg, uint32_t value);
+  void set_register(Reg reg, uint32_t value) {
+    input(event(EventKind::kRegister, static_cast<uint32_t>(reg), value));
+  }
   // A byte as the processor writes it: refused in the ROM area, hidden RAM in video mode.
-  void poke(uint16_t address, uint8_t value) {
-    if (logging()) log_event(EventKind::kPoke, address, value);
-    m_->do_write(address, value);
-  }
+  void poke(uint16_t address, uint8_t value) { input(event(EventKind::kPoke, address, value)); }
   // Straight into main memory, the ROM area included (a patch for the debugger).
-  void poke_ram(uint16_t index, uint8_t value) {
-    if (logging()) log_event(EventKind::kPokeRam, index, value);
-    m_->ram[index] = value;
-  }
+  void poke_ram(uint16_t index, uint8_t value) { input(event(EventKind::kPokeRam, index, value)); }
   void poke_vram(uint16_t index, uint8_t value) {
-    if (logging()) log_event(EventKind::kPokeVram, index, value);
-    m_->vram[index % Machine::kVramSize] = value;
+    input(event(EventKind::kPokeVram, index, value));
   }
   // A port latch (0x00..0xFF; 0xC2 bit 1 is the memory mode, 0xC1 the palette).
-  void set_latch(uint8_t index, uint8_t value) {
-    if (logging()) log_event(EventKind::kLatch, index, value);
-    m_->ports[index] = value;
-  }
+  void set_latch(uint8_t index, uint8_t value) { input(event(EventKind::kLatch, index, value)); }
 
-  // ---- History: going back (see services/history.h) ----
-  // From now on every input is logged and a keyframe taken every second of machine time.
-  void enable_history(HistoryBudget budget = {});
-  void disable_history() { history_.reset(); }
-  const History* history() const { return history_.get(); }
-  // The frame ticks the kept history reaches back to, and the present (frames_run()).
-  uint64_t history_first_frame() const { return history_ ? history_->first_frame() : frames_run_; }
-  // To the point right after frame tick `frame` ran (kept history only; the oldest point
-  // when it reaches no further back). The picture is drawn as it was there. The later history
-  // stays until the machine runs on or takes an input, which drops it. False without history.
-  bool seek_frame(uint64_t frame);
-  // Back n frame ticks; returns the frames it went back (fewer when less is kept).
-  uint64_t rewind_frames(uint64_t n);
-  // Back n instructions, into a run stopped as the debugger stops it. False, and the machine
-  // where it was, when the kept history does not reach back so far.
-  bool step_back(uint64_t n);
-  // Back to the last point before this one at which the debugger's breakpoints and watches
-  // would have stopped the machine. False, machine where it was, when there is none kept.
-  bool run_back();
-
-  // ---- Recordings (the format: docs/recording.md) ----
-  // Keeps the state now and every input from here on.
-  void start_recording();
-  bool recording() const { return recording_ != nullptr; }
-  // Ends the recording; its file's bytes.
-  std::vector<uint8_t> finish_recording();
-  // Ends it and writes it atomically; IoError naming path.
-  void save_recording(const std::string& path);
-  // Checks the whole recording, then puts the machine in its start state; play_tick() plays
-  // its frames. IoError naming display_name on refusal, the machine untouched.
-  void play_recording(std::span<const uint8_t> bytes, const std::string& display_name);
-  bool playing() const { return playback_ != nullptr; }
-  // The inputs of one recorded frame tick, the tick itself, and a stop inside it; false once
-  // the recording has run out (playback is then over).
-  bool play_tick();
-  // Ends playback where it stands (a key pressed during it takes over).
-  void stop_playing();
-  // The whole recording's length and how far playback is, in frame ticks.
-  uint64_t playback_frames() const;
-  uint64_t playback_position() const;
+  // ---- Going back, recordings and playback (see time_machine.h) ----
+  TimeMachine& time() { return time_; }
+  const TimeMachine& time() const { return time_; }
 
   // ---- Symbols, for the debugger and the disassembly ----
   const SymbolTable& symbols() const { return symbols_; }
@@ -254,38 +205,28 @@ class Emulator {
   Machine& machine_for_testing() { return *m_; }
 
  private:
-  struct Playback;
-  struct Recording;
-  class InstructionCounter;
+  friend class TimeMachine;
+  static Event event(EventKind kind, uint32_t a = 0, uint32_t b = 0,
+                     std::vector<uint8_t> bytes = {}) {
+    return Event{kind, 0, 0, a, b, std::move(bytes)};
+  }
+  // Every input to the machine comes here: logged once while a history or a recording keeps
+  // them, then applied. A replay hands the logged events back to it.
+  StopReason input(Event e) {
+    if (time_.logging()) time_.log(e);
+    return apply(e);
+  }
+  // What each input does; a new input is one event kind and one case here.
+  StopReason apply(const Event& e);
   StopReason run_pending();
   void draw_now() {
-    // Cleared first: the draw presents, and a front end's paint may ask for screen().
+    // Cleared first: the draw presents, and a front end's paint may ask for picture().
     picture_stale_ = false;
     m_->draw_screen();
   }
-  // After a seek: the whole picture as the machine had drawn it there.
-  void present_all();
-  bool logging() const { return (history_ || recording_) && !replaying_; }
-  void log_event(EventKind kind, uint32_t a = 0, uint32_t b = 0, std::vector<uint8_t> bytes = {});
-  // The load of an image that is sure to load, before the machine changes.
-  void log_load(std::span<const uint8_t> bytes, bool autostart);
+  void prepare_colors();
   // What every loaded image does to the emulator's own state.
   void loaded(ImageKind kind);
-  // The whole state, Emulator's part included, and back.
-  std::vector<uint8_t> capture_state() const;
-  void restore_state(std::span<const uint8_t> state);
-  static bool valid_state(std::span<const uint8_t> state);
-  // Does what the event did; next (if any) says where its run stopped.
-  void apply_event(const Event& e, const Event* next);
-  // Restores the keyframe before seq and replays the history up to seq; a run left running
-  // in event seq stops at stop_at (T-states) when given.
-  void replay_to(uint64_t seq, const uint64_t* stop_at = nullptr);
-  // The past replayed with the replay debugger as it is set; the T-state totals at which
-  // its own conditions stopped the machine are collected when stops is given.
-  void replay_events(uint64_t from, uint64_t to, std::vector<uint64_t>* stops);
-  uint64_t present_seq() const;
-  // Stopped at T-state total t inside the run that ends there; drops the later history.
-  bool seek_tstates(uint64_t t, StopReason why);
 
   std::unique_ptr<Machine> m_;
   bool colors_ready_ = false;
@@ -298,20 +239,14 @@ class Emulator {
   bool pending_draws_ = false;
   int32_t pending_left_ = 0;
   bool draw_on_demand_ = false;
-  mutable bool picture_stale_ = false;
+  bool picture_stale_ = false;
   void press(const std::vector<uint16_t>& codes, uint32_t source);
   void release(uint32_t source, const std::vector<uint16_t>& codes);
   // Host keys held: source -> the matrix codes it pressed.
   std::map<uint32_t, std::vector<uint16_t>> held_;
   // The debugger the runs obey: the user's, or while the past is replayed the replay's own.
   Debugger* dbg_ = &debugger_;
-  std::unique_ptr<Debugger> replay_debugger_;
-  std::unique_ptr<History> history_;
-  // Where a seek left the machine inside the history; the next input drops what follows.
-  uint64_t cursor_ = ~uint64_t{0};
-  bool replaying_ = false;
-  std::unique_ptr<Recording> recording_;
-  std::unique_ptr<Playback> playback_;
+  TimeMachine time_;
 };
 
 }  // namespace zemtar

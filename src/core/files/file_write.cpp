@@ -123,9 +123,14 @@ AtomicFile::AtomicFile(const std::string& path) : path_(path) {
   bool exists = false;
   target_ = resolve_target(path, st, exists);
   folder_ = folder_of(target_);
+  // A file the user may not write is refused, as the shell's > refuses it: a rename would
+  // replace it all the same.
+  if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
   // A file replaced keeps its permissions; a new one gets the usual ones.
   keep_mode_ = exists;
   mode_ = st.st_mode & 07777;
+  owner_ = exists ? st.st_uid : ::geteuid();
+  group_ = exists ? st.st_gid : ::getegid();
   remove_stale_temporaries(folder_);
 #if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
   // Unnamed until commit: a kill leaves nothing. It is named through /proc.
@@ -151,6 +156,9 @@ AtomicFile::AtomicFile(const std::string& path) : path_(path) {
     }
   }
   if (keep_mode_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) fail(errno);
+  // Another user's file keeps its owner where the system lets us (root); else it becomes ours.
+  if ((owner_ != ::geteuid() || group_ != ::getegid()) && ::fchown(fd_, owner_, group_) != 0) {
+  }
 }
 
 AtomicFile::~AtomicFile() {

@@ -11,8 +11,10 @@ namespace zemtar {
 // A file written beside its target and put in its place only by commit(). The target is the
 // file the path names after its symbolic links: a link stays a link and the file it points to
 // is replaced; a dangling link gets the file it points to. A target that is there and is not a
-// regular file (FIFO, device, socket, folder) is refused as "Not a regular file" before anything
-// is created. Every failure raises an IoError naming the path as given and leaves the target as
+// regular file (FIFO, device, socket, folder) is refused as "Not a regular file", and one the
+// user may not write as "File access denied", before anything is created. A file replaced keeps
+// its mode, and its owner where the system allows it; another name of it (a hard link) keeps the
+// old bytes. Every failure raises an IoError naming the path as given and leaves the target as
 // it was; an AtomicFile dropped without commit() leaves nothing behind.
 class AtomicFile {
  public:
@@ -38,6 +40,7 @@ class AtomicFile {
   int fd_ = -1;
   bool keep_mode_ = false;
   unsigned mode_ = 0;
+  unsigned owner_ = 0, group_ = 0;
 };
 
 // An AtomicFile holding bytes.

@@ -33,7 +33,7 @@ enum class EventKind : uint8_t {
   kPokeRam,       // poke_ram
   kPokeVram,      // poke_vram
   kLatch,         // set_latch: a = latch, b = value
-  kDraw,          // draw(), or screen() drawing a stale picture
+  kDraw,          // draw(), or picture() drawing a stale picture
   kKeyDownAt,     // key_down_at: bytes = the matrix codes, two bytes each, low first; b = source
   kMachinePlace,  // set_machine_place: a = matrix code, b = 1 down / 0 up (the typist)
 };

@@ -92,7 +92,7 @@ void check_event(const Event& e) {
       if (e.a > 1 || e.b) damaged();
       break;
     case EventKind::kStop:
-      if (e.a > 1 || e.b > static_cast<uint32_t>(StopReason::kBreak)) damaged();
+      if (e.a > 1 || e.b >= kStopReasonCount) damaged();
       break;
     case EventKind::kKeyDown:
     case EventKind::kKeyUp:

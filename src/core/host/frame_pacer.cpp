@@ -67,9 +67,9 @@ void FramePacer::note_stillness(const Emulator& emu, const Result& out) {
 
 bool FramePacer::run_frames(Emulator& emu, int frames, bool draw_last, Result& out) {
   for (int i = 0; i < frames; ++i) {
-    if (emu.playing()) {
+    if (emu.time().playing()) {
       // A recording plays its own frame ticks, with its keys and its draws as they were.
-      emu.play_tick();
+      emu.time().play_tick();
       ++out.frames;
       out.drew = true;
       continue;
@@ -98,7 +98,7 @@ FramePacer::Result FramePacer::tick(Emulator& emu, int64_t refresh_ns) {
   if (emu.frame_interrupted()) return out;
   if (speed_ != kUnlimited || emu.paused()) {
     // A still tick follows a gap of two ticks.
-    run_frames(emu, frames_per_tick() * (still_ && !emu.playing() ? 2 : 1), true, out);
+    run_frames(emu, frames_per_tick() * (still_ && !emu.time().playing() ? 2 : 1), true, out);
     note_stillness(emu, out);
     return out;
   }

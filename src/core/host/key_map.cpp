@@ -6,7 +6,6 @@
 #include "../base/byte_file.h"
 #include "../base/io_error.h"
 #include "../machine.h"
-#include "text_typer.h"
 
 namespace zemtar {
 
@@ -162,6 +161,7 @@ std::string KeyMap::to_text() const {
 }
 
 KeyMap parse_key_map(std::string_view text, const std::string& origin) {
+  text = without_byte_order_mark(text);
   KeyMap map;
   std::array<bool, kPhysicalKeyCount> named{};
   size_t number = 0;

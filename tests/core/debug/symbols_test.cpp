@@ -30,6 +30,20 @@ TEST(Symbols, ReadsTheSimpleFormat) {
   EXPECT_EQ(t.name_at(0xBF01), nullptr);
 }
 
+// Some editors start a file with a UTF-8 byte-order mark; only at the start is it no name.
+TEST(Symbols, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
+  SymbolTable t;
+  EXPECT_EQ(t.load_text("\xEF\xBB\xBF"
+                        "COLD = C024\nWARM = C045\n",
+                        "x.sym"),
+            2u);
+  EXPECT_EQ(t.find("COLD"), 0xC024);
+  EXPECT_THROW(t.load_text("COLD = C024\n\xEF\xBB\xBF"
+                           "WARM = C045\n",
+                           "x.sym"),
+               IoError);
+}
+
 // The table at the end of an asm80 listing; the listing's body is not read for names.
 TEST(Symbols, ReadsAnAsm80Listing) {
   SymbolTable t;

@@ -172,10 +172,10 @@ TEST(SnapshotLoad, OnDemandTheDrawWaitsForTheOneWhoAsks) {
   later.emu.run_frame();
   now.emu.run_frame();
   from_file.emu.run_frame();
-  EXPECT_TRUE(std::equal(now.emu.screen()->pixels, now.emu.screen()->pixels + 65536,
-                         later.emu.screen()->pixels));
-  EXPECT_TRUE(std::equal(now.emu.screen()->pixels, now.emu.screen()->pixels + 65536,
-                         from_file.emu.screen()->pixels));
+  EXPECT_TRUE(std::equal(now.emu.picture()->pixels, now.emu.picture()->pixels + 65536,
+                         later.emu.picture()->pixels));
+  EXPECT_TRUE(std::equal(now.emu.picture()->pixels, now.emu.picture()->pixels + 65536,
+                         from_file.emu.picture()->pixels));
 }
 
 // ---- Files of any kind ----
@@ -185,10 +185,10 @@ TEST(SnapshotLoad, OnDemandTheDrawWaitsForTheOneWhoAsks) {
 TEST(LoadFile, PlaysARecordingAndRefusesEveryOtherFileThatIsNoImage) {
   Started recorder;
   recorder.emu.run_frame();
-  recorder.emu.start_recording();
+  recorder.emu.time().start_recording();
   recorder.emu.key_down(0x41);
   for (int k = 0; k < 4; ++k) recorder.emu.run_frame();
-  const Bytes recording = recorder.emu.finish_recording();
+  const Bytes recording = recorder.emu.time().finish_recording();
   ASSERT_GT(recording.size(), size_t{Machine::kFileBufferSize}) << "the large case goes untested";
   Bytes large_text = testing::text("Hello, world: not an image at all");
   large_text.resize(Machine::kFileBufferSize + 1, ' ');
@@ -209,10 +209,10 @@ TEST(LoadFile, PlaysARecordingAndRefusesEveryOtherFileThatIsNoImage) {
   for (const Case& c : cases) {
     Started s;
     s.emu.run_frame();
-    s.emu.enable_history();
+    s.emu.time().enable_history();
     const testing::MachineImage before(s.emu.machine());
     const uint64_t restarts = s.emu.restarts();
-    const uint64_t events = s.emu.history()->end_event();
+    const uint64_t events = s.emu.time().history()->end_event();
     const std::string path = s.dir.write(c.name, c.bytes);
     if (c.message) {
       try {
@@ -225,12 +225,12 @@ TEST(LoadFile, PlaysARecordingAndRefusesEveryOtherFileThatIsNoImage) {
       EXPECT_EQ(testing::MachineImage::join(before.differences(s.emu.machine())), "(none)")
           << c.name;
       EXPECT_EQ(s.emu.restarts(), restarts) << c.name;
-      EXPECT_EQ(s.emu.history()->end_event(), events) << c.name << " logged";
-      EXPECT_FALSE(s.emu.playing()) << c.name;
+      EXPECT_EQ(s.emu.time().history()->end_event(), events) << c.name << " logged";
+      EXPECT_FALSE(s.emu.time().playing()) << c.name;
       continue;
     }
     ASSERT_EQ(s.emu.load_file(path), ImageKind::kRecording);
-    for (int ticks = 0; s.emu.play_tick(); ++ticks) ASSERT_LT(ticks, 100) << "never ends";
+    for (int ticks = 0; s.emu.time().play_tick(); ++ticks) ASSERT_LT(ticks, 100) << "never ends";
     EXPECT_EQ(s.emu.snapshot(), recorder.emu.snapshot()) << "played to another end";
     EXPECT_EQ(s.emu.frames_run(), recorder.emu.frames_run());
   }
@@ -352,6 +352,47 @@ TEST(SaveSnapshot, MissingFolderIsReportedWithThePath) {
   } catch (const IoError& e) {
     EXPECT_EQ(e.message_with_path(), "Invalid filename: " + target);
   }
+}
+
+}  // namespace
+}  // namespace zemtar
+
+namespace zemtar {
+namespace {
+
+// ---- The ROM image as bytes (a front end with no files of its own) ----
+
+TEST(RomImage, BytesGivenStartTheMachineAsTheFileDoes) {
+  const Bytes rom = testing::video_loop_rom();
+  Started from_file(rom);
+  NullFrontend frontend;
+  Emulator from_bytes(&frontend);
+  from_bytes.set_rom_image(rom, "mine.dat");
+  from_bytes.start();
+  for (int i = 0; i < 5; ++i) {
+    from_file.emu.run_frame();
+    from_bytes.run_frame();
+  }
+  EXPECT_TRUE(
+      std::equal(from_file.emu.ram().begin(), from_file.emu.ram().end(), from_bytes.ram().begin()));
+  EXPECT_EQ(from_file.emu.registers().pc, from_bytes.registers().pc);
+}
+
+TEST(RomImage, AShortImageIsRefusedByItsNameAndAPathReadsTheFileAgain) {
+  const Bytes rom = testing::video_loop_rom();
+  Started s(rom);
+  ASSERT_NE(s.emu.peek(0xC000), 0);
+  s.emu.set_rom_image(Bytes(rom.begin(), rom.begin() + 100), "short.dat");
+  try {
+    s.emu.reset();
+    ADD_FAILURE() << "a short image was taken";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.code(), io_code::kRomIncomplete);
+    EXPECT_EQ(e.path(), "short.dat");
+  }
+  EXPECT_EQ(s.emu.peek(0xC000), 0) << "the ROM area is cleared";
+  s.emu.set_rom_path(s.dir.file("bios.dat"));
+  EXPECT_NO_THROW(s.emu.reset());
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ TEST_P(HistoryRuns, RewoundEqualsStopped) {
   const Script& run = runs()[GetParam()];
   const uint64_t total = frames_of(run);
   Machine2 a(kBin + "/bios.dat");
-  a.emu.enable_history();
+  a.emu.time().enable_history();
   play(a, run);
   std::mt19937 rng(static_cast<unsigned>(GetParam()) + 7);
   std::vector<uint64_t> targets = {1, total - 1, total / 2};
@@ -267,14 +267,14 @@ TEST_P(HistoryRuns, RewoundEqualsStopped) {
     targets.push_back(std::uniform_int_distribution<uint64_t>(1, total - 1)(rng));
   // Forward through the kept future too, then back again.
   for (const uint64_t f : targets) {
-    ASSERT_TRUE(a.emu.seek_frame(f));
+    ASSERT_TRUE(a.emu.time().seek_frame(f));
     Machine2 b(kBin + "/bios.dat");
     play(b, run, f);
     expect_same(a.emu, b.emu, std::string(run.name) + ", frame " + std::to_string(f));
   }
   // Running on from a rewound point drops the future: it is the stopped run, continued.
   const uint64_t f = targets.back();
-  ASSERT_TRUE(a.emu.seek_frame(f));
+  ASSERT_TRUE(a.emu.time().seek_frame(f));
   Machine2 b(kBin + "/bios.dat");
   play(b, run, f);
   for (int i = 0; i < 30; ++i) {
@@ -282,7 +282,7 @@ TEST_P(HistoryRuns, RewoundEqualsStopped) {
     b.emu.run_frame();
   }
   expect_same(a.emu, b.emu, std::string(run.name) + ", run on from " + std::to_string(f));
-  EXPECT_EQ(a.emu.history()->event(a.emu.history()->end_event() - 1).frame, f + 29);
+  EXPECT_EQ(a.emu.time().history()->event(a.emu.time().history()->end_event() - 1).frame, f + 29);
 }
 
 // Recorded from a point on and replayed on another emulator, the run ends identical, and
@@ -293,9 +293,9 @@ TEST_P(HistoryRuns, ReplayedRecordingEqualsRecorded) {
   Script head{run.name, {{Op::kFrames, 25}}};
   Machine2 a(kBin + "/bios.dat");
   play(a, head);
-  a.emu.start_recording();
+  a.emu.time().start_recording();
   play(a, run);
-  const Bytes file = a.emu.finish_recording();
+  const Bytes file = a.emu.time().finish_recording();
   ASSERT_TRUE(is_recording(file));
 
   // The other emulator starts elsewhere: the recording brings its own start.
@@ -303,8 +303,8 @@ TEST_P(HistoryRuns, ReplayedRecordingEqualsRecorded) {
   b.emu.run_frame();
   EXPECT_EQ(b.emu.load_image(file, "run.zrec"), ImageKind::kRecording);
   uint64_t ticks = 0;
-  while (b.emu.playing()) {
-    b.emu.play_tick();
+  while (b.emu.time().playing()) {
+    b.emu.time().play_tick();
     ASSERT_LT(++ticks, 100000u);
   }
   expect_same(b.emu, a.emu, run.name);
@@ -335,7 +335,7 @@ TEST(Recording, PlaysFrameForFrame) {
     e->start();
   }
   a.run_frame();
-  a.start_recording();
+  a.time().start_recording();
   ga.frames.clear();
   const Bytes demo = read_all(kBin + "/demo.lvt");
   a.load_image(demo, "demo.lvt");
@@ -344,10 +344,10 @@ TEST(Recording, PlaysFrameForFrame) {
     if (i == 90) a.key_up(0x27);
     a.run_frame();
   }
-  const Bytes file = a.finish_recording();
-  b.play_recording(file, "x");
+  const Bytes file = a.time().finish_recording();
+  b.time().play_recording(file, "x");
   gb.frames.clear();
-  while (b.play_tick()) {
+  while (b.time().play_tick()) {
   }
   // The load draws once more than a frame does; the frames' pictures follow in order.
   ASSERT_EQ(gb.frames.size(), ga.frames.size());
@@ -360,11 +360,11 @@ TEST(Recording, BadFilesAreRefusedAndChangeNothing) {
   if (!have_firmware()) GTEST_SKIP() << "no firmware in " << kBin;
   Machine2 a(kBin + "/bios.dat");
   a.emu.run_frame();
-  a.emu.start_recording();
+  a.emu.time().start_recording();
   for (int i = 0; i < 20; ++i) a.emu.run_frame();
   a.emu.key_down('A');
   a.emu.run_frame();
-  const Bytes good = a.emu.finish_recording();
+  const Bytes good = a.emu.time().finish_recording();
   Bytes other_version = good;
   other_version[kRecordingSignatureSize] ^= 0x02;
   Bytes wrong_end = good;
@@ -393,7 +393,7 @@ TEST(Recording, BadFilesAreRefusedAndChangeNothing) {
     const MachineImage before(b.emu.machine());
     const uint64_t frames = b.emu.frames_run();
     try {
-      b.emu.play_recording(c.bytes, "bad.zrec");
+      b.emu.time().play_recording(c.bytes, "bad.zrec");
       ADD_FAILURE() << c.name << ": accepted";
     } catch (const IoError& e) {
       EXPECT_EQ(e.code(), c.code) << c.name;
@@ -401,7 +401,7 @@ TEST(Recording, BadFilesAreRefusedAndChangeNothing) {
     }
     EXPECT_EQ(MachineImage::join(before.differences(b.emu.machine())), "(none)") << c.name;
     EXPECT_EQ(b.emu.frames_run(), frames) << c.name;
-    EXPECT_FALSE(b.emu.playing()) << c.name;
+    EXPECT_FALSE(b.emu.time().playing()) << c.name;
   }
 }
 
@@ -426,11 +426,11 @@ TEST_P(StepBack, EqualsTheShorterStep) {
     }
   };
   Machine2 a(rom), b(rom);
-  a.emu.enable_history();
+  a.emu.time().enable_history();
   a.emu.run_frame();
   b.emu.run_frame();
   step(a.emu, c.forward);
-  ASSERT_TRUE(a.emu.step_back(c.back)) << c.name;
+  ASSERT_TRUE(a.emu.time().step_back(c.back)) << c.name;
   step(b.emu, c.forward - c.back);
   expect_same(a.emu, b.emu, c.name);
   // Both go on alike, and a second step back lands where the still shorter step does.
@@ -461,19 +461,19 @@ TEST(StepBackLimits, BeyondTheHistoryChangesNothing) {
   const std::string rom = dir.write("bios.dat", testing::video_loop_rom());
   Machine2 a(rom);
   a.emu.run_frame();
-  a.emu.enable_history();
+  a.emu.time().enable_history();
   a.emu.debugger().step(20);
   while (a.emu.continue_frame() == StopReason::kNone) {
   }
   const auto before = make_machine();
   MachineImage(a.emu.machine()).restore(*before);
-  EXPECT_FALSE(a.emu.step_back(20));
+  EXPECT_FALSE(a.emu.time().step_back(20));
   EXPECT_EQ(MachineImage::join(field_differences(
                 a.emu.machine(), *before,
                 {"last_draw_changed", "drawn_rows", "screen_cache", "screen_bitmap"})),
             "(none)");
   EXPECT_TRUE(a.emu.frame_interrupted());
-  EXPECT_TRUE(a.emu.step_back(19));
+  EXPECT_TRUE(a.emu.time().step_back(19));
 }
 
 // Script back goes to the last breakpoint hit before now, as a run that stopped there.
@@ -481,7 +481,7 @@ TEST(RunBack, GoesToThePreviousBreakpointHit) {
   TempDir dir;
   const std::string rom = dir.write("bios.dat", testing::video_loop_rom());
   Machine2 a(rom), b(rom);
-  a.emu.enable_history();
+  a.emu.time().enable_history();
   for (Machine2* m : {&a, &b}) {
     m->emu.run_frame();
     m->emu.debugger().set_breakpoint(0xC020);
@@ -493,7 +493,7 @@ TEST(RunBack, GoesToThePreviousBreakpointHit) {
   for (int hit = 0; hit < 2; ++hit)
     while (b.emu.continue_frame() == StopReason::kNone) {
     }
-  ASSERT_TRUE(a.emu.run_back());
+  ASSERT_TRUE(a.emu.time().run_back());
   expect_same(a.emu, b.emu, "run back");
   EXPECT_EQ(a.emu.registers().pc, 0xC020);
   // Continuing from there meets the third hit again.
@@ -525,29 +525,29 @@ TEST(HistoryBudgetTest, HoldsOverALongRun) {
     }
     Machine2 a(kBin + "/bios.dat");
     const size_t bytes = c.bytes ? c.bytes : whole - (whole - newest) / 2;
-    a.emu.enable_history({c.seconds, bytes});
+    a.emu.time().enable_history({c.seconds, bytes});
     size_t most = 0;
     for (const Op& op : run.ops) {
       play(a, Script{"", {op}});
-      most = std::max(most, a.emu.history()->memory());
+      most = std::max(most, a.emu.time().history()->memory());
     }
     const uint64_t now = a.emu.frames_run();
     EXPECT_LE(most, bytes) << c.seconds;
-    const uint64_t first = a.emu.history_first_frame();
+    const uint64_t first = a.emu.time().history_first_frame();
     if (c.seconds == 5) {
       EXPECT_GE(now - first, static_cast<uint64_t>(c.seconds * 50)) << "keeps the time asked";
       EXPECT_LE(now - first, static_cast<uint64_t>(c.seconds * 50) + 60) << "drops the rest";
     } else if (c.bytes) {
       EXPECT_EQ(first, 0u) << "all of it fits";
-      whole = a.emu.history()->memory();
+      whole = a.emu.time().history()->memory();
       // The newest keyframe is kept whole, whatever the budget.
-      const History& h = *a.emu.history();
+      const History& h = *a.emu.time().history();
       newest = h.keyframe(h.keyframe_count() - 1).data.capacity();
     } else {
       EXPECT_GT(first, 0u) << "the bytes limit drops the oldest";
       EXPECT_LT(first, now - 50) << "but keeps more than a second";
     }
-    ASSERT_TRUE(a.emu.seek_frame(first));
+    ASSERT_TRUE(a.emu.time().seek_frame(first));
     Machine2 b(kBin + "/bios.dat");
     play(b, run, first);
     expect_same(a.emu, b.emu, "the oldest point kept");

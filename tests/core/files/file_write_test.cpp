@@ -31,8 +31,8 @@ std::string in_child(WriteTarget kind, Fn fn) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipe_fds[0]);
-    if (kind == WriteTarget::kReadOnlyFolder && ::geteuid() == 0 &&
-        (::setgid(testing::kNobody) != 0 || ::setuid(testing::kNobody) != 0))
+    if ((kind == WriteTarget::kReadOnlyFolder || kind == WriteTarget::kReadOnlyFile) &&
+        ::geteuid() == 0 && (::setgid(testing::kNobody) != 0 || ::setuid(testing::kNobody) != 0))
       ::_exit(3);
     if (kind == WriteTarget::kSizeLimit) {
       std::signal(SIGXFSZ, SIG_IGN);

@@ -362,20 +362,20 @@ namespace {
 // alone, and ends where the recorded run ended.
 TEST(FramePacerPlayback, PlaysTheRecordedTicksAtTheSpeed) {
   Started a, b;
-  a.emu.start_recording();
+  a.emu.time().start_recording();
   for (int i = 0; i < 10; ++i) {
     if (i == 3) a.emu.key_down('A');
     a.emu.run_frame();
   }
-  const std::vector<uint8_t> file = a.emu.finish_recording();
-  b.emu.play_recording(file, "x.lvr");
+  const std::vector<uint8_t> file = a.emu.time().finish_recording();
+  b.emu.time().play_recording(file, "x.lvr");
   FramePacer pacer;
   TextTyper typist;
   typist.start(b.emu, "HELLO");
   pacer.set_typist(&typist);
   ASSERT_TRUE(pacer.set_speed(200));
   int ticks = 0;
-  while (b.emu.playing() && ticks < 100) {
+  while (b.emu.time().playing() && ticks < 100) {
     EXPECT_EQ(pacer.tick(b.emu).frames, 2);
     ++ticks;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/emulator/emulator.h"
+#include "core/host/load_at_start.h"
 #include "core/host/text_typer.h"
 #include "support/images.h"
 #include "support/temp_dir.h"
@@ -85,6 +86,31 @@ TEST(InputWait, EndsWhenTheProgramReadsTheKeyboardOftenOrAfterTheLimit) {
     EXPECT_FALSE(wait.armed()) << c.name;
     EXPECT_FALSE(wait.reached(emu)) << c.name << ": the end is told once";
   }
+}
+
+// A reset before the file is due starts the wait over: on a program that reads no keys, the
+// file comes the whole limit after the reset, not the rest of it.
+TEST(LoadAtStart, AResetBeforeItIsDueWaitsForTheStartAgain) {
+  testing::TempDir dir;
+  Emulator emu;
+  emu.set_rom_path(dir.write("bios.dat", silent_rom()));
+  emu.start();
+  LoadAtStart load;
+  load.request(emu, "prog.lvt");
+  for (int frame = 0; frame < InputWait::kMaxFrames - 20; ++frame) {
+    emu.run_frame();
+    ASSERT_FALSE(load.due(emu)) << "frame " << frame;
+  }
+  emu.reset();
+  int after = 0;
+  while (after < 3 * InputWait::kMaxFrames && !load.due(emu)) {
+    emu.run_frame();
+    ++after;
+  }
+  EXPECT_GE(after, InputWait::kMaxFrames);
+  EXPECT_LE(after, InputWait::kMaxFrames + 1);
+  EXPECT_FALSE(load.pending());
+  EXPECT_FALSE(load.due(emu)) << "due once";
 }
 
 // Whatever starts the program over while text is pending, the key held goes up before the

@@ -31,6 +31,7 @@ TEST(KeyMap, ReadsEachKindOfLine) {
       {"Escape = none", "Escape", {}},
       {"Quote = main 3 3   # ' and \"", "Quote", {27}},
       {"\tNumpad0 = second 0 0\r", "Numpad0", {64}},
+      {"\xEF\xBB\xBFMinus = main 0 3", "Minus", {3}},  // a byte-order mark, as editors write it
       {"# Minus = main 0 3", "Minus", {-1}},
       {"", "Minus", {-1}},
   };

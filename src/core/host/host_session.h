@@ -1,0 +1,156 @@
+// One machine as a front end runs it: the Emulator with the frame pacer, the key gate, the key
+// map, the typist and the file given at start around it, and the rules that tie them together
+// written once. The window and the page each own one and keep only what is theirs (widgets,
+// the canvas, storage).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../base/io_error.h"
+#include "../emulator/emulator.h"
+#include "frame_pacer.h"
+#include "key_gate.h"
+#include "key_map.h"
+#include "load_at_start.h"
+#include "physical_keys.h"
+#include "text_typer.h"
+
+namespace zemtar {
+
+// What a key place shows and how it stands: held (whoever holds it), the legend of the map or
+// of the Zemtar firmware, and the host keys that reach it under the map in use.
+struct PlaceInfo {
+  bool held = false;
+  std::string legend;
+  std::vector<const PhysicalKey*> keys;
+  // Every key the machine's table does not list lands on main 7 2: shown there as one "…".
+  bool other_keys = false;
+  // The keys by their code names, space apart, "…" last for the others.
+  std::string key_names() const;
+};
+
+// Where the file given at start stands after a tick.
+enum class StartLoad {
+  kNone,
+  // Due, and given by name alone: the front end loads it now, its own way.
+  kDue,
+  // Given with its bytes: loaded, or refused (start_load_error() says why).
+  kLoaded,
+  kRefused,
+};
+
+class HostSession final : private Frontend {
+ public:
+  // frontend: the one that shows the pictures (nullptr: none); clock: the pacer's.
+  explicit HostSession(Frontend* frontend = nullptr, FramePacer::Clock clock = {});
+  HostSession(const HostSession&) = delete;
+  HostSession& operator=(const HostSession&) = delete;
+
+  Emulator& emulator() { return emu_; }
+  const Emulator& emulator() const { return emu_; }
+  FramePacer& pacer() { return pacer_; }
+  const FramePacer& pacer() const { return pacer_; }
+  const KeyGate& key_gate() const { return gate_; }
+  const TextTyper& typist() const { return typist_; }
+  const LoadAtStart& start_load() const { return start_load_; }
+
+  // ---- Keys ----
+  // A host key pressed: key is its row of the physical table (nullptr: one the table does not
+  // know), vk what it sends now, source the key itself. A repeat (source still held) presses
+  // what its first press did, whatever the modifiers did since; a key during playback takes
+  // over, ending the recording where it stands. True when the press's run stopped at the
+  // debugger.
+  bool key_down(const PhysicalKey* key, uint16_t vk, uint32_t source);
+  // Released: what its press put down, vk only for a key never seen pressed.
+  void key_up(uint16_t vk, uint32_t source);
+  // An on-screen key: a place pressed under a source of its own, past the gate.
+  void press_place(int place, uint32_t source);
+  void release_source(uint32_t source) { emu_.key_up_source(source); }
+  // Every key up at once (focus lost).
+  void release_all_keys() { gate_.release_all(emu_); }
+  // The map the host keys go through (empty: the machine's table). The keys held now were
+  // pressed under the old one, so they are let go.
+  const KeyMap& key_map() const { return key_map_; }
+  void set_key_map(KeyMap map);
+  PlaceInfo place_info(int place) const;
+  // Whether the machine sees the place held, whoever holds it.
+  bool place_held(int place) const;
+
+  // ---- Frames ----
+  struct Frame {
+    int frames = 0;                       // frames run
+    bool drew = false;                    // a picture was drawn
+    bool picture_changed = false;         // and it changed pixels
+    StopReason stop = StopReason::kNone;  // the debugger stopped the machine in a frame
+    StartLoad start_load = StartLoad::kNone;
+    // The typist finished this tick (or was stopped by a start); skipped: characters no key types.
+    bool typing_finished = false;
+    size_t skipped = 0;
+  };
+  // One tick of a steady timer (the window's); refresh_ns: the display's refresh.
+  Frame tick(int64_t refresh_ns = FramePacer::kDefaultRefreshNs);
+  // An animation frame elapsed_ns after the last one (the page's).
+  Frame advance(int64_t elapsed_ns, int64_t refresh_ns = FramePacer::kDefaultRefreshNs);
+  // Exactly this many frames: a clock stepped by hand.
+  Frame run(int frames);
+  // The interval the steady timer ticks at from now on.
+  int interval_ms() const { return pacer_.interval_ms(emu_); }
+  // Whether a draw changed the picture since the last call (ticks, loads, resets, seeks).
+  bool take_picture_changed() { return std::exchange(changed_, false); }
+
+  // ---- Typing ----
+  // Replaces what is still being typed; returns the characters no key types (left out).
+  size_t type(const std::string& utf8);
+  void stop_typing() { typist_.stop(emu_); }
+  bool typing() const { return typist_.active(); }
+
+  // ---- The file given at start ----
+  // Loaded once the program in the ROM has finished starting; with no bytes the front end
+  // loads it by name when a tick says kDue. Replaces an earlier one.
+  void load_at_start(std::string name, std::vector<uint8_t> bytes = {});
+  // The user loaded something else: that stays.
+  void cancel_load_at_start() { start_load_.cancel(); }
+  // Why the last file given at start was refused.
+  const std::optional<IoError>& start_load_error() const { return start_error_; }
+
+  // ---- Files ----
+  // Whether a file of this size may be read at all: no larger than the file buffer, unless it
+  // is a recording (by its first bytes, head) no larger than max_recording_size(). IoError
+  // "File too large" naming name otherwise.
+  void check_file_size(uint64_t size, std::span<const uint8_t> head, const std::string& name) const;
+  size_t max_recording_size() const { return max_recording_; }
+  void set_max_recording_size(size_t bytes) { max_recording_ = bytes; }
+
+ private:
+  // Frontend: notes a changed picture, then hands it on.
+  void present(const ScreenBitmap& bitmap) override;
+  void focus_window() override;
+  // Before a run of frames, and the result after it.
+  struct Before {
+    bool playing;
+    bool typing;
+  };
+  Before before_frames();
+  Frame after_frames(const Before& before, const FramePacer::Result& r);
+
+  Frontend* outer_;
+  Emulator emu_;
+  FramePacer pacer_;
+  KeyGate gate_;
+  KeyMap key_map_;
+  TextTyper typist_;
+  LoadAtStart start_load_;
+  std::optional<IoError> start_error_;
+  size_t max_recording_;
+  // A draw changed the picture: since take_picture_changed(), and in the frames under way.
+  bool changed_ = false;
+  bool frames_changed_ = false;
+};
+
+}  // namespace zemtar
