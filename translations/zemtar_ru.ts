@@ -12,7 +12,7 @@
         <translation>после --rom нужен файл</translation>
     </message>
     <message>
-        <source>unknown option '%1'</source>
+        <source>unknown option &apos;%1&apos;</source>
         <translation>неизвестный параметр «%1»</translation>
     </message>
     <message>
@@ -23,21 +23,23 @@
         <source>usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]
 Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is
 loaded once the machine has started, as if dropped on the window.
-  --rom FILE     the ROM image to use instead of the program's bios.dat
+  --rom FILE     the ROM image to use instead of the program&apos;s bios.dat
   --keymap FILE|NAME
                  send the host keys through a key map: a file, or full for the
                  map shipped beside the firmware (for this run only)
   -h, --help     show this help and exit
   -v, --version  show the version and exit
-Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
+Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
 </source>
         <translation>использование: zemtar [--rom ФАЙЛ] [--keymap ФАЙЛ|ИМЯ] [ФАЙЛ]
-Запускает эмулятор ПК-01 «Львов». ФАЙЛ, образ кассеты (.lvt) или снимок состояния (.sav),
-загружается, как только машина запустится, так, будто его перетащили на окно.
+Запускает эмулятор ПК-01 «Львов». ФАЙЛ, образ кассеты (.lvt) или снимок
+состояния (.sav), загружается, как только машина запустится, так, будто его
+перетащили на окно.
   --rom ФАЙЛ     образ ПЗУ вместо bios.dat программы
   --keymap ФАЙЛ|ИМЯ
-                 пропускать клавиши через раскладку клавиш: файл или full для
-                 раскладки, поставляемой рядом с прошивкой (только на этот запуск)
+                 пропускать клавиши через назначение клавиш: файл или full
+                 для назначения, поставляемого рядом с прошивкой (только
+                 на этот запуск)
   -h, --help     показать эту справку и выйти
   -v, --version  показать версию и выйти
 Собственные параметры Qt (-platform ИМЯ, -display ДИСПЛЕЙ, ...) тоже работают.
@@ -52,7 +54,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     <name>IoError</name>
     <message>
         <source>Bad key map line</source>
-        <translation>Неверная строка раскладки клавиш</translation>
+        <translation>Неверная строка назначения клавиш</translation>
     </message>
     <message>
         <source>File not found</source>
@@ -72,7 +74,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Read beyond end of file</source>
-        <translation>Чтение за концом файла</translation>
+        <translation>Файл закончился раньше, чем ожидалось</translation>
     </message>
     <message>
         <source>Disk full</source>
@@ -88,7 +90,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Not a regular file</source>
-        <translation>Не обычный файл</translation>
+        <translation>Это не обычный файл</translation>
     </message>
     <message>
         <source>Snapshot is incomplete</source>
@@ -247,7 +249,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Break at</source>
-        <translation>Останов на</translation>
+        <translation>Поставить точку останова</translation>
     </message>
     <message>
         <source>Watch writes</source>
@@ -363,15 +365,19 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Run back</source>
-        <translation>Назад до остановки</translation>
+        <translation>Выполнить назад</translation>
     </message>
     <message>
         <source>The history reaches no further back</source>
-        <translation>История не уходит дальше назад</translation>
+        <translation>Раньше в истории ничего нет</translation>
     </message>
     <message>
         <source>No earlier stop in the history</source>
         <translation>В истории нет более ранней остановки</translation>
+    </message>
+    <message>
+        <source>step back</source>
+        <translation>шаг назад</translation>
     </message>
 </context>
 <context>
@@ -396,27 +402,54 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Клавиатура</translation>
     </message>
     <message>
-        <source>Reset to the machine table</source>
-        <translation>Сбросить к таблице машины</translation>
-    </message>
-    <message>
-        <source>Press a host key to put it on this key (%1), or click elsewhere.</source>
-        <translation>Нажмите клавишу компьютера, чтобы назначить её этой клавише (%1), или щёлкните в другом месте.</translation>
-    </message>
-    <message>
         <source>Click a key to press it; right-click to hold it until the next click.</source>
         <translation>Щёлкните по клавише, чтобы нажать её; щёлкните правой кнопкой, чтобы удерживать её до следующего щелчка.</translation>
+    </message>
+    <message>
+        <source>the key at column %1, row %2</source>
+        <translation>клавиша в столбце %1, строке %2</translation>
+    </message>
+    <message>
+        <source>the key at column %1, row %2 of the right block</source>
+        <translation>клавиша в столбце %1, строке %2 правого блока</translation>
+    </message>
+    <message>
+        <source>Take %1 off this key</source>
+        <translation>Снять %1 с этой клавиши</translation>
+    </message>
+    <message>
+        <source>Remap keys</source>
+        <translation>Переназначить клавиши</translation>
+    </message>
+    <message>
+        <source>Reset all keys</source>
+        <translation>Сбросить все клавиши</translation>
+    </message>
+    <message>
+        <source>Click the key to put a host key on; right-click a key to take a host key off it.</source>
+        <translation>Щёлкните клавишу, на которую поставить клавишу компьютера; щёлкните клавишу правой кнопкой, чтобы снять с неё клавишу компьютера.</translation>
+    </message>
+    <message>
+        <source>Press the host key to put on %1, or click another key.</source>
+        <translation>Нажмите клавишу компьютера, которую поставить на %1, или щёлкните другую клавишу.</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::LocaleColumnsDelegate</name>
+    <message numerus="yes">
+        <source>%n bytes</source>
+        <translation><numerusform>%n байт</numerusform><numerusform>%n байта</numerusform><numerusform>%n байт</numerusform></translation>
     </message>
 </context>
 <context>
     <name>zemtar::LvtOpenDialog</name>
     <message>
-        <source>Tapes and snapshots (*.lv* *.sav)</source>
-        <translation>Кассеты и снимки состояния (*.lv* *.sav)</translation>
+        <source>Open a PK-01 Lvov file</source>
+        <translation>Открыть файл для ПК-01 «Львов»</translation>
     </message>
     <message>
-        <source>Open a PK-LVOV image file</source>
-        <translation>Открыть файл образа ПК-ЛЬВОВ</translation>
+        <source>Tapes, snapshots and recordings (*.lvt *.sav *.lvr)</source>
+        <translation>Кассеты, снимки состояния и записи (*.lvt *.sav *.lvr)</translation>
     </message>
 </context>
 <context>
@@ -431,11 +464,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Key map</source>
-        <translation>Раскладка клавиш</translation>
-    </message>
-    <message>
-        <source>Machine table</source>
-        <translation>Таблица машины</translation>
+        <translation>Назначение клавиш</translation>
     </message>
     <message>
         <source>Full</source>
@@ -443,19 +472,19 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>My key map</source>
-        <translation>Моя раскладка</translation>
+        <translation>Моё назначение клавиш</translation>
     </message>
     <message>
         <source>Load key map…</source>
-        <translation>Загрузить раскладку…</translation>
+        <translation>Загрузить назначение клавиш…</translation>
     </message>
     <message>
         <source>Load key map</source>
-        <translation>Загрузить раскладку</translation>
+        <translation>Загрузить назначение клавиш</translation>
     </message>
     <message>
         <source>Key maps (*.keymap)</source>
-        <translation>Раскладки клавиш (*.keymap)</translation>
+        <translation>Назначения клавиш (*.keymap)</translation>
     </message>
     <message>
         <source>All files (*)</source>
@@ -475,7 +504,11 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message numerus="yes">
         <source>%n characters of the text have no key on this machine and were skipped.</source>
-        <translation><numerusform>Для %n символа текста на этой машине нет клавиши, они пропущены.</numerusform><numerusform>Для %n символов текста на этой машине нет клавиш, они пропущены.</numerusform><numerusform>Для %n символов текста на этой машине нет клавиш, они пропущены.</numerusform></translation>
+        <translation>
+            <numerusform>Для %n символа текста на этой машине нет клавиши, они пропущены.</numerusform>
+            <numerusform>Для %n символов текста на этой машине нет клавиш, они пропущены.</numerusform>
+            <numerusform>Для %n символов текста на этой машине нет клавиш, они пропущены.</numerusform>
+        </translation>
     </message>
     <message>
         <source>Snapshots (*.sav)</source>
@@ -525,7 +558,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Reset CPU</source>
-        <translation>Сброс процессора</translation>
+        <translation>Сбросить процессор</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -669,7 +702,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Record…</source>
-        <translation>Записать…</translation>
+        <translation>Начать запись…</translation>
     </message>
     <message>
         <source>Stop recording</source>
@@ -690,6 +723,10 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     <message>
         <source>Timeline…</source>
         <translation>Шкала времени…</translation>
+    </message>
+    <message>
+        <source>As on the machine</source>
+        <translation>Как на машине</translation>
     </message>
 </context>
 </TS>

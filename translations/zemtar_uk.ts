@@ -12,7 +12,7 @@
         <translation>після --rom потрібен файл</translation>
     </message>
     <message>
-        <source>unknown option '%1'</source>
+        <source>unknown option &apos;%1&apos;</source>
         <translation>невідомий параметр «%1»</translation>
     </message>
     <message>
@@ -23,21 +23,23 @@
         <source>usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]
 Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is
 loaded once the machine has started, as if dropped on the window.
-  --rom FILE     the ROM image to use instead of the program's bios.dat
+  --rom FILE     the ROM image to use instead of the program&apos;s bios.dat
   --keymap FILE|NAME
                  send the host keys through a key map: a file, or full for the
                  map shipped beside the firmware (for this run only)
   -h, --help     show this help and exit
   -v, --version  show the version and exit
-Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
+Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
 </source>
         <translation>використання: zemtar [--rom ФАЙЛ] [--keymap ФАЙЛ|НАЗВА] [ФАЙЛ]
-Запускає емулятор ПК-01 «Львів». ФАЙЛ, образ касети (.lvt) або знімок стану (.sav),
-завантажується, щойно машина запуститься, так, наче його перетягнули на вікно.
+Запускає емулятор ПК-01 «Львів». ФАЙЛ, образ касети (.lvt) або знімок
+стану (.sav), завантажується, щойно машина запуститься, так, наче його
+перетягнули на вікно.
   --rom ФАЙЛ     образ ПЗП замість bios.dat програми
   --keymap ФАЙЛ|НАЗВА
-                 пропускати клавіші через розкладку клавіш: файл або full для
-                 розкладки, що постачається поруч із прошивкою (лише на цей запуск)
+                 пропускати клавіші через призначення клавіш: файл або full
+                 для призначення, що постачається поруч із прошивкою (лише
+                 на цей запуск)
   -h, --help     показати цю довідку й вийти
   -v, --version  показати версію й вийти
 Власні параметри Qt (-platform НАЗВА, -display ДИСПЛЕЙ, ...) теж працюють.
@@ -52,7 +54,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     <name>IoError</name>
     <message>
         <source>Bad key map line</source>
-        <translation>Неправильний рядок розкладки клавіш</translation>
+        <translation>Неправильний рядок призначення клавіш</translation>
     </message>
     <message>
         <source>File not found</source>
@@ -72,7 +74,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Read beyond end of file</source>
-        <translation>Читання за кінцем файлу</translation>
+        <translation>Файл закінчився раніше, ніж очікувалося</translation>
     </message>
     <message>
         <source>Disk full</source>
@@ -88,7 +90,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Not a regular file</source>
-        <translation>Не звичайний файл</translation>
+        <translation>Це не звичайний файл</translation>
     </message>
     <message>
         <source>Snapshot is incomplete</source>
@@ -155,7 +157,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     <name>zemtar::DebuggerWindow</name>
     <message>
         <source>Memory</source>
-        <translation>Пам'ять</translation>
+        <translation>Пам’ять</translation>
     </message>
     <message>
         <source>Address or label</source>
@@ -171,7 +173,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Video RAM</source>
-        <translation>Відеопам'ять</translation>
+        <translation>Відеопам’ять</translation>
     </message>
     <message>
         <source>Address:</source>
@@ -247,7 +249,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Break at</source>
-        <translation>Зупинка на</translation>
+        <translation>Поставити точку зупинки</translation>
     </message>
     <message>
         <source>Watch writes</source>
@@ -363,7 +365,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Run back</source>
-        <translation>Назад до зупинки</translation>
+        <translation>Виконати назад</translation>
     </message>
     <message>
         <source>The history reaches no further back</source>
@@ -371,7 +373,11 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>No earlier stop in the history</source>
-        <translation>В історії немає ранішої зупинки</translation>
+        <translation>В історії немає попередньої зупинки</translation>
+    </message>
+    <message>
+        <source>step back</source>
+        <translation>крок назад</translation>
     </message>
 </context>
 <context>
@@ -396,27 +402,54 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Клавіатура</translation>
     </message>
     <message>
-        <source>Reset to the machine table</source>
-        <translation>Скинути до таблиці машини</translation>
-    </message>
-    <message>
-        <source>Press a host key to put it on this key (%1), or click elsewhere.</source>
-        <translation>Натисніть клавішу комп’ютера, щоб призначити її цій клавіші (%1), або клацніть деінде.</translation>
-    </message>
-    <message>
         <source>Click a key to press it; right-click to hold it until the next click.</source>
         <translation>Клацніть клавішу, щоб натиснути її; клацніть правою кнопкою, щоб утримувати її до наступного клацання.</translation>
+    </message>
+    <message>
+        <source>the key at column %1, row %2</source>
+        <translation>клавіша в стовпці %1, рядку %2</translation>
+    </message>
+    <message>
+        <source>the key at column %1, row %2 of the right block</source>
+        <translation>клавіша в стовпці %1, рядку %2 правого блоку</translation>
+    </message>
+    <message>
+        <source>Take %1 off this key</source>
+        <translation>Зняти %1 з цієї клавіші</translation>
+    </message>
+    <message>
+        <source>Remap keys</source>
+        <translation>Перепризначити клавіші</translation>
+    </message>
+    <message>
+        <source>Reset all keys</source>
+        <translation>Скинути всі клавіші</translation>
+    </message>
+    <message>
+        <source>Click the key to put a host key on; right-click a key to take a host key off it.</source>
+        <translation>Клацніть клавішу, на яку поставити клавішу комп’ютера; клацніть клавішу правою кнопкою, щоб зняти з неї клавішу комп’ютера.</translation>
+    </message>
+    <message>
+        <source>Press the host key to put on %1, or click another key.</source>
+        <translation>Натисніть клавішу комп’ютера, яку поставити на %1, або клацніть іншу клавішу.</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::LocaleColumnsDelegate</name>
+    <message numerus="yes">
+        <source>%n bytes</source>
+        <translation><numerusform>%n байт</numerusform><numerusform>%n байти</numerusform><numerusform>%n байтів</numerusform></translation>
     </message>
 </context>
 <context>
     <name>zemtar::LvtOpenDialog</name>
     <message>
-        <source>Tapes and snapshots (*.lv* *.sav)</source>
-        <translation>Касети й знімки стану (*.lv* *.sav)</translation>
+        <source>Open a PK-01 Lvov file</source>
+        <translation>Відкрити файл для ПК-01 «Львів»</translation>
     </message>
     <message>
-        <source>Open a PK-LVOV image file</source>
-        <translation>Відкрити файл образу ПК-ЛЬВІВ</translation>
+        <source>Tapes, snapshots and recordings (*.lvt *.sav *.lvr)</source>
+        <translation>Касети, знімки стану й записи (*.lvt *.sav *.lvr)</translation>
     </message>
 </context>
 <context>
@@ -431,11 +464,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Key map</source>
-        <translation>Розкладка клавіш</translation>
-    </message>
-    <message>
-        <source>Machine table</source>
-        <translation>Таблиця машини</translation>
+        <translation>Призначення клавіш</translation>
     </message>
     <message>
         <source>Full</source>
@@ -443,19 +472,19 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>My key map</source>
-        <translation>Моя розкладка</translation>
+        <translation>Моє призначення клавіш</translation>
     </message>
     <message>
         <source>Load key map…</source>
-        <translation>Завантажити розкладку…</translation>
+        <translation>Завантажити призначення клавіш…</translation>
     </message>
     <message>
         <source>Load key map</source>
-        <translation>Завантажити розкладку</translation>
+        <translation>Завантажити призначення клавіш</translation>
     </message>
     <message>
         <source>Key maps (*.keymap)</source>
-        <translation>Розкладки клавіш (*.keymap)</translation>
+        <translation>Призначення клавіш (*.keymap)</translation>
     </message>
     <message>
         <source>All files (*)</source>
@@ -475,7 +504,11 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message numerus="yes">
         <source>%n characters of the text have no key on this machine and were skipped.</source>
-        <translation><numerusform>Для %n символу тексту на цій машині немає клавіші, їх пропущено.</numerusform><numerusform>Для %n символів тексту на цій машині немає клавіш, їх пропущено.</numerusform><numerusform>Для %n символів тексту на цій машині немає клавіш, їх пропущено.</numerusform></translation>
+        <translation>
+            <numerusform>Для %n символу тексту на цій машині немає клавіші, їх пропущено.</numerusform>
+            <numerusform>Для %n символів тексту на цій машині немає клавіш, їх пропущено.</numerusform>
+            <numerusform>Для %n символів тексту на цій машині немає клавіш, їх пропущено.</numerusform>
+        </translation>
     </message>
     <message>
         <source>Snapshots (*.sav)</source>
@@ -541,7 +574,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Edit</source>
-        <translation>Правка</translation>
+        <translation>Редагування</translation>
     </message>
     <message>
         <source>Paste text</source>
@@ -669,7 +702,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Record…</source>
-        <translation>Записати…</translation>
+        <translation>Почати запис…</translation>
     </message>
     <message>
         <source>Stop recording</source>
@@ -677,7 +710,7 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Rewind</source>
-        <translation>Перемотати назад</translation>
+        <translation>Перемотка назад</translation>
     </message>
     <message>
         <source>Back 1 second</source>
@@ -690,6 +723,10 @@ Qt's own options (-platform NAME, -display DISPLAY, ...) work as well.
     <message>
         <source>Timeline…</source>
         <translation>Шкала часу…</translation>
+    </message>
+    <message>
+        <source>As on the machine</source>
+        <translation>Як на машині</translation>
     </message>
 </context>
 </TS>

@@ -60,7 +60,7 @@ DebuggerPlace debugger_place(const QRect& main, const QSize& wanted, const QSize
   return {QRect(QPoint(screen.right() + 1 - most.width(), screen.top()), most), main};
 }
 
-void TMainForm::open_debugger() {
+void TMainForm::open_debugger(bool place) {
   if (!debugger_) {
     // A window of its own (not a child): it has its own focus, and its keys are its own.
     debugger_ = new DebuggerWindow(emulator_, nullptr);
@@ -69,7 +69,7 @@ void TMainForm::open_debugger() {
     // The ROM's labels (bios.sym beside bios.dat), once; a missing file is no error.
     if (emulator_.symbols().empty()) debugger_->add_symbols(emulator_.rom_symbols_path(), true);
     connect(debugger_, &DebuggerWindow::machine_changed, this, [this] { update(drawing_area()); });
-    place_debugger();
+    if (place) place_debugger();
   }
   wake_frame_clock();
   debugger_->show();

@@ -485,6 +485,26 @@ void DebuggerWindow::ran(StopReason reason) {
   refresh();
 }
 
+DebuggerWindow::Kept DebuggerWindow::kept() const {
+  Kept k{last_stop_, changed_registers_, changed_flags_, backward_, note_, size(), {}};
+  for (const QSplitter* split : findChildren<QSplitter*>()) k.splitters << split->saveState();
+  return k;
+}
+
+void DebuggerWindow::take_over(const Kept& k) {
+  last_stop_ = k.last_stop;
+  changed_registers_ = k.changed_registers;
+  changed_flags_ = k.changed_flags;
+  backward_ = k.backward;
+  note_ = k.note;
+  resize(k.size);
+  const QList<QSplitter*> splits = findChildren<QSplitter*>();
+  for (int i = 0; i < splits.size() && i < k.splitters.size(); ++i)
+    splits[i]->restoreState(k.splitters[i]);
+  was_stopped_ = false;  // scroll to PC again
+  refresh();
+}
+
 void DebuggerWindow::machine_stopped() {
   // The picture as it is at this instruction, not at the end of the last frame.
   emulator_.draw();

@@ -5,6 +5,8 @@
 // the machine is stopped.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -36,6 +38,19 @@ class DebuggerWindow : public QWidget {
   // The least size it is placed at: its panels scroll below it, and a smaller one shows too
   // little of each.
   QSize least_size() const { return QSize(560, 400).expandedTo(minimumSizeHint()); }
+
+  // What a window made again (in another language) takes over from the one it replaces: the
+  // marks of what the last stop changed, the size and the panels' division.
+  struct Kept {
+    std::optional<Registers> last_stop;
+    uint32_t changed_registers = 0, changed_flags = 0;
+    bool backward = false;
+    QString note;
+    QSize size;
+    QList<QByteArray> splitters;
+  };
+  Kept kept() const;
+  void take_over(const Kept& k);
 
   // ---- Run control ----
   bool stopped() const;

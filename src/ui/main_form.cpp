@@ -350,9 +350,10 @@ void TMainForm::N2Click() {
                          : !recent.isEmpty()     ? QFileInfo(recent.front()).absolutePath()
                                                  : data_folder();
   if (!OpenDialogLvt) OpenDialogLvt = new LvtOpenDialog(this, folder);
-  OpenDialogLvt->prepare(
-      folder, {QUrl::fromLocalFile(QDir::rootPath()), QUrl::fromLocalFile(QDir::homePath()),
-               QUrl::fromLocalFile(data_folder())});
+  // The computer's place ("file:") by its name in the interface's language, home, and ours.
+  OpenDialogLvt->prepare(folder,
+                         {QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath()),
+                          QUrl::fromLocalFile(data_folder())});
   const QString name = open_dialog_runner(*OpenDialogLvt);
   if (name.isEmpty()) return;
   last_folder_ = QFileInfo(name).absolutePath();

@@ -201,7 +201,8 @@ class TMainForm : public QMainWindow, public Frontend {
   QFileDialog* SaveDialog = nullptr;
   // ---- Machine › Debugger… (debugger_actions.cpp) ----
   // The window opens beside this one on first use.
-  void open_debugger();
+  // place: beside the main window (a window made again in another language keeps its place).
+  void open_debugger(bool place = true);
   void place_debugger();
   // nullptr until Debugger… has been chosen.
   DebuggerWindow* debugger_window() const { return debugger_; }

@@ -114,7 +114,7 @@ void TMainForm::create_menus() {
   KeyMapMenu = add_menu(KeyboardMenu, "KeyMapMenu", QT_TR_NOOP("Key map"));
   KeyMapGroup = new QActionGroup(this);
   KeyMapMachine = add_item(
-      KeyMapMenu, "KeyMapMachine", QT_TR_NOOP("Machine table"),
+      KeyMapMenu, "KeyMapMachine", QT_TR_NOOP("As on the machine"),
       [this] { choose_key_map(QStringLiteral("machine")); }, K::kCheck, KeyMapGroup);
   KeyMapFull = add_item(
       KeyMapMenu, "KeyMapFull", QT_TR_NOOP("Full"),

@@ -21,13 +21,20 @@ const QString kDefaultSuffix = QStringLiteral("lvt");
 constexpr int kNameColumn = 0, kSizeColumn = 1, kTypeColumn = 2, kDateColumn = 3;
 }  // namespace
 
+QString size_text(qint64 bytes) {
+  // Below a kibibyte the count in words, with the plural form the language needs; above it the
+  // locale's own units.
+  if (bytes < 1024) return LocaleColumnsDelegate::tr("%n bytes", nullptr, static_cast<int>(bytes));
+  return QLocale().formattedDataSize(bytes);
+}
+
 QString LocaleColumnsDelegate::text(const QModelIndex& index) const {
   const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
   const QString shown = index.data().toString();
   if (!model) return shown;
   const QFileInfo info = model->fileInfo(index);
   const QLocale locale;
-  if (index.column() == kSizeColumn && info.isFile()) return locale.formattedDataSize(info.size());
+  if (index.column() == kSizeColumn && info.isFile()) return size_text(info.size());
   if (index.column() == kDateColumn && info.lastModified().isValid())
     return locale.toString(info.lastModified(), QLocale::ShortFormat);
   return shown;
@@ -98,8 +105,9 @@ void fit_file_columns(QFileDialog& dialog) {
   const QFontMetrics fm(view->font());
   const int pad = 3 * fm.averageCharWidth();
   int size = 0;
-  for (const qint64 bytes : {qint64(999), qint64(1023 * 1024 - 1), qint64(999'999'999)})
-    size = std::max(size, fm.horizontalAdvance(locale.formattedDataSize(bytes)));
+  for (const qint64 bytes :
+       {qint64(999), qint64(1023), qint64(1023 * 1024 - 1), qint64(999'999'999)})
+    size = std::max(size, fm.horizontalAdvance(size_text(bytes)));
   int date = 0;
   for (const int hour : {10, 23})
     date =

@@ -7,6 +7,9 @@
 
 namespace zemtar {
 
+// A file's size as the file lists show it: "749 bytes", "80.3 KiB".
+QString size_text(qint64 bytes);
+
 // Qt's file list writes sizes and dates in the system's locale; this writes them in the
 // interface's (QLocale()), on the detail view's Size and Date Modified columns.
 class LocaleColumnsDelegate : public QStyledItemDelegate {

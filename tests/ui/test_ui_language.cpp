@@ -1,12 +1,15 @@
 // The interface's languages: a few texts of each menu and an error box under each language, the
 // open dialog's title, zemtar --help under the system's language, a live switch, and the choice
 // remembered only when it changes.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QFileSystemModel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
+#include <QSplitter>
 #include <QTreeView>
 #include <QUrl>
 
@@ -14,6 +17,7 @@
 #include "ui/debugger_window.h"
 #include "ui/error_text.h"
 #include "ui/language.h"
+#include "ui/open_dialog.h"
 #include "ui_fixture.h"
 
 using zemtar::Language;
@@ -74,21 +78,20 @@ class LanguageTest : public QObject {
          {"File", "Edit", "View", "Machine"},
          {"Open", "Reset CPU", "Pause", "Exit", "Paste text", "Language", "Debugger…"},
          "File not found.",
-         "Open a PK-LVOV image file"},
+         "Open a PK-01 Lvov file"},
         {Language::kUkrainian,
          QLocale::Ukrainian,
-         {"Файл", "Правка", "Вигляд", "Машина"},
+         {"Файл", "Редагування", "Вигляд", "Машина"},
          {"Відкрити", "Скинути процесор", "Пауза", "Вихід", "Вставити текст", "Мова",
           "Налагоджувач…"},
          "Файл не знайдено.",
-         "Відкрити файл образу ПК-ЛЬВІВ"},
-        // The design's own captions and title, where it has them.
+         "Відкрити файл для ПК-01 «Львів»"},
         {Language::kRussian,
          QLocale::Russian,
          {"Файл", "Правка", "Вид", "Машина"},
-         {"Открыть", "Сброс процессора", "Пауза", "Выход", "Вставить текст", "Язык", "Отладчик…"},
+         {"Открыть", "Сбросить процессор", "Пауза", "Выход", "Вставить текст", "Язык", "Отладчик…"},
          "Файл не найден.",
-         "Открыть файл образа ПК-ЛЬВОВ"},
+         "Открыть файл для ПК-01 «Львов»"},
     };
     for (const auto& row : rows) {
       const QString what = zemtar::language_key(row.language);
@@ -197,8 +200,30 @@ class LanguageTest : public QObject {
     form->LanguageItem[int(Language::kSystem)]->trigger();
     QVERIFY(!QFileInfo::exists(settings_file()));
 
+    // The open dialog, kept from a showing in English, shows its filter and places in the
+    // language of the next showing.
+    QStringList filters, places;
+    seams->on_dialog = [&](QFileDialog& d) {
+      filters = d.nameFilters();
+      places.clear();
+      if (auto* side = d.findChild<QAbstractItemView*>(QStringLiteral("sidebar")))
+        for (int r = 0; r < side->model()->rowCount(); ++r)
+          places << side->model()->index(r, 0).data().toString();
+    };
+    form->N2->trigger();
+    const QStringList english_places = places;
+    QCOMPARE(filters, QStringList{"Tapes, snapshots and recordings (*.lvt *.sav *.lvr)"});
+
     form->LanguageItem[int(Language::kUkrainian)]->trigger();
     QTRY_COMPARE(form->N1->title(), QString::fromUtf8("Файл"));
+    form->N2->trigger();
+    QCOMPARE(filters,
+             QStringList{QString::fromUtf8("Касети, знімки стану й записи (*.lvt *.sav *.lvr)")});
+    QVERIFY2(!places.isEmpty() && places.front() != english_places.front(),
+             qPrintable(places.join(", ") + " / " + english_places.join(", ")));
+    // Sizes with the plural form of the language.
+    QCOMPARE(zemtar::size_text(749), QString::fromUtf8("749 байтів"));
+    QCOMPARE(zemtar::size_text(2), QString::fromUtf8("2 байти"));
     QCOMPARE(form->ViewMenu->title(), QString::fromUtf8("Вигляд"));
     QCOMPARE(form->ClearList1->text(), QString::fromUtf8("Очистити список"));
     QVERIFY(form->LanguageItem[int(Language::kUkrainian)]->isChecked());
@@ -220,6 +245,37 @@ class LanguageTest : public QObject {
     QTRY_VERIFY(form->debugger_window() &&
                 form->debugger_window()->windowTitle() == QStringLiteral("Zemtar Debugger"));
     QCOMPARE(zemtar::saved_language(), Language::kEnglish);
+  }
+
+  // The debugger made again in the new language keeps the marks of what the last stop
+  // changed, its size and its panels' division.
+  void a_switch_keeps_the_debuggers_marks_and_layout() {
+    StartedForm form;
+    QVERIFY(form.started);
+    form->Debugger1->trigger();
+    zemtar::DebuggerWindow* d = form->debugger_window();
+    QVERIFY(d);
+    d->break_now();
+    QVERIFY(d->stopped());
+    d->action_step()->trigger();
+    QVERIFY(d->register_changed(zemtar::Reg::kPC));
+    d->resize(d->size() + QSize(37, 23));
+    QList<QSplitter*> splits = d->findChildren<QSplitter*>();
+    QVERIFY(!splits.isEmpty());
+    QList<int> sizes = splits.front()->sizes();
+    sizes.front() += 40;
+    sizes.back() -= 40;
+    splits.front()->setSizes(sizes);
+    const QList<int> divided = splits.front()->sizes();
+    const QSize size = d->size();
+    const QPointer<zemtar::DebuggerWindow> old = d;
+    form->LanguageItem[int(Language::kRussian)]->trigger();
+    QTRY_VERIFY(!old && form->debugger_window());
+    d = form->debugger_window();
+    QCOMPARE(d->windowTitle(), QString::fromUtf8("Отладчик Zemtar"));
+    QVERIFY(d->register_changed(zemtar::Reg::kPC));
+    QCOMPARE(d->size(), size);
+    QCOMPARE(d->findChildren<QSplitter*>().front()->sizes(), divided);
   }
 
   // The system's language through LANG, and the user's choice over it.
@@ -262,6 +318,9 @@ class LanguageTest : public QObject {
     for (const auto& row : rows) {
       const QString out = run_zemtar(row.lang, row.args, row.settings);
       QVERIFY2(out.contains(row.start), qPrintable(row.lang + ": " + out));
+      // Every line fits an 80-column terminal.
+      for (const QString& line : out.split(QLatin1Char('\n')))
+        QVERIFY2(line.size() <= 80, qPrintable(row.lang + ": " + line));
     }
     // Reading the choice writes nothing.
     QVERIFY(QDir(home.path()).isEmpty());
