@@ -93,6 +93,10 @@ class TMainForm : public QMainWindow, public Frontend {
   static constexpr int kHintMs = 4000;
   const QString& notice() const { return notice_; }
   const QString& speed_corner() const { return corner_; }
+  // The speed fades to a trace a moment after it changed, so that the picture's text under it
+  // can be read.
+  bool speed_corner_faded() const { return corner_faded_; }
+  QTimer* CornerTimer = nullptr;
   QRect notice_rect() const;
   QRect corner_rect() const;
   QTimer* NoticeTimer = nullptr;
@@ -355,6 +359,7 @@ class TMainForm : public QMainWindow, public Frontend {
   bool shown_once_ = false;
   QString notice_;
   QString corner_;
+  bool corner_faded_ = false;
   bool pause_noticed_ = false;
   bool full_screen_hinted_ = false;
 

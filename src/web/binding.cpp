@@ -179,11 +179,9 @@ EMSCRIPTEN_KEEPALIVE int zemtar_reset() {
 }
 
 // Back so many frame ticks through the history, as far as it reaches; the frames gone back. The
-// machine runs on from there, and what came after is dropped.
+// machine runs on from there (paused, if it was), and what came after is dropped.
 EMSCRIPTEN_KEEPALIVE int zemtar_rewind(int frames) {
-  // The typist's keys belong to the future that goes.
-  session->host.stop_typing();
-  return static_cast<int>(emu().time().rewind_frames(static_cast<uint64_t>(frames)));
+  return static_cast<int>(session->host.rewind_frames(static_cast<uint64_t>(frames)));
 }
 
 // The first frame tick the history reaches back to (zemtar_frames() is now).

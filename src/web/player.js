@@ -239,6 +239,7 @@ export async function createPlayer(element, options = {}) {
   let refresh = 1000 / 60;
   let animation = null;
   let held = false;
+  let paused_at_hold = false;
   function frame(now) {
     if (held) {
       // The timeline holds the machine: no time is owed for the while.
@@ -371,7 +372,10 @@ export async function createPlayer(element, options = {}) {
     rewind,
     timeline,
     seek,
+    // A machine paused when the timeline was taken stays paused when it is let go.
     hold: (on) => {
+      if (on && !held) paused_at_hold = core._zemtar_paused() !== 0;
+      else if (!on && held && paused_at_hold) pause(true);
       held = Boolean(on);
     },
     pause,

@@ -67,6 +67,29 @@ class HistoryTest : public QObject {
     QTRY_VERIFY(f->emulator().frames_run() > f->emulator().time().history_first_frame());
   }
 
+  // Paused, the machine stays paused over a rewind and over the timeline, and runs nothing.
+  void aPauseHoldsOverARewindAndTheTimeline() {
+    StartedForm f(busy_rom());
+    QVERIFY(f.started);
+    run_frames(*f, 120);
+    f->N11->trigger();
+    QVERIFY(f->emulator().paused());
+    f->RewindSecond1->trigger();
+    QVERIFY(f->emulator().paused());
+    QVERIFY(f->N11->isChecked());
+    const Look there = look(*f);
+    run_frames(*f, 10);
+    QVERIFY(look(*f) == there);
+    f->Timeline1->trigger();
+    QDialog* t = f->timeline();
+    QVERIFY(t);
+    t->findChild<QSlider*>(QStringLiteral("TimelineSlider"))->setValue(5);
+    t->findChild<QPushButton*>(QStringLiteral("TimelinePlay"))->click();
+    QTRY_VERIFY(!f->timeline());
+    QVERIFY(f->emulator().paused());
+    QVERIFY(f->N11->isChecked());
+  }
+
   void timelineStandsTheMachineAndShowsItWhereTheSliderIs() {
     StartedForm f(busy_rom());
     QVERIFY(f.started);

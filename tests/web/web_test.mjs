@@ -551,6 +551,29 @@ async function keyboard_test(browser, origin) {
   await phone.page.close();
 }
 
+// Paused, the page stays paused over Back 1 s and over the timeline let go.
+async function pause_test(browser, origin) {
+  const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`);
+  await page.evaluate(() => window.zemtar.run_frames(150));
+  await page.click('#pause');
+  await page.click('#back-1');
+  const after_back = await page.evaluate(() => [window.zemtar.paused(), document.getElementById('pause').getAttribute('aria-pressed')]);
+  const before = await page.evaluate(() => window.zemtar.snapshot_bytes().join());
+  await page.evaluate(() => window.zemtar.run_frames(10));
+  const still = (await page.evaluate(() => window.zemtar.snapshot_bytes().join())) === before;
+  check(after_back[0] === true && after_back[1] === 'true' && still, `pause: Back 1 s keeps the machine paused (${after_back})`);
+  await page.focus('#timeline');
+  await page.evaluate(() => {
+    const t = document.getElementById('timeline');
+    t.value = String(Number(t.max) - 20);
+    t.dispatchEvent(new Event('input'));
+    t.dispatchEvent(new Event('change'));
+  });
+  check(await page.evaluate(() => window.zemtar.paused()), 'pause: the timeline let go keeps the machine paused');
+  check(problems.length === 0, `pause: no console error ${problems.join('; ')}`);
+  await page.close();
+}
+
 // Every key within a finger's reach: at each size the keys of HELP and Enter are on the screen,
 // uncovered, and tapped with touch events they type the help listing that zemtar-headless shows
 // for the same keys.
@@ -939,6 +962,7 @@ try {
     await paste_test(browser, server.origin);
     await keyboard_test(browser, server.origin);
     await reach_test(browser, server.origin);
+    await pause_test(browser, server.origin);
     await load_at_start_test(browser, server.origin);
     await host_session_test(browser, server.origin, work, check);
     await language_test(browser, server.origin);
