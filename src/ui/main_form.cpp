@@ -267,10 +267,15 @@ bool TMainForm::event(QEvent* e) {
       e->accept();
       return true;
     case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      // A key an open menu did not take comes here too: it is the menu's, not the machine's.
+      if (QApplication::activePopupWidget()) return true;
       // Straight to the machine: Tab must not move the focus.
-      FormKeyDown(static_cast<const QKeyEvent&>(*e));
+      if (e->type() == QEvent::KeyPress)
+        FormKeyDown(static_cast<const QKeyEvent&>(*e));
+      else
+        FormKeyUp(static_cast<const QKeyEvent&>(*e));
       return true;
-    case QEvent::KeyRelease: FormKeyUp(static_cast<const QKeyEvent&>(*e)); return true;
     case QEvent::FocusOut:
     case QEvent::WindowDeactivate:
       // The key-ups of keys still held will go elsewhere.
