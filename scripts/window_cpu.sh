@@ -113,7 +113,7 @@ report still "$still_window" "$still_headless" 0.5
 xdotool mousemove --window "$win" 14 9 click 1
 sleep 0.5
 xdotool key Down Return
-dialog=$(window_named 'ПК-ЛЬВОВ|PK-LVOV' 25)
+dialog=$(window_named 'ПК-ЛЬВОВ|PK-LVOV|PK-01 Lvov|ПК-01' 25)
 [ -n "$dialog" ] || { echo "window_cpu: the open dialog did not appear" >&2; exit 1; }
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 sleep 0.5

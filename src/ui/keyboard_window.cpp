@@ -80,18 +80,25 @@ void KeyboardView::show_places() {
 }
 
 QSize KeyboardView::sizeHint() const {
-  return QSize(8 * (kKeyWidth + kGap) + kMatrixGap + 4 * (kKeyWidth + kGap) + kGap,
-               8 * (kKeyHeight + kGap) + kGap);
+  return QSize(kGap + kMainBlockWidth * kHalf + kMatrixGap + 4 * (kKeyWidth + kGap),
+               kGap + 5 * (kKeyHeight + kGap));
 }
 
 QRect KeyboardView::place_rect(int place) const {
-  // Columns left to right, rows top to bottom; the second matrix to the right of the main one.
-  if (place < kMainPlaceCount)
-    return QRect(kGap + (place / 8) * (kKeyWidth + kGap), kGap + (place % 8) * (kKeyHeight + kGap),
-                 kKeyWidth, kKeyHeight);
-  const int c = (place - 64) / 4, r = (place - 64) % 4;
-  return QRect(kGap + 8 * (kKeyWidth + kGap) + kMatrixGap + c * (kKeyWidth + kGap),
-               kGap + r * (kKeyHeight + kGap), kKeyWidth, kKeyHeight);
+  // In the machine's rows (the core's table): the main block, the cursor block to its right.
+  int main_row = 0, cursor_row = 0;
+  for (const KeyboardRow& row : keyboard_rows()) {
+    const bool main = row.block == 0;
+    int x = main ? kGap : kGap + kMainBlockWidth * kHalf + kMatrixGap;
+    const int y = kGap + (main ? main_row : cursor_row) * (kKeyHeight + kGap);
+    for (int p : row.places) {
+      const int width = main ? key_width(p) * kHalf - kGap : kKeyWidth;
+      if (p == place) return QRect(x, y, width, kKeyHeight);
+      x += width + kGap;
+    }
+    ++(main ? main_row : cursor_row);
+  }
+  return {};
 }
 
 int KeyboardView::place_at(const QPoint& p) const {

@@ -1,5 +1,6 @@
-// View › Keyboard › On-screen keyboard…: the machine's 80 key places drawn as keys, each with
-// what the Zemtar firmware types there and the host keys that reach it under the current map.
+// View › Keyboard › On-screen keyboard…: the machine's 80 key places drawn as keys in the
+// machine's rows, each with what the Zemtar firmware types there and the host keys that reach
+// it under the current map.
 // A click presses a place while the button is held; a right-click latches it until the next
 // click. Only in remap mode (the window's "Remap keys" button) does a click choose a place for
 // the next host key, and a right-click offer to take a host key off it (the user's map).
@@ -24,6 +25,8 @@ class KeyboardView : public QWidget {
 
  public:
   static constexpr int kKeyWidth = 58, kKeyHeight = 46, kGap = 4, kMatrixGap = 18;
+  // Half a key and its gap: the main block's unit across.
+  static constexpr int kHalf = (kKeyWidth + kGap) / 2;
 
   KeyboardView(HostSession& session, QWidget* parent);
   // The legends and host keys of every place again, after a change of map or ROM.

@@ -1,31 +1,12 @@
 // The on-screen keyboard: the machine's 80 key places as buttons in the rows of the machine's
-// keyboard (JCUKEN letters, the cursor block beside them), labelled with what the Zemtar
-// firmware types there. Touch or click presses a place while held; a long press or a
+// keyboard (the core's layout: JCUKEN letters, the cursor block beside them), labelled with
+// what the Zemtar firmware types there. Touch or click presses a place while held; a long press or a
 // right-click holds it until the next key (Shift, chords). It only types: the key map is the
 // page's menu's. Held keys light up as the machine sees them.
 // Self-contained: createKeyboard(element, player, { text }) where text translates the names.
 const SOURCE_BASE = 0x20000;
 const LATCH_MS = 500;
 
-// Main block by rows, as places (column * 8 + row); the places the firmware types nothing on
-// stand in the last row beside Space, so that a program that reads them can be given them too.
-const MAIN_ROWS = [
-  [39, 38, 37, 36, 35, 0, 1, 2, 7, 6, 3, 4, 5, 19],
-  [42, 47, 46, 45, 44, 43, 8, 9, 10, 15, 14, 11],
-  [55, 54, 53, 52, 51, 16, 17, 18, 23, 22, 29, 26, 27],
-  [56, 57, 58, 63, 62, 61, 60, 59, 25, 31, 20, 28],
-  [12, 13, 21, 30, 32, 24, 33, 34, 40, 41, 48, 49, 50],
-];
-// The second matrix: Home and the function keys, the key codes, the arrows.
-const BLOCK_ROWS = [
-  [72, 75, 74, 73],
-  [64, 65, 66, 67],
-  [68, 69, 70, 71],
-  [78, 77, 79, 76],
-];
-// Wider keys, in half-key units (a key is 2).
-const SPAN = { 19: 3, 11: 4, 56: 3, 24: 6 };
-// (the grid has 30 half-keys: the widest row, the last, is twelve keys and Space)
 // The firmware's legends that are symbols, by what the key is called.
 const NAMED = {
   11: 'Enter',
@@ -62,12 +43,15 @@ export function createKeyboard(element, player, { text = (s) => s } = {}) {
   root.append(...blocks);
   element.append(root);
 
+  // In the machine's rows, as the core lays them out.
   const keys = [];
-  const place_rows = [[MAIN_ROWS, blocks[0]], [BLOCK_ROWS, blocks[1]]];
-  for (const [rows, block] of place_rows) {
-    rows.forEach((row, r) => {
+  const row_of_block = [0, 0];
+  for (const row of player.keyboardRows()) {
+    const block = blocks[row.block];
+    const r = row_of_block[row.block]++;
+    {
       let column = 1, narrow_column = 1;
-      row.forEach((p, i) => {
+      row.places.forEach((p, i) => {
         const key = document.createElement('button');
         key.type = 'button';
         key.className = 'zk-key';
@@ -75,7 +59,7 @@ export function createKeyboard(element, player, { text = (s) => s } = {}) {
         key.innerHTML = '<span class="zk-legend"></span><span class="zk-host"></span>';
         if (block === blocks[0]) {
           // Narrow, every key but Space is as wide as a letter (see style.css).
-          const span = SPAN[p] ?? 2, narrow = p === 24 ? 4 : 2;
+          const span = player.keyWidth(p), narrow = p === 24 ? 4 : 2;
           key.style.gridRow = String(r + 1);
           key.style.setProperty('--c', `${column} / span ${span}`);
           key.style.setProperty('--nc', `${narrow_column} / span ${narrow}`);
@@ -91,7 +75,7 @@ export function createKeyboard(element, player, { text = (s) => s } = {}) {
         block.append(key);
         keys[p] = key;
       });
-    });
+    }
   }
 
   const source = (p) => SOURCE_BASE + p;

@@ -438,6 +438,14 @@ export async function createPlayer(element, options = {}) {
     releaseSource: (source) => core._zemtar_release_source(source),
     placeHeld: (place) => core._zemtar_place_held(place) !== 0,
     placeLegend: (place) => c_string(core._zemtar_place_legend(place)),
+    // The machine's keyboard as it is laid out: rows of { block (0 main, 1 cursor), places },
+    // and each place's width in half-keys.
+    keyboardRows: () =>
+      Array.from({ length: core._zemtar_keyboard_row_count() }, (_, r) => ({
+        block: core._zemtar_keyboard_row_block(r),
+        places: Array.from({ length: core._zemtar_keyboard_row_length(r) }, (_, i) => core._zemtar_keyboard_row_place(r, i)),
+      })),
+    keyWidth: (place) => core._zemtar_key_width(place),
     placeKeys: (place) => c_string(core._zemtar_place_keys(place)),
     key_up: (vk, source) => core._zemtar_key_up(vk, source),
   };
