@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "key_translate.h"
 
@@ -85,6 +86,16 @@ QSize KeyboardView::sizeHint() const {
 }
 
 QRect KeyboardView::place_rect(int place) const {
+  // Scaled to the view's size, the keys' shape kept.
+  const QRect r = natural_rect(place);
+  const QSize hint = sizeHint();
+  const double scale =
+      std::max(0.3, std::min(double(width()) / hint.width(), double(height()) / hint.height()));
+  return QRect(int(r.x() * scale), int(r.y() * scale), int(r.width() * scale),
+               int(r.height() * scale));
+}
+
+QRect KeyboardView::natural_rect(int place) const {
   // In the machine's rows (the core's table): the main block, the cursor block to its right.
   int main_row = 0, cursor_row = 0;
   for (const KeyboardRow& row : keyboard_rows()) {
@@ -130,10 +141,13 @@ void KeyboardView::clear_selection() {
 void KeyboardView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
+  // The legends follow the keys' size; the host keys show only where the keys have room.
+  const double scale = double(place_rect(kMainPlaceCount - 1).height()) / kKeyHeight;
   QFont small = font();
-  small.setPointSizeF(font().pointSizeF() * 0.75);
+  small.setPointSizeF(font().pointSizeF() * 0.75 * std::max(0.6, std::min(1.0, scale)));
   QFont big = font();
-  big.setPointSizeF(font().pointSizeF() * 1.3);
+  big.setPointSizeF(font().pointSizeF() * 1.3 * std::max(0.55, std::min(1.0, scale)));
+  const bool room_for_hosts = scale > 0.75;
   for (int p = 0; p < kKeyPlaceCount; ++p) {
     const QRect r = place_rect(p);
     const bool held = session_.place_held(p);
@@ -149,9 +163,13 @@ void KeyboardView::paintEvent(QPaintEvent*) {
     const QRect inner = r.adjusted(4, 2, -4, -2);
     if (latched_[p])
       painter.drawText(inner, Qt::AlignTop | Qt::AlignRight, QStringLiteral("\u25CF"));
-    painter.drawText(
-        inner, Qt::AlignBottom | Qt::AlignHCenter,
-        painter.fontMetrics().elidedText(host_keys_[p], Qt::ElideRight, inner.width()));
+    // A host key that is the legend itself says nothing more.
+    const bool own = host_keys_[p].compare(legends_[p].section(QLatin1Char(' '), 0, 0),
+                                           Qt::CaseInsensitive) == 0;
+    if (room_for_hosts && !own)
+      painter.drawText(
+          inner, Qt::AlignBottom | Qt::AlignHCenter,
+          painter.fontMetrics().elidedText(host_keys_[p], Qt::ElideRight, inner.width()));
     painter.setFont(big);
     painter.drawText(inner, Qt::AlignCenter, legends_[p]);
   }

@@ -31,7 +31,7 @@ class KeyboardView : public QWidget {
   KeyboardView(HostSession& session, QWidget* parent);
   // The legends and host keys of every place again, after a change of map or ROM.
   void show_places();
-  // Where a place is drawn.
+  // Where a place is drawn, at the view's size.
   QRect place_rect(int place) const;
   int place_at(const QPoint& p) const;
   // Remap mode: a click chooses a place instead of pressing it.
@@ -65,6 +65,8 @@ class KeyboardView : public QWidget {
  private:
   void release_latched();
   void latch(int place);
+  // Where a place lies at the size the view asks for.
+  QRect natural_rect(int place) const;
   HostSession& session_;
   std::array<QString, kKeyPlaceCount> legends_;
   std::array<QString, kKeyPlaceCount> host_keys_;
