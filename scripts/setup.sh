@@ -24,8 +24,9 @@ if [ "$mode" != window ]; then
   # The sanitizer and fuzzer builds, the formatting check, and the outside tools the tests call:
   # desktop-file-validate, xmllint, update-mime-database, gio, appstreamcli, and the .deb's
   # dpkg-shlibdeps and file (tests/packaging).
-  # setpriv (util-linux) runs the write tests' read-only folder as nobody.
-  packages+=(clang-14 libclang-rt-14-dev clang-format-14 util-linux
+  # setpriv (util-linux) runs the write tests' read-only folder as nobody; man (man-db) checks
+  # the manual pages.
+  packages+=(clang-14 libclang-rt-14-dev clang-format-14 util-linux man-db
              desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin
              appstream dpkg-dev file)
   # The browser build and its tests (ZEMTAR_SETUP_WEB=0 leaves them out).

@@ -21,8 +21,9 @@
     </message>
     <message>
         <source>usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]
-Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is
-loaded once the machine has started, as if dropped on the window.
+Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt), a snapshot (.sav) or a
+recording (.lvr, which then plays), is loaded once the machine has started, as
+if dropped on the window.
   --rom FILE     the ROM image to use instead of the program&apos;s bios.dat
   --keymap FILE|NAME
                  send the host keys through a key map: a file, or full for the
@@ -32,9 +33,9 @@ loaded once the machine has started, as if dropped on the window.
 Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
 </source>
         <translation>использование: zemtar [--rom ФАЙЛ] [--keymap ФАЙЛ|ИМЯ] [ФАЙЛ]
-Запускает эмулятор ПК-01 «Львов». ФАЙЛ, образ кассеты (.lvt) или снимок
-состояния (.sav), загружается, как только машина запустится, так, будто его
-перетащили на окно.
+Запускает эмулятор ПК-01 «Львов». ФАЙЛ, образ кассеты (.lvt), снимок
+состояния (.sav) или запись (.lvr, которая тогда воспроизводится),
+загружается, как только машина запустится, так, будто его перетащили на окно.
   --rom ФАЙЛ     образ ПЗУ вместо bios.dat программы
   --keymap ФАЙЛ|ИМЯ
                  пропускать клавиши через назначение клавиш: файл или full
@@ -438,7 +439,11 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     <name>zemtar::LocaleColumnsDelegate</name>
     <message numerus="yes">
         <source>%n bytes</source>
-        <translation><numerusform>%n байт</numerusform><numerusform>%n байта</numerusform><numerusform>%n байт</numerusform></translation>
+        <translation>
+            <numerusform>%n байт</numerusform>
+            <numerusform>%n байта</numerusform>
+            <numerusform>%n байт</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -723,6 +728,176 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     <message>
         <source>Timeline…</source>
         <translation>Шкала времени…</translation>
+    </message>
+    <message>
+        <source>Save recording as</source>
+        <translation>Сохранить запись как</translation>
+    </message>
+    <message>
+        <source>The recording has not been saved. Exit and lose it?</source>
+        <translation>Запись не сохранена. Выйти и потерять её?</translation>
+    </message>
+    <message>
+        <source>Play recording view-only</source>
+        <translation>Воспроизвести запись только для просмотра</translation>
+    </message>
+    <message>
+        <source>Playback ended</source>
+        <translation>Воспроизведение завершено</translation>
+    </message>
+    <message>
+        <source>You took over</source>
+        <translation>Управление у вас</translation>
+    </message>
+    <message>
+        <source>Save to slot</source>
+        <translation>Сохранить в слот</translation>
+    </message>
+    <message>
+        <source>Load from slot</source>
+        <translation>Загрузить из слота</translation>
+    </message>
+    <message>
+        <source>Play recording view-only…</source>
+        <translation>Воспроизвести запись только для просмотра…</translation>
+    </message>
+    <message>
+        <source>Shortcuts…</source>
+        <translation>Горячие клавиши…</translation>
+    </message>
+    <message>
+        <source>REC</source>
+        <translation>ЗАПИСЬ</translation>
+    </message>
+    <message>
+        <source>Playing %1 %2 / %3 s</source>
+        <translation>Воспроизводится %1 %2 / %3 с</translation>
+    </message>
+    <message>
+        <source>Rewinding</source>
+        <translation>Перемотка назад</translation>
+    </message>
+    <message>
+        <source>Save to slot %1</source>
+        <translation>Сохранить в слот %1</translation>
+    </message>
+    <message>
+        <source>Load from slot %1</source>
+        <translation>Загрузить из слота %1</translation>
+    </message>
+    <message>
+        <source>Rewind while held</source>
+        <translation>Назад, пока удерживается</translation>
+    </message>
+    <message>
+        <source>Run fast while held</source>
+        <translation>Быстро, пока удерживается</translation>
+    </message>
+    <message>
+        <source>Debugger</source>
+        <translation>Отладчик</translation>
+    </message>
+    <message>
+        <source>Step in the debugger</source>
+        <translation>Шаг в отладчике</translation>
+    </message>
+    <message>
+        <source>Continue in the debugger</source>
+        <translation>Продолжить в отладчике</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>Горячие клавиши</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Действие</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Клавиша</translation>
+    </message>
+    <message>
+        <source>Conflict</source>
+        <translation>Конфликт</translation>
+    </message>
+    <message>
+        <source>Change…</source>
+        <translation>Изменить…</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Fast speed:</source>
+        <translation>Скорость «быстро»:</translation>
+    </message>
+    <message>
+        <source>a key of the key map</source>
+        <translation>клавиша из назначения клавиш</translation>
+    </message>
+    <message>
+        <source>used by: %1</source>
+        <translation>занята: %1</translation>
+    </message>
+    <message>
+        <source>%1 is not free: %2</source>
+        <translation>%1 не свободна: %2</translation>
+    </message>
+    <message>
+        <source>Press the new key…</source>
+        <translation>Нажмите новую клавишу…</translation>
+    </message>
+    <message>
+        <source>Saved to slot %1</source>
+        <translation>Сохранено в слот %1</translation>
+    </message>
+    <message>
+        <source>Slot %1 is empty.
+</source>
+        <translation>Слот %1 пуст.
+</translation>
+    </message>
+    <message>
+        <source>Slot %1 is damaged and was not loaded.
+</source>
+        <translation>Слот %1 повреждён и не загружен.
+</translation>
+    </message>
+    <message>
+        <source>Slot %1 belongs to another program (%2) and was not loaded.
+</source>
+        <translation>Слот %1 принадлежит другой программе (%2) и не загружен.
+</translation>
+    </message>
+    <message>
+        <source>Loaded slot %1</source>
+        <translation>Загружен слот %1</translation>
+    </message>
+    <message>
+        <source>Slot 0 (quick save)</source>
+        <translation>Слот 0 (быстрое сохранение)</translation>
+    </message>
+    <message>
+        <source>Slot %1: empty</source>
+        <translation>Слот %1: пуст</translation>
+    </message>
+    <message>
+        <source>Slot %1: damaged</source>
+        <translation>Слот %1: повреждён</translation>
+    </message>
+    <message>
+        <source>Slot %1: from %2</source>
+        <translation>Слот %1: из %2</translation>
+    </message>
+    <message>
+        <source>Slot %1: %2</source>
+        <translation>Слот %1: %2</translation>
     </message>
     <message>
         <source>As on the machine</source>

@@ -21,8 +21,9 @@
     </message>
     <message>
         <source>usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]
-Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is
-loaded once the machine has started, as if dropped on the window.
+Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt), a snapshot (.sav) or a
+recording (.lvr, which then plays), is loaded once the machine has started, as
+if dropped on the window.
   --rom FILE     the ROM image to use instead of the program&apos;s bios.dat
   --keymap FILE|NAME
                  send the host keys through a key map: a file, or full for the
@@ -32,9 +33,9 @@ loaded once the machine has started, as if dropped on the window.
 Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
 </source>
         <translation>використання: zemtar [--rom ФАЙЛ] [--keymap ФАЙЛ|НАЗВА] [ФАЙЛ]
-Запускає емулятор ПК-01 «Львів». ФАЙЛ, образ касети (.lvt) або знімок
-стану (.sav), завантажується, щойно машина запуститься, так, наче його
-перетягнули на вікно.
+Запускає емулятор ПК-01 «Львів». ФАЙЛ, образ касети (.lvt), знімок стану
+(.sav) або запис (.lvr, який тоді відтворюється), завантажується, щойно
+машина запуститься, так, наче його перетягнули на вікно.
   --rom ФАЙЛ     образ ПЗП замість bios.dat програми
   --keymap ФАЙЛ|НАЗВА
                  пропускати клавіші через призначення клавіш: файл або full
@@ -438,7 +439,11 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     <name>zemtar::LocaleColumnsDelegate</name>
     <message numerus="yes">
         <source>%n bytes</source>
-        <translation><numerusform>%n байт</numerusform><numerusform>%n байти</numerusform><numerusform>%n байтів</numerusform></translation>
+        <translation>
+            <numerusform>%n байт</numerusform>
+            <numerusform>%n байти</numerusform>
+            <numerusform>%n байтів</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -723,6 +728,176 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     <message>
         <source>Timeline…</source>
         <translation>Шкала часу…</translation>
+    </message>
+    <message>
+        <source>Save recording as</source>
+        <translation>Зберегти запис як</translation>
+    </message>
+    <message>
+        <source>The recording has not been saved. Exit and lose it?</source>
+        <translation>Запис не збережено. Вийти й втратити його?</translation>
+    </message>
+    <message>
+        <source>Play recording view-only</source>
+        <translation>Відтворити запис лише для перегляду</translation>
+    </message>
+    <message>
+        <source>Playback ended</source>
+        <translation>Відтворення завершено</translation>
+    </message>
+    <message>
+        <source>You took over</source>
+        <translation>Керування у вас</translation>
+    </message>
+    <message>
+        <source>Save to slot</source>
+        <translation>Зберегти в слот</translation>
+    </message>
+    <message>
+        <source>Load from slot</source>
+        <translation>Завантажити зі слота</translation>
+    </message>
+    <message>
+        <source>Play recording view-only…</source>
+        <translation>Відтворити запис лише для перегляду…</translation>
+    </message>
+    <message>
+        <source>Shortcuts…</source>
+        <translation>Швидкі клавіші…</translation>
+    </message>
+    <message>
+        <source>REC</source>
+        <translation>ЗАПИС</translation>
+    </message>
+    <message>
+        <source>Playing %1 %2 / %3 s</source>
+        <translation>Відтворюється %1 %2 / %3 с</translation>
+    </message>
+    <message>
+        <source>Rewinding</source>
+        <translation>Перемотування назад</translation>
+    </message>
+    <message>
+        <source>Save to slot %1</source>
+        <translation>Зберегти в слот %1</translation>
+    </message>
+    <message>
+        <source>Load from slot %1</source>
+        <translation>Завантажити зі слота %1</translation>
+    </message>
+    <message>
+        <source>Rewind while held</source>
+        <translation>Назад, поки утримується</translation>
+    </message>
+    <message>
+        <source>Run fast while held</source>
+        <translation>Швидко, поки утримується</translation>
+    </message>
+    <message>
+        <source>Debugger</source>
+        <translation>Налагоджувач</translation>
+    </message>
+    <message>
+        <source>Step in the debugger</source>
+        <translation>Крок у налагоджувачі</translation>
+    </message>
+    <message>
+        <source>Continue in the debugger</source>
+        <translation>Продовжити в налагоджувачі</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>Швидкі клавіші</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Дія</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Клавіша</translation>
+    </message>
+    <message>
+        <source>Conflict</source>
+        <translation>Конфлікт</translation>
+    </message>
+    <message>
+        <source>Change…</source>
+        <translation>Змінити…</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Немає</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Типово</translation>
+    </message>
+    <message>
+        <source>Fast speed:</source>
+        <translation>Швидкість «швидко»:</translation>
+    </message>
+    <message>
+        <source>a key of the key map</source>
+        <translation>клавіша з призначення клавіш</translation>
+    </message>
+    <message>
+        <source>used by: %1</source>
+        <translation>зайнята: %1</translation>
+    </message>
+    <message>
+        <source>%1 is not free: %2</source>
+        <translation>%1 не вільна: %2</translation>
+    </message>
+    <message>
+        <source>Press the new key…</source>
+        <translation>Натисніть нову клавішу…</translation>
+    </message>
+    <message>
+        <source>Saved to slot %1</source>
+        <translation>Збережено в слот %1</translation>
+    </message>
+    <message>
+        <source>Slot %1 is empty.
+</source>
+        <translation>Слот %1 порожній.
+</translation>
+    </message>
+    <message>
+        <source>Slot %1 is damaged and was not loaded.
+</source>
+        <translation>Слот %1 пошкоджено, його не завантажено.
+</translation>
+    </message>
+    <message>
+        <source>Slot %1 belongs to another program (%2) and was not loaded.
+</source>
+        <translation>Слот %1 належить іншій програмі (%2), його не завантажено.
+</translation>
+    </message>
+    <message>
+        <source>Loaded slot %1</source>
+        <translation>Завантажено слот %1</translation>
+    </message>
+    <message>
+        <source>Slot 0 (quick save)</source>
+        <translation>Слот 0 (швидке збереження)</translation>
+    </message>
+    <message>
+        <source>Slot %1: empty</source>
+        <translation>Слот %1: порожній</translation>
+    </message>
+    <message>
+        <source>Slot %1: damaged</source>
+        <translation>Слот %1: пошкоджений</translation>
+    </message>
+    <message>
+        <source>Slot %1: from %2</source>
+        <translation>Слот %1: з %2</translation>
+    </message>
+    <message>
+        <source>Slot %1: %2</source>
+        <translation>Слот %1: %2</translation>
     </message>
     <message>
         <source>As on the machine</source>

@@ -96,8 +96,9 @@ QString usage_text() {
   return QCoreApplication::translate(
       "CommandLine",
       "usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]\n"
-      "Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt) or a snapshot (.sav), is\n"
-      "loaded once the machine has started, as if dropped on the window.\n"
+      "Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt), a snapshot (.sav) or a\n"
+      "recording (.lvr, which then plays), is loaded once the machine has started, as\n"
+      "if dropped on the window.\n"
       "  --rom FILE     the ROM image to use instead of the program's bios.dat\n"
       "  --keymap FILE|NAME\n"
       "                 send the host keys through a key map: a file, or full for the\n"

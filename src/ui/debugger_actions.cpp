@@ -1,5 +1,6 @@
 // Machine › Debugger…: the item, and the window it opens beside the main window.
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QScreen>
 
@@ -69,6 +70,8 @@ void TMainForm::open_debugger(bool place) {
     // The ROM's labels (bios.sym beside bios.dat), once; a missing file is no error.
     if (emulator_.symbols().empty()) debugger_->add_symbols(emulator_.rom_symbols_path(), true);
     connect(debugger_, &DebuggerWindow::machine_changed, this, [this] { update(drawing_area()); });
+    // Its Step and Continue shortcuts work in it as well (debugger_key).
+    qApp->installEventFilter(this);
     if (place) place_debugger();
   }
   wake_frame_clock();

@@ -22,18 +22,18 @@ void TMainForm::paste_text() {
   // The keys go down from the next tick on, at the machine's own pace.
   const size_t skipped = session_.type(text.toUtf8().toStdString());
   wake_frame_clock();
-  StopTyping1->setEnabled(session_.typing());
+  stop_typing_item->setEnabled(session_.typing());
   // A text no key types is over at once.
   if (!session_.typing()) typing_ended(skipped);
 }
 
 void TMainForm::stop_typing() {
   session_.stop_typing();
-  StopTyping1->setEnabled(false);
+  stop_typing_item->setEnabled(false);
 }
 
 void TMainForm::typing_ended(size_t skipped) {
-  StopTyping1->setEnabled(false);
+  stop_typing_item->setEnabled(false);
   if (skipped == 0) return;
   // Once the tick is over: a box shown from inside it would hold the frame timer.
   QTimer::singleShot(0, this, [this, skipped] {

@@ -34,27 +34,27 @@ std::function<QString(QFileDialog&)> TMainForm::save_dialog_runner = [](QFileDia
 };
 
 void TMainForm::create_save_dialog() {
-  SaveDialog = new QFileDialog(this);
-  SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+  save_dialog = new QFileDialog(this);
+  save_dialog->setObjectName(QStringLiteral("SaveDialog"));
   // Like the open dialog: Qt's own, so that the frame timer keeps ticking behind it.
-  SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-  SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog->setFileMode(QFileDialog::AnyFile);
+  save_dialog->setOption(QFileDialog::DontUseNativeDialog);
+  save_dialog->setAcceptMode(QFileDialog::AcceptSave);
+  save_dialog->setFileMode(QFileDialog::AnyFile);
 }
 
 void TMainForm::rebuild_recent_menu() {
-  RecentFiles1->clear();
+  recent_files_menu->clear();
   const QStringList files = recent_.files();
   for (const QString& path : files) {
     QString text = QDir::toNativeSeparators(display_file_name(path));
     text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    QAction* a = RecentFiles1->addAction(text);
+    QAction* a = recent_files_menu->addAction(text);
     connect(a, &QAction::triggered, this,
             [this, path] { guarded([&] { load_user_file(path, LoadHow::kRecent); }); });
   }
-  RecentFiles1->addSeparator();
-  RecentFiles1->addAction(ClearList1);
-  ClearList1->setEnabled(!files.isEmpty());
+  recent_files_menu->addSeparator();
+  recent_files_menu->addAction(clear_list_item);
+  clear_list_item->setEnabled(!files.isEmpty());
 }
 
 void TMainForm::note_file(const QString& path, bool loaded) {
@@ -84,6 +84,12 @@ void TMainForm::load_user_file(const QString& path, LoadHow how) {
     throw IoError(io_code::kFileNotFound).with_path(to_file_name(path));
   }
   emulator_.load_file(to_file_name(path));
+  view_only_ = false;
+  if (emulator_.time().playing())
+    playback_started(path);
+  else
+    was_playing_ = false;
+  sync_recording_mark();
   // What the user loaded before the file given at start stays.
   session_.cancel_load_at_start();
   if (noted) note_file(path, true);
@@ -102,13 +108,13 @@ QString TMainForm::ask_save_name(const QString& title, const QString& suffix, co
   const QString folder = !last_folder_.isEmpty() ? last_folder_
                          : !recent.isEmpty()     ? QFileInfo(recent.front()).absolutePath()
                                                  : QDir::homePath();
-  SaveDialog->setWindowTitle(title);
-  SaveDialog->setNameFilter(filter);
-  SaveDialog->setDefaultSuffix(suffix);
-  SaveDialog->setDirectory(folder);
-  SaveDialog->selectFile(proposed);
-  FileColumnsFitter::fit(*SaveDialog);
-  const QString name = save_dialog_runner(*SaveDialog);
+  save_dialog->setWindowTitle(title);
+  save_dialog->setNameFilter(filter);
+  save_dialog->setDefaultSuffix(suffix);
+  save_dialog->setDirectory(folder);
+  save_dialog->selectFile(proposed);
+  FileColumnsFitter::fit(*save_dialog);
+  const QString name = save_dialog_runner(*save_dialog);
   if (!name.isEmpty()) last_folder_ = QFileInfo(name).absolutePath();
   return name;
 }

@@ -2,15 +2,23 @@
 // The history and the recordings are the core's (Emulator); this is only how the window asks.
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/base/byte_file.h"
+#include "core/base/io_error.h"
+#include "core/files/recording.h"
+#include "core/files/texts.h"
 #include "debugger_window.h"
+#include "error_text.h"
 #include "file_names.h"
 #include "main_form.h"
 
@@ -92,8 +100,9 @@ void TMainForm::open_timeline() {
 }
 
 void TMainForm::sync_recording_items() {
-  Record1->setEnabled(!emulator_.time().recording());
-  StopRecording1->setEnabled(emulator_.time().recording());
+  record_item->setEnabled(!emulator_.time().recording());
+  stop_recording_item->setEnabled(emulator_.time().recording());
+  sync_recording_mark();
 }
 
 void TMainForm::start_recording() {
@@ -108,13 +117,70 @@ void TMainForm::start_recording() {
   sync_recording_items();
 }
 
-void TMainForm::stop_recording() {
-  if (!emulator_.time().recording()) return;
-  // A write that fails leaves the recording going, so that it can be stopped again.
-  emulator_.time().save_recording(encode_file_name(recording_path_));
+bool TMainForm::stop_recording() {
+  if (!emulator_.time().recording()) return true;
+  while (true) {
+    try {
+      emulator_.time().save_recording(encode_file_name(recording_path_));
+      break;
+    } catch (const IoError& e) {
+      // A write that fails leaves the recording going: the user may give it another name.
+      const QString file = QFile::decodeName(QByteArray::fromStdString(e.path()));
+      show_error(
+          QString::fromStdString(error_box_text(error_text(e).toStdString(), file.toStdString())));
+      const QString name =
+          ask_save_name(tr("Save recording as"), QStringLiteral("lvr"), tr("Recordings (*.lvr)"),
+                        QFileInfo(recording_path_).fileName());
+      if (name.isEmpty()) {
+        sync_recording_items();
+        return false;
+      }
+      recording_path_ = name;
+    }
+  }
   note_file(recording_path_, false);
+  show_notice(tr("Saved %1").arg(display_file_name(QFileInfo(recording_path_).fileName())));
   recording_path_.clear();
   sync_recording_items();
+  return true;
+}
+
+bool TMainForm::may_exit_with_recording() {
+  if (!emulator_.time().recording() || stop_recording()) return true;
+  QMessageBox box(QMessageBox::Warning, tr("Zemtar"),
+                  tr("The recording has not been saved. Exit and lose it?"),
+                  QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setDefaultButton(QMessageBox::Cancel);
+  message_box_runner(box);
+  return box.clickedButton() == box.button(QMessageBox::Discard);
+}
+
+void TMainForm::playback_started(const QString& path) {
+  playing_name_ = display_file_name(QFileInfo(path).fileName());
+  was_playing_ = true;
+  sync_recording_mark();
+}
+
+void TMainForm::play_view_only() {
+  const QStringList recent = recent_.files();
+  QFileDialog dialog(this, tr("Play recording view-only"),
+                     recent.isEmpty() ? QDir::homePath() : QFileInfo(recent.front()).absolutePath(),
+                     tr("Recordings (*.lvr)"));
+  dialog.setObjectName(QStringLiteral("PlayViewOnlyDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  const QString name = open_dialog_runner(dialog);
+  if (name.isEmpty()) return;
+  play_view_only(name);
+}
+
+void TMainForm::play_view_only(const QString& path) {
+  // Only a recording: a tape or a snapshot has nothing to play.
+  const std::string file = encode_file_name(path);
+  if (!is_recording(read_file_bytes(file, kRecordingSignatureSize, false)))
+    throw IoError(io_code::kNotARecording).with_path(file);
+  load_user_file(path, LoadHow::kOpen);
+  view_only_ = emulator_.time().playing();
 }
 
 }  // namespace zemtar

@@ -110,12 +110,12 @@ void TMainForm::reset_key_map() {
 }
 
 void TMainForm::sync_key_map_menu() {
-  if (KeyMapMachine) {
-    KeyMapMachine->setChecked(key_map_choice_ == kMachine);
-    KeyMapFull->setChecked(key_map_choice_ == kFull);
-    KeyMapUser->setChecked(key_map_choice_ == kUser);
-    KeyMapUser->setEnabled(settings_->value(kUserMapKey).isValid());
-    KeyMapLoad->setChecked(key_map_choice_ == kFile);
+  if (key_map_machine_item) {
+    key_map_machine_item->setChecked(key_map_choice_ == kMachine);
+    key_map_full_item->setChecked(key_map_choice_ == kFull);
+    key_map_user_item->setChecked(key_map_choice_ == kUser);
+    key_map_user_item->setEnabled(settings_->value(kUserMapKey).isValid());
+    key_map_load_item->setChecked(key_map_choice_ == kFile);
   }
   if (keyboard_) keyboard_->show_places();
 }

@@ -14,7 +14,7 @@ namespace zemtar {
 
 void TMainForm::set_speed(int percent) {
   if (!session_.pacer().set_speed(percent)) return;
-  for (QAction* a : SpeedGroup->actions())
+  for (QAction* a : speed_group->actions())
     if (a->data().toInt() == percent) a->setChecked(true);
   TimerMain->setInterval(session_.interval_ms());
   show_notice(percent == FramePacer::kUnlimited ? tr("Speed unlimited")
@@ -40,6 +40,12 @@ void TMainForm::run_tick() {
   // slows it to the normal rate, a still screen ticks half as often.
   const int interval = session_.interval_ms();
   if (TimerMain->interval() != interval) TimerMain->setInterval(interval);
+  if (was_playing_ && !emulator_.time().playing()) {
+    was_playing_ = false;
+    view_only_ = false;
+    show_notice(tr("Playback ended"));
+  }
+  sync_recording_mark();
   if (r.stop != StopReason::kNone) {
     debugger_stopped();
     return;

@@ -123,6 +123,8 @@ TMainForm::TMainForm(QWidget* parent)
 
   apply_saved_view();
   apply_saved_key_map();
+  apply_saved_shortcuts();
+  show_shortcuts_in_menus();
   sync_key_map_menu();
   FormCreate();
 }
@@ -334,6 +336,12 @@ void TMainForm::FirstPusk() {
 }
 
 void TMainForm::TimerMainTimer() {
+  // While the rewind key is held a tick goes back a frame instead, at the normal rate.
+  if (rewinding_) {
+    if (TimerMain->interval() != 20) TimerMain->setInterval(20);
+    rewind_tick();
+    return;
+  }
   // One frame at normal speed; see machine_actions.cpp.
   run_tick();
 }
@@ -370,6 +378,7 @@ void TMainForm::N11Click() {
 }
 
 void TMainForm::N4Click() {
+  if (!may_exit_with_recording()) return;
   emulator_.shut_down();
   // No tick may draw into the released bitmap: the frame loop ends here, not at the close.
   TimerMain->stop();
@@ -378,9 +387,13 @@ void TMainForm::N4Click() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+  // A recording under way is what the user asked for: it is kept, not lost with the window;
+  // one that cannot be written keeps the window open unless the user lets it go.
+  if (!closing_ && !may_exit_with_recording()) {
+    e->ignore();
+    return;
+  }
   TimerMain->stop();
-  // A recording under way is what the user asked for: it is kept, not lost with the window.
-  if (emulator_.time().recording()) guarded([this] { stop_recording(); });
   remember_position();
   QMainWindow::closeEvent(e);
 }
@@ -415,14 +428,26 @@ void TMainForm::WMDropFiles(const QMimeData& data) {
 }
 
 void TMainForm::FormKeyDown(const QKeyEvent& event) {
+  // A key a shortcut takes never reaches the machine.
+  if (shortcut_key_down(event)) return;
+  // A view-only playback ignores the keys; any other hands over where it stands.
+  if (view_only_ && emulator_.time().playing()) return;
+  const bool was_playing = emulator_.time().playing();
   // The press's run may stop at a breakpoint too.
   const bool stopped =
       session_.key_down(physical_key(event), virtual_key(event), physical_key_id(event));
   wake_frame_clock();
+  if (was_playing && !emulator_.time().playing()) {
+    was_playing_ = false;
+    show_notice(tr("You took over"));
+    sync_recording_mark();
+  }
   if (stopped) debugger_stopped();
 }
 
 void TMainForm::FormKeyUp(const QKeyEvent& event) {
+  if (shortcut_key_up(event)) return;
+  if (view_only_ && emulator_.time().playing()) return;
   // X11 auto-repeat comes as release-and-press pairs; the key is still held.
   if (event.isAutoRepeat()) return;
   // What this key's press put down goes up; the code counts only for a key never seen pressed.
@@ -435,6 +460,7 @@ void TMainForm::set_key_map(const KeyMap& map) {
 }
 
 void TMainForm::release_held_keys() {
+  end_held_actions();
   session_.release_all_keys();
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/emulator/emulator.h"
 #include "core/host/host_session.h"
+#include "core/host/shortcuts.h"
 #include "language.h"
 #include "picture_layout.h"
 #include "recent_files.h"
@@ -96,10 +97,10 @@ class TMainForm : public QMainWindow, public Frontend {
   // The speed fades to a trace a moment after it changed, so that the picture's text under it
   // can be read.
   bool speed_corner_faded() const { return corner_faded_; }
-  QTimer* CornerTimer = nullptr;
+  QTimer* corner_timer = nullptr;
   QRect notice_rect() const;
   QRect corner_rect() const;
-  QTimer* NoticeTimer = nullptr;
+  QTimer* notice_timer = nullptr;
 
   // View settings, as the View menu sets them.
   int zoom() const { return zoom_; }
@@ -152,14 +153,14 @@ class TMainForm : public QMainWindow, public Frontend {
   void reset_key_map();
   void open_keyboard();
   KeyboardWindow* keyboard_window() const { return keyboard_; }
-  QMenu* KeyboardMenu = nullptr;
-  QAction* OnScreenKeyboard1 = nullptr;
-  QMenu* KeyMapMenu = nullptr;
-  QActionGroup* KeyMapGroup = nullptr;
-  QAction* KeyMapMachine = nullptr;
-  QAction* KeyMapFull = nullptr;
-  QAction* KeyMapUser = nullptr;
-  QAction* KeyMapLoad = nullptr;
+  QMenu* keyboard_menu = nullptr;
+  QAction* on_screen_keyboard_item = nullptr;
+  QMenu* key_map_menu = nullptr;
+  QActionGroup* key_map_group = nullptr;
+  QAction* key_map_machine_item = nullptr;
+  QAction* key_map_full_item = nullptr;
+  QAction* key_map_user_item = nullptr;
+  QAction* key_map_load_item = nullptr;
 
   // ---- Everyday use: file_actions.cpp, edit_actions.cpp, machine_actions.cpp ----
   // A file named on the command line: loaded as if dropped, once the program in the ROM has
@@ -189,20 +190,20 @@ class TMainForm : public QMainWindow, public Frontend {
   // Frames run since the start, drawn or not; instrumentation for tests and measures.
   uint64_t frames_run() const { return emulator_.frames_run(); }
 
-  QMenu* RecentFiles1 = nullptr;
-  QAction* ClearList1 = nullptr;
-  QAction* SaveSnapshot1 = nullptr;
-  QAction* QuickSave1 = nullptr;
-  QAction* QuickLoad1 = nullptr;
-  QAction* SaveScreenshot1 = nullptr;
-  QAction* SaveScreenshotZoom1 = nullptr;
-  QMenu* Edit1 = nullptr;
-  QAction* PasteText1 = nullptr;
-  QAction* StopTyping1 = nullptr;
-  QMenu* Machine1 = nullptr;
-  QMenu* Speed1 = nullptr;
-  QActionGroup* SpeedGroup = nullptr;
-  QFileDialog* SaveDialog = nullptr;
+  QMenu* recent_files_menu = nullptr;
+  QAction* clear_list_item = nullptr;
+  QAction* save_snapshot_item = nullptr;
+  QAction* quick_save_item = nullptr;
+  QAction* quick_load_item = nullptr;
+  QAction* save_screenshot_item = nullptr;
+  QAction* save_screenshot_zoom_item = nullptr;
+  QMenu* edit_menu = nullptr;
+  QAction* paste_text_item = nullptr;
+  QAction* stop_typing_item = nullptr;
+  QMenu* machine_menu = nullptr;
+  QMenu* speed_menu = nullptr;
+  QActionGroup* speed_group = nullptr;
+  QFileDialog* save_dialog = nullptr;
   // ---- Machine › Debugger… (debugger_actions.cpp) ----
   // The window opens beside this one on first use.
   // place: beside the main window (a window made again in another language keeps its place).
@@ -210,7 +211,7 @@ class TMainForm : public QMainWindow, public Frontend {
   void place_debugger();
   // nullptr until Debugger… has been chosen.
   DebuggerWindow* debugger_window() const { return debugger_; }
-  QAction* Debugger1 = nullptr;
+  QAction* debugger_item = nullptr;
 
   // ---- Machine › Rewind, File › Record… (history_actions.cpp) ----
   // Back so many seconds of machine time (as far as the history reaches); the machine runs on
@@ -221,13 +222,50 @@ class TMainForm : public QMainWindow, public Frontend {
   void open_timeline();
   QDialog* timeline() const { return timeline_; }
   void start_recording();
-  void stop_recording();
-  QMenu* Rewind1 = nullptr;
-  QAction* RewindSecond1 = nullptr;
-  QAction* RewindFive1 = nullptr;
-  QAction* Timeline1 = nullptr;
-  QAction* Record1 = nullptr;
-  QAction* StopRecording1 = nullptr;
+  // Writes the recording; when the file cannot be written the user is offered another name.
+  // False while the recording stays unwritten (the user gave no name that could be written).
+  bool stop_recording();
+  // File › Play recording view-only…: a recording played with the keys ignored.
+  void play_view_only();
+  void play_view_only(const QString& path);
+  bool view_only() const { return view_only_; }
+  // The mark over the picture's top left corner while a recording runs or plays (empty:
+  // none), painted by the window like the other messages.
+  const QString& recording_mark() const { return mark_; }
+  QRect mark_rect() const;
+  QMenu* rewind_menu = nullptr;
+  QAction* rewind_second_item = nullptr;
+  QAction* rewind_five_item = nullptr;
+  QAction* timeline_item = nullptr;
+  QAction* record_item = nullptr;
+  QAction* stop_recording_item = nullptr;
+  QAction* play_view_only_item = nullptr;
+
+  // ---- Shortcuts (shortcut_actions.cpp, shortcuts_dialog.cpp) ----
+  const Shortcuts& shortcuts() const { return shortcuts_; }
+  // Gives the action its chord (empty: none) and shows it in the menus; kept in the settings
+  // while it is not the default. A chord another action or the key map uses is refused: the
+  // conflict it would make, or none when given.
+  Shortcuts::Conflict set_shortcut(Action a, const Chord& c);
+  // What a shortcut's press (down) or release does; an action that does not last acts on down.
+  void run_action(Action a, bool down);
+  void open_shortcuts();
+  QDialog* shortcuts_dialog() const { return shortcuts_dialog_; }
+  // While the rewind key is held the machine goes back through its history at about real time;
+  // while the fast key is held it runs at fast_speed(), and at the speed before once let go.
+  bool rewinding() const { return rewinding_; }
+  bool running_fast() const { return speed_before_fast_ >= 0; }
+  int fast_speed() const { return fast_speed_; }
+  void set_fast_speed(int percent);
+  QAction* shortcuts_item = nullptr;
+
+  // ---- Save slots (slot_actions.cpp) ----
+  // Slot 0 is the quick save; 1 to 9 a snapshot with its picture, beside it in the data folder.
+  QString slot_path(int slot) const;
+  void save_slot(int slot);
+  void load_slot(int slot);
+  QMenu* save_slot_menu = nullptr;
+  QMenu* load_slot_menu = nullptr;
 
   // Components, in the order of the design.
   QTimer* TimerMain = nullptr;
@@ -242,21 +280,21 @@ class TMainForm : public QMainWindow, public Frontend {
   QAction* N11 = nullptr;
 
   // The View menu.
-  QMenu* ViewMenu = nullptr;
-  QMenu* ZoomMenu = nullptr;
-  QActionGroup* ZoomGroup = nullptr;
-  QAction* Zoom[4] = {};  // x1 to x4
-  QAction* FillWindow = nullptr;
-  QMenu* AspectMenu = nullptr;
-  QActionGroup* AspectGroup = nullptr;
-  QAction* AspectSquare = nullptr;
-  QAction* AspectTv = nullptr;
-  QAction* FullScreen = nullptr;
-  QTimer* PointerTimer = nullptr;
+  QMenu* view_menu = nullptr;
+  QMenu* zoom_menu = nullptr;
+  QActionGroup* zoom_group = nullptr;
+  QAction* zoom_items[4] = {};  // x1 to x4
+  QAction* fill_window_item = nullptr;
+  QMenu* aspect_menu = nullptr;
+  QActionGroup* aspect_group = nullptr;
+  QAction* aspect_square_item = nullptr;
+  QAction* aspect_tv_item = nullptr;
+  QAction* full_screen_item = nullptr;
+  QTimer* pointer_timer = nullptr;
   // View › Language: System, English, Українська, Русский, in Language's order.
-  QMenu* LanguageMenu = nullptr;
-  QActionGroup* LanguageGroup = nullptr;
-  QAction* LanguageItem[4] = {};
+  QMenu* language_menu = nullptr;
+  QActionGroup* language_group = nullptr;
+  QAction* language_items[4] = {};
 
  protected:
   bool event(QEvent* e) override;
@@ -267,6 +305,8 @@ class TMainForm : public QMainWindow, public Frontend {
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  // The debugger window's keys: Step and Continue by their shortcuts (shortcut_actions.cpp).
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   // Messages over the picture (notices.cpp).
@@ -379,6 +419,32 @@ class TMainForm : public QMainWindow, public Frontend {
   void sync_recording_items();
   QDialog* timeline_ = nullptr;
   QString recording_path_;
+  // Playback: what plays, how it ended, and whether keys are ignored meanwhile.
+  void playback_started(const QString& path);
+  void sync_recording_mark();
+  // Exit with a recording that could not be written asks first; false: do not exit.
+  bool may_exit_with_recording();
+  QString mark_;
+  QString playing_name_;
+  bool was_playing_ = false;
+  bool view_only_ = false;
+
+  // Shortcuts: a press they take, and the releases of the keys pressed for them.
+  bool shortcut_key_down(const QKeyEvent& event);
+  bool shortcut_key_up(const QKeyEvent& event);
+  void end_held_actions();
+  void apply_saved_shortcuts();
+  void show_shortcuts_in_menus();
+  QAction* item_of(Action a) const;
+  void rewind_tick();
+  void rebuild_slot_menu(QMenu* menu, bool save);
+  Shortcuts shortcuts_;
+  // The physical keys whose press a shortcut took, and the action each started.
+  std::map<uint32_t, Action> taken_keys_;
+  bool rewinding_ = false;
+  int speed_before_fast_ = -1;
+  int fast_speed_ = FramePacer::kUnlimited;
+  QDialog* shortcuts_dialog_ = nullptr;
 };
 
 }  // namespace zemtar

@@ -28,11 +28,11 @@ const QString kTvName = QStringLiteral("tv");
 }  // namespace
 
 void TMainForm::create_pointer_timer() {
-  PointerTimer = new QTimer(this);
-  PointerTimer->setObjectName(QStringLiteral("PointerTimer"));
-  PointerTimer->setSingleShot(true);
-  PointerTimer->setInterval(kPointerHideMs);
-  connect(PointerTimer, &QTimer::timeout, this, [this] {
+  pointer_timer = new QTimer(this);
+  pointer_timer->setObjectName(QStringLiteral("PointerTimer"));
+  pointer_timer->setSingleShot(true);
+  pointer_timer->setInterval(kPointerHideMs);
+  connect(pointer_timer, &QTimer::timeout, this, [this] {
     if (isFullScreen() && !QApplication::activePopupWidget()) setCursor(Qt::BlankCursor);
   });
 }
@@ -43,9 +43,9 @@ void TMainForm::apply_saved_view() {
   aspect_ = s.choice(kAspectKey, {kSquareName, kTvName}, kSquareName) == kTvName ? Aspect::kTv
                                                                                  : Aspect::kSquare;
   fill_ = s.boolean(kFillKey, false);
-  Zoom[zoom_ - 1]->setChecked(true);
-  (aspect_ == Aspect::kTv ? AspectTv : AspectSquare)->setChecked(true);
-  FillWindow->setChecked(fill_);
+  zoom_items[zoom_ - 1]->setChecked(true);
+  (aspect_ == Aspect::kTv ? aspect_tv_item : aspect_square_item)->setChecked(true);
+  fill_window_item->setChecked(fill_);
   sync_zoom_fit();
   fit_window_to_zoom();
 
@@ -62,7 +62,7 @@ void TMainForm::apply_saved_view() {
     }
   }
   if (s.boolean(kFullScreenKey, false)) {
-    FullScreen->setChecked(true);
+    full_screen_item->setChecked(true);
     setWindowState(windowState() | Qt::WindowFullScreen);
     sync_full_screen();
   }
@@ -72,14 +72,14 @@ void TMainForm::apply_saved_view() {
 void TMainForm::choose_zoom(int zoom) {
   if (zoom != zoom_) settings_->set(kZoomKey, zoom);
   zoom_ = zoom;
-  Zoom[zoom - 1]->setChecked(true);
+  zoom_items[zoom - 1]->setChecked(true);
   fit_window_to_zoom();
 }
 
 void TMainForm::choose_aspect(Aspect aspect) {
   if (aspect != aspect_) settings_->set(kAspectKey, aspect == Aspect::kTv ? kTvName : kSquareName);
   aspect_ = aspect;
-  (aspect == Aspect::kTv ? AspectTv : AspectSquare)->setChecked(true);
+  (aspect == Aspect::kTv ? aspect_tv_item : aspect_square_item)->setChecked(true);
   // TV's frame is wider: a zoom that fitted may not.
   sync_zoom_fit();
   fit_window_to_zoom();
@@ -89,7 +89,7 @@ void TMainForm::choose_aspect(Aspect aspect) {
 void TMainForm::choose_fill(bool fill) {
   if (fill != fill_) settings_->set(kFillKey, fill);
   fill_ = fill;
-  FillWindow->setChecked(fill);
+  fill_window_item->setChecked(fill);
   update();
 }
 
@@ -106,7 +106,7 @@ void TMainForm::choose_language(Language l) {
 
 void TMainForm::language_changed() {
   retranslate();
-  if (LanguageItem[0]) LanguageItem[static_cast<int>(current_language())]->setChecked(true);
+  if (language_items[0]) language_items[static_cast<int>(current_language())]->setChecked(true);
   // The debugger window sets its texts once: it is made again in the new language, in place,
   // with its size, its panels and the marks of the last stop as they were.
   if (debugger_) {
@@ -144,13 +144,13 @@ void TMainForm::set_full_screen(bool on) {
 
 void TMainForm::sync_full_screen() {
   const bool on = windowState() & Qt::WindowFullScreen;
-  FullScreen->setChecked(on);
+  full_screen_item->setChecked(on);
   // The picture takes the screen; the menu bar comes over it when the pointer reaches the
   // top edge, so that the same item leaves full screen.
   MainMenu1->setVisible(!on);
   setMouseTracking(on);
   if (on) {
-    PointerTimer->start();
+    pointer_timer->start();
     // Once a run: the menu that leaves it is out of sight.
     if (!full_screen_hinted_) {
       full_screen_hinted_ = true;
@@ -158,7 +158,7 @@ void TMainForm::sync_full_screen() {
                   kHintMs);
     }
   } else {
-    PointerTimer->stop();
+    pointer_timer->stop();
     unsetCursor();
     // The place and size it had before, a size made by hand too.
     if (normal_geometry_.isValid())
@@ -174,7 +174,7 @@ void TMainForm::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) language_changed();
   // The window manager may end full screen on its own.
   if (e->type() == QEvent::WindowStateChange &&
-      FullScreen->isChecked() != bool(windowState() & Qt::WindowFullScreen))
+      full_screen_item->isChecked() != bool(windowState() & Qt::WindowFullScreen))
     sync_full_screen();
 }
 
@@ -182,7 +182,7 @@ void TMainForm::mouseMoveEvent(QMouseEvent* e) {
   QMainWindow::mouseMoveEvent(e);
   if (!isFullScreen()) return;
   unsetCursor();
-  PointerTimer->start();
+  pointer_timer->start();
   const qreal y = e->position().y();
   if (y < 1) {
     MainMenu1->show();
@@ -212,12 +212,12 @@ int TMainForm::largest_zoom_that_fits() const {
 
 void TMainForm::sync_zoom_fit() {
   const int largest = largest_zoom_that_fits();
-  for (int k = 1; k <= 4; ++k) Zoom[k - 1]->setEnabled(k <= largest);
+  for (int k = 1; k <= 4; ++k) zoom_items[k - 1]->setEnabled(k <= largest);
   // A zoom kept from a larger screen: the largest that fits this one, while the setting stays
   // what the user chose.
   if (zoom_ > largest) {
     zoom_ = largest;
-    Zoom[zoom_ - 1]->setChecked(true);
+    zoom_items[zoom_ - 1]->setChecked(true);
     fit_window_to_zoom();
   }
 }

@@ -40,6 +40,7 @@ void TMainForm::retranslate() {
     else if (auto* action = qobject_cast<QAction*>(t.target))
       action->setText(tr(t.source));
   }
+  show_shortcuts_in_menus();
 }
 
 void TMainForm::create_menus() {
@@ -48,22 +49,32 @@ void TMainForm::create_menus() {
 
   N1 = add_menu(bar, "N1", QT_TR_NOOP("File"));
   N2 = add_item(N1, "N2", QT_TR_NOOP("Open"), [this] { N2Click(); });
-  RecentFiles1 = add_menu(N1, "RecentFiles1", QT_TR_NOOP("Recent files"));
+  recent_files_menu = add_menu(N1, "RecentFiles1", QT_TR_NOOP("Recent files"));
   N1->addSeparator();
-  SaveSnapshot1 =
+  save_snapshot_item =
       add_item(N1, "SaveSnapshot1", QT_TR_NOOP("Save snapshot…"), [this] { save_snapshot(); });
-  QuickSave1 = add_item(N1, "QuickSave1", QT_TR_NOOP("Quick save"), [this] { quick_save(); });
-  QuickLoad1 = add_item(N1, "QuickLoad1", QT_TR_NOOP("Quick load"), [this] { quick_load(); });
+  quick_save_item = add_item(N1, "QuickSave1", QT_TR_NOOP("Quick save"), [this] { quick_save(); });
+  quick_load_item = add_item(N1, "QuickLoad1", QT_TR_NOOP("Quick load"), [this] { quick_load(); });
+  save_slot_menu = add_menu(N1, "SaveSlot1", QT_TR_NOOP("Save to slot"));
+  load_slot_menu = add_menu(N1, "LoadSlot1", QT_TR_NOOP("Load from slot"));
+  // Read when shown, so that each slot shows its picture and time as they are now.
+  connect(save_slot_menu, &QMenu::aboutToShow, this,
+          [this] { rebuild_slot_menu(save_slot_menu, true); });
+  connect(load_slot_menu, &QMenu::aboutToShow, this,
+          [this] { rebuild_slot_menu(load_slot_menu, false); });
   N1->addSeparator();
-  SaveScreenshot1 = add_item(N1, "SaveScreenshot1", QT_TR_NOOP("Save screenshot…"),
-                             [this] { save_screenshot(false); });
-  SaveScreenshotZoom1 = add_item(N1, "SaveScreenshotZoom1", QT_TR_NOOP("Save screenshot at zoom…"),
-                                 [this] { save_screenshot(true); });
+  save_screenshot_item = add_item(N1, "SaveScreenshot1", QT_TR_NOOP("Save screenshot…"),
+                                  [this] { save_screenshot(false); });
+  save_screenshot_zoom_item =
+      add_item(N1, "SaveScreenshotZoom1", QT_TR_NOOP("Save screenshot at zoom…"),
+               [this] { save_screenshot(true); });
   N1->addSeparator();
-  Record1 = add_item(N1, "Record1", QT_TR_NOOP("Record…"), [this] { start_recording(); });
-  StopRecording1 =
+  record_item = add_item(N1, "Record1", QT_TR_NOOP("Record…"), [this] { start_recording(); });
+  stop_recording_item =
       add_item(N1, "StopRecording1", QT_TR_NOOP("Stop recording"), [this] { stop_recording(); });
-  StopRecording1->setEnabled(false);
+  stop_recording_item->setEnabled(false);
+  play_view_only_item = add_item(N1, "PlayViewOnly1", QT_TR_NOOP("Play recording view-only…"),
+                                 [this] { play_view_only(); });
   N1->addSeparator();
   ResetCPU1 = add_item(N1, "ResetCPU1", QT_TR_NOOP("Reset CPU"), [this] { ResetCPU1Click(); });
   N11 = add_item(
@@ -72,62 +83,66 @@ void TMainForm::create_menus() {
   N3->setObjectName(QStringLiteral("N3"));
   N4 = add_item(N1, "N4", QT_TR_NOOP("Exit"), [this] { N4Click(); });
   // Recent files lists the files first; rebuild_recent_menu puts Clear list after them.
-  ClearList1 =
+  clear_list_item =
       add_item(nullptr, "ClearList1", QT_TR_NOOP("Clear list"), [this] { clear_recent_files(); });
-  connect(RecentFiles1, &QMenu::aboutToShow, this, [this] { rebuild_recent_menu(); });
+  connect(recent_files_menu, &QMenu::aboutToShow, this, [this] { rebuild_recent_menu(); });
 
-  Edit1 = add_menu(bar, "Edit1", QT_TR_NOOP("Edit"));
-  PasteText1 = add_item(Edit1, "PasteText1", QT_TR_NOOP("Paste text"), [this] { paste_text(); });
-  StopTyping1 =
-      add_item(Edit1, "StopTyping1", QT_TR_NOOP("Stop typing"), [this] { stop_typing(); });
-  StopTyping1->setEnabled(false);
+  edit_menu = add_menu(bar, "Edit1", QT_TR_NOOP("Edit"));
+  paste_text_item =
+      add_item(edit_menu, "PasteText1", QT_TR_NOOP("Paste text"), [this] { paste_text(); });
+  stop_typing_item =
+      add_item(edit_menu, "StopTyping1", QT_TR_NOOP("Stop typing"), [this] { stop_typing(); });
+  stop_typing_item->setEnabled(false);
 
-  ViewMenu = add_menu(bar, "ViewMenu", QT_TR_NOOP("View"));
-  ZoomMenu = add_menu(ViewMenu, "ZoomMenu", QT_TR_NOOP("Zoom"));
-  ZoomGroup = new QActionGroup(this);
+  view_menu = add_menu(bar, "ViewMenu", QT_TR_NOOP("View"));
+  zoom_menu = add_menu(view_menu, "ZoomMenu", QT_TR_NOOP("Zoom"));
+  zoom_group = new QActionGroup(this);
   for (int k = 1; k <= 4; ++k) {
     // Chosen again, the zoom sizes the window again after a resize by hand.
-    Zoom[k - 1] = add_item(
-        ZoomMenu, "", nullptr, [this, k] { choose_zoom(k); }, K::kCheck, ZoomGroup);
-    Zoom[k - 1]->setObjectName(QStringLiteral("Zoom%1").arg(k));
-    Zoom[k - 1]->setText(QString::fromUtf8("\u00D7%1").arg(k));
+    zoom_items[k - 1] = add_item(
+        zoom_menu, "", nullptr, [this, k] { choose_zoom(k); }, K::kCheck, zoom_group);
+    zoom_items[k - 1]->setObjectName(QStringLiteral("Zoom%1").arg(k));
+    zoom_items[k - 1]->setText(QString::fromUtf8("\u00D7%1").arg(k));
   }
-  FillWindow = add_item(
-      ViewMenu, "FillWindow", QT_TR_NOOP("Fill window"),
-      [this] { choose_fill(FillWindow->isChecked()); }, K::kCheck);
-  AspectMenu = add_menu(ViewMenu, "AspectMenu", QT_TR_NOOP("Aspect"));
-  AspectGroup = new QActionGroup(this);
-  AspectSquare = add_item(
-      AspectMenu, "AspectSquare", QT_TR_NOOP("Square pixels"),
-      [this] { choose_aspect(Aspect::kSquare); }, K::kCheck, AspectGroup);
-  AspectTv = add_item(
-      AspectMenu, "AspectTv", QT_TR_NOOP("TV (4:3)"), [this] { choose_aspect(Aspect::kTv); },
-      K::kCheck, AspectGroup);
-  ViewMenu->addSeparator();
-  FullScreen = add_item(
-      ViewMenu, "FullScreen", QT_TR_NOOP("Full screen"),
-      [this] { choose_full_screen(FullScreen->isChecked()); }, K::kCheck);
-  ViewMenu->addSeparator();
-  KeyboardMenu = add_menu(ViewMenu, "KeyboardMenu", QT_TR_NOOP("Keyboard"));
-  OnScreenKeyboard1 = add_item(KeyboardMenu, "OnScreenKeyboard1", QT_TR_NOOP("On-screen keyboard…"),
-                               [this] { open_keyboard(); });
-  KeyMapMenu = add_menu(KeyboardMenu, "KeyMapMenu", QT_TR_NOOP("Key map"));
-  KeyMapGroup = new QActionGroup(this);
-  KeyMapMachine = add_item(
-      KeyMapMenu, "KeyMapMachine", QT_TR_NOOP("As on the machine"),
-      [this] { choose_key_map(QStringLiteral("machine")); }, K::kCheck, KeyMapGroup);
-  KeyMapFull = add_item(
-      KeyMapMenu, "KeyMapFull", QT_TR_NOOP("Full"),
-      [this] { choose_key_map(QStringLiteral("full")); }, K::kCheck, KeyMapGroup);
-  KeyMapUser = add_item(
-      KeyMapMenu, "KeyMapUser", QT_TR_NOOP("My key map"),
-      [this] { choose_key_map(QStringLiteral("user")); }, K::kCheck, KeyMapGroup);
-  KeyMapLoad = add_item(
-      KeyMapMenu, "KeyMapLoad", QT_TR_NOOP("Load key map…"), [this] { load_key_map_file(); },
-      K::kCheck, KeyMapGroup);
+  fill_window_item = add_item(
+      view_menu, "FillWindow", QT_TR_NOOP("Fill window"),
+      [this] { choose_fill(fill_window_item->isChecked()); }, K::kCheck);
+  aspect_menu = add_menu(view_menu, "AspectMenu", QT_TR_NOOP("Aspect"));
+  aspect_group = new QActionGroup(this);
+  aspect_square_item = add_item(
+      aspect_menu, "AspectSquare", QT_TR_NOOP("Square pixels"),
+      [this] { choose_aspect(Aspect::kSquare); }, K::kCheck, aspect_group);
+  aspect_tv_item = add_item(
+      aspect_menu, "AspectTv", QT_TR_NOOP("TV (4:3)"), [this] { choose_aspect(Aspect::kTv); },
+      K::kCheck, aspect_group);
+  view_menu->addSeparator();
+  full_screen_item = add_item(
+      view_menu, "FullScreen", QT_TR_NOOP("Full screen"),
+      [this] { choose_full_screen(full_screen_item->isChecked()); }, K::kCheck);
+  view_menu->addSeparator();
+  keyboard_menu = add_menu(view_menu, "KeyboardMenu", QT_TR_NOOP("Keyboard"));
+  on_screen_keyboard_item =
+      add_item(keyboard_menu, "OnScreenKeyboard1", QT_TR_NOOP("On-screen keyboard…"),
+               [this] { open_keyboard(); });
+  shortcuts_item =
+      add_item(keyboard_menu, "Shortcuts1", QT_TR_NOOP("Shortcuts…"), [this] { open_shortcuts(); });
+  key_map_menu = add_menu(keyboard_menu, "KeyMapMenu", QT_TR_NOOP("Key map"));
+  key_map_group = new QActionGroup(this);
+  key_map_machine_item = add_item(
+      key_map_menu, "KeyMapMachine", QT_TR_NOOP("As on the machine"),
+      [this] { choose_key_map(QStringLiteral("machine")); }, K::kCheck, key_map_group);
+  key_map_full_item = add_item(
+      key_map_menu, "KeyMapFull", QT_TR_NOOP("Full"),
+      [this] { choose_key_map(QStringLiteral("full")); }, K::kCheck, key_map_group);
+  key_map_user_item = add_item(
+      key_map_menu, "KeyMapUser", QT_TR_NOOP("My key map"),
+      [this] { choose_key_map(QStringLiteral("user")); }, K::kCheck, key_map_group);
+  key_map_load_item = add_item(
+      key_map_menu, "KeyMapLoad", QT_TR_NOOP("Load key map…"), [this] { load_key_map_file(); },
+      K::kCheck, key_map_group);
   sync_key_map_menu();
-  LanguageMenu = add_menu(ViewMenu, "LanguageMenu", QT_TR_NOOP("Language"));
-  LanguageGroup = new QActionGroup(this);
+  language_menu = add_menu(view_menu, "LanguageMenu", QT_TR_NOOP("Language"));
+  language_group = new QActionGroup(this);
   const struct {
     Language language;
     const char* name;
@@ -141,34 +156,36 @@ void TMainForm::create_menus() {
   };
   for (const auto& l : languages) {
     QAction* a = add_item(
-        LanguageMenu, l.name, l.text, [this, language = l.language] { choose_language(language); },
-        K::kCheck, LanguageGroup);
+        language_menu, l.name, l.text, [this, language = l.language] { choose_language(language); },
+        K::kCheck, language_group);
     if (l.own) a->setText(QString::fromUtf8(l.own));
     a->setChecked(l.language == current_language());
-    LanguageItem[static_cast<int>(l.language)] = a;
+    language_items[static_cast<int>(l.language)] = a;
   }
 
-  Machine1 = add_menu(bar, "Machine1", QT_TR_NOOP("Machine"));
-  Speed1 = add_menu(Machine1, "Speed1", QT_TR_NOOP("Speed"));
-  SpeedGroup = new QActionGroup(this);
-  SpeedGroup->setExclusive(true);
+  machine_menu = add_menu(bar, "Machine1", QT_TR_NOOP("Machine"));
+  speed_menu = add_menu(machine_menu, "Speed1", QT_TR_NOOP("Speed"));
+  speed_group = new QActionGroup(this);
+  speed_group->setExclusive(true);
   for (const int percent : FramePacer::kSpeeds) {
     QAction* a = add_item(
-        Speed1, "", percent ? nullptr : QT_TR_NOOP("Unlimited"),
-        [this, percent] { set_speed(percent); }, K::kCheck, SpeedGroup);
+        speed_menu, "", percent ? nullptr : QT_TR_NOOP("Unlimited"),
+        [this, percent] { set_speed(percent); }, K::kCheck, speed_group);
     a->setObjectName(percent ? QStringLiteral("Speed%1").arg(percent)
                              : QStringLiteral("SpeedUnlimited"));
     if (percent) a->setText(QStringLiteral("%1%").arg(percent));
     a->setChecked(percent == session_.pacer().speed());
     a->setData(percent);
   }
-  Rewind1 = add_menu(Machine1, "Rewind1", QT_TR_NOOP("Rewind"));
-  RewindSecond1 = add_item(Rewind1, "RewindSecond1", QT_TR_NOOP("Back 1 second"),
-                           [this] { rewind_seconds(1); });
-  RewindFive1 =
-      add_item(Rewind1, "RewindFive1", QT_TR_NOOP("Back 5 seconds"), [this] { rewind_seconds(5); });
-  Timeline1 = add_item(Rewind1, "Timeline1", QT_TR_NOOP("Timeline…"), [this] { open_timeline(); });
-  Debugger1 = add_item(Machine1, "Debugger1", QT_TR_NOOP("Debugger…"), [this] { open_debugger(); });
+  rewind_menu = add_menu(machine_menu, "Rewind1", QT_TR_NOOP("Rewind"));
+  rewind_second_item = add_item(rewind_menu, "RewindSecond1", QT_TR_NOOP("Back 1 second"),
+                                [this] { rewind_seconds(1); });
+  rewind_five_item = add_item(rewind_menu, "RewindFive1", QT_TR_NOOP("Back 5 seconds"),
+                              [this] { rewind_seconds(5); });
+  timeline_item =
+      add_item(rewind_menu, "Timeline1", QT_TR_NOOP("Timeline…"), [this] { open_timeline(); });
+  debugger_item =
+      add_item(machine_menu, "Debugger1", QT_TR_NOOP("Debugger…"), [this] { open_debugger(); });
 
   retranslate();
   rebuild_recent_menu();

@@ -18,20 +18,20 @@ constexpr int kMargin = 8;
 }  // namespace
 
 void TMainForm::create_notice_timer() {
-  NoticeTimer = new QTimer(this);
-  NoticeTimer->setObjectName(QStringLiteral("NoticeTimer"));
-  NoticeTimer->setSingleShot(true);
-  NoticeTimer->setInterval(kNoticeMs);
+  notice_timer = new QTimer(this);
+  notice_timer->setObjectName(QStringLiteral("NoticeTimer"));
+  notice_timer->setSingleShot(true);
+  notice_timer->setInterval(kNoticeMs);
   // A paused machine says so again once the other message is gone.
-  connect(NoticeTimer, &QTimer::timeout, this, [this] {
+  connect(notice_timer, &QTimer::timeout, this, [this] {
     pause_noticed_ = emulator_.paused();
     set_notice(pause_noticed_ ? tr("Paused") : QString());
   });
-  CornerTimer = new QTimer(this);
-  CornerTimer->setObjectName(QStringLiteral("CornerTimer"));
-  CornerTimer->setSingleShot(true);
-  CornerTimer->setInterval(kNoticeMs);
-  connect(CornerTimer, &QTimer::timeout, this, [this] {
+  corner_timer = new QTimer(this);
+  corner_timer->setObjectName(QStringLiteral("CornerTimer"));
+  corner_timer->setSingleShot(true);
+  corner_timer->setInterval(kNoticeMs);
+  connect(corner_timer, &QTimer::timeout, this, [this] {
     corner_faded_ = true;
     update(corner_rect());
   });
@@ -39,7 +39,7 @@ void TMainForm::create_notice_timer() {
 
 void TMainForm::show_notice(const QString& text, int ms) {
   set_notice(text);
-  NoticeTimer->start(ms);
+  notice_timer->start(ms);
 }
 
 void TMainForm::set_notice(const QString& text) {
@@ -55,7 +55,7 @@ void TMainForm::sync_pause_notice() {
   if (paused == pause_noticed_) return;
   pause_noticed_ = paused;
   // Said while it lasts; another message being shown says it when it ends.
-  if (!NoticeTimer->isActive()) set_notice(paused ? tr("Paused") : QString());
+  if (!notice_timer->isActive()) set_notice(paused ? tr("Paused") : QString());
 }
 
 void TMainForm::sync_speed_corner() {
@@ -68,7 +68,7 @@ void TMainForm::sync_speed_corner() {
   corner_ = text;
   // Clear at a change, faint once it has been read.
   corner_faded_ = false;
-  if (CornerTimer && !corner_.isEmpty()) CornerTimer->start();
+  if (corner_timer && !corner_.isEmpty()) corner_timer->start();
   update(before | corner_rect());
 }
 
@@ -99,6 +99,31 @@ QRect TMainForm::notice_box(const QString& text, bool corner) const {
   return QRect(at, box);
 }
 
+QRect TMainForm::mark_rect() const {
+  if (mark_.isEmpty()) return {};
+  const QRect corner = notice_box(mark_, true);
+  const QRect pic = to_logical(picture_device_).intersected(drawing_area());
+  return QRect(QPoint(pic.left() + kMargin, corner.top()), corner.size());
+}
+
+void TMainForm::sync_recording_mark() {
+  QString mark;
+  if (emulator_.time().recording()) {
+    mark = QString::fromUtf8("\u25CF ") + tr("REC");
+  } else if (emulator_.time().playing()) {
+    const auto seconds = [](uint64_t frames) {
+      return QString::number(double(frames) / 50, 'f', 1);
+    };
+    mark = tr("Playing %1 %2 / %3 s")
+               .arg(playing_name_, seconds(emulator_.time().playback_position()),
+                    seconds(emulator_.time().playback_frames()));
+  }
+  if (mark == mark_) return;
+  const QRect before = mark_rect();
+  mark_ = mark;
+  update(before | mark_rect());
+}
+
 QRect TMainForm::notice_rect() const {
   return notice_box(notice_, false);
 }
@@ -108,9 +133,10 @@ QRect TMainForm::corner_rect() const {
 }
 
 void TMainForm::paint_notices(QPainter& painter, const QRect& dirty) {
-  const QRect message = notice_rect(), corner = corner_rect();
-  const bool draw_message = message.intersects(dirty), draw_corner = corner.intersects(dirty);
-  if (!draw_message && !draw_corner) return;
+  const QRect message = notice_rect(), corner = corner_rect(), mark = mark_rect();
+  const bool draw_message = message.intersects(dirty), draw_corner = corner.intersects(dirty),
+             draw_mark = mark.intersects(dirty);
+  if (!draw_message && !draw_corner && !draw_mark) return;
   painter.resetTransform();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setFont(notice_font());
@@ -125,6 +151,7 @@ void TMainForm::paint_notices(QPainter& painter, const QRect& dirty) {
   };
   if (draw_message) draw(message, notice_, 1);
   if (draw_corner) draw(corner, corner_, corner_faded_ ? 0.25 : 1);
+  if (draw_mark) draw(mark, mark_, 1);
 }
 
 }  // namespace zemtar

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "core/emulator/emulator.h"
 #include "core/files/png.h"
 #include "core/files/recording.h"
+#include "core/files/save_slot.h"
 #include "core/files/texts.h"
 #include "core/host/host_session.h"
 #include "core/host/key_map.h"
+#include "core/host/shortcuts.h"
 
 namespace zemtar {
 
@@ -37,6 +40,9 @@ struct Session {
   std::string error;
   int error_code = 0;  // the IoError's, 0 for the page's own messages
   std::vector<uint8_t> out;
+  // The page's shortcuts (the defaults), and the slot last read.
+  Shortcuts shortcuts;
+  std::optional<SaveSlot> slot;
   // The picture as the canvas takes it: bytes R, G, B, A.
   uint32_t rgba[ScreenBitmap::kWidth * ScreenBitmap::kHeight] = {};
 };
@@ -144,6 +150,9 @@ EMSCRIPTEN_KEEPALIVE double zemtar_frames() {
 // Percent of the real machine's speed, 0 for Unlimited. 0, or 1 for a speed there is not.
 EMSCRIPTEN_KEEPALIVE int zemtar_set_speed(int percent) {
   return session->host.pacer().set_speed(percent) ? 0 : 1;
+}
+EMSCRIPTEN_KEEPALIVE int zemtar_speed() {
+  return session->host.pacer().speed();
 }
 
 // Types UTF-8 text on the machine's keys, replacing what is still being typed; returns how many
@@ -380,6 +389,58 @@ EMSCRIPTEN_KEEPALIVE int zemtar_screenshot() {
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* zemtar_output() {
   return session->out.data();
+}
+
+EMSCRIPTEN_KEEPALIVE double zemtar_playback_position() {
+  return static_cast<double>(emu().time().playback_position());
+}
+EMSCRIPTEN_KEEPALIVE double zemtar_playback_frames() {
+  return static_cast<double>(emu().time().playback_frames());
+}
+
+// The shortcut a key of this row takes with these modifiers (the core's bits), under the key map
+// in use: the action's number, the number of actions for a key taken for none (Super), -1 for a
+// key that goes to the machine.
+EMSCRIPTEN_KEEPALIVE int zemtar_shortcut(int row, int mods) {
+  using namespace zemtar;
+  if (row < 0 || row >= kPhysicalKeyCount) return -1;
+  const Chord c = chord_of(&kPhysicalKeys[row], static_cast<uint8_t>(mods));
+  const KeyMap& map = session->host.key_map();
+  if (!session->shortcuts.takes(c, map)) return -1;
+  const auto a = session->shortcuts.active_for(c, map);
+  return a ? static_cast<int>(*a) : kActionCount;
+}
+// Its name ("pause", "load_slot_3", ...), "" past the last; the names are literals.
+EMSCRIPTEN_KEEPALIVE const char* zemtar_action_name(int action) {
+  const std::string_view name = zemtar::action_name(static_cast<zemtar::Action>(action));
+  return name.empty() ? "" : name.data();
+}
+
+// A save slot of the machine as it stands, with its picture, in zemtar_output(); its size.
+EMSCRIPTEN_KEEPALIVE int zemtar_save_slot(const char* program, double time_ms) {
+  const zemtar::ScreenBitmap* screen = emu().screen();
+  session->out =
+      zemtar::encode_save_slot(screen->pixels, emu().snapshot(), program, int64_t(time_ms));
+  return static_cast<int>(session->out.size());
+}
+// Reads a kept slot: 0 this program's, 1 damaged, 2 another program's
+// (zemtar_slot_program() names it); zemtar_load_slot() then loads a good one.
+EMSCRIPTEN_KEEPALIVE int zemtar_read_slot(const uint8_t* bytes, int size, const char* program) {
+  session->slot = zemtar::decode_save_slot({bytes, static_cast<size_t>(std::max(0, size))});
+  if (!session->slot) return 1;
+  return session->slot->program == program ? 0 : 2;
+}
+EMSCRIPTEN_KEEPALIVE const char* zemtar_slot_program() {
+  session->text_out = session->slot ? session->slot->program : "";
+  return session->text_out.c_str();
+}
+EMSCRIPTEN_KEEPALIVE double zemtar_slot_time() {
+  return session->slot ? double(session->slot->time_ms) : 0;
+}
+// 0, or 1 with zemtar_error().
+EMSCRIPTEN_KEEPALIVE int zemtar_load_slot(const char* name) {
+  if (!session->slot) return 1;
+  return zemtar::load_bytes(session->slot->snapshot.data(), session->slot->snapshot.size(), name);
 }
 
 }  // extern "C"

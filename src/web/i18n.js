@@ -1,27 +1,19 @@
 // The page's languages: English as written in index.html and zemtar.js, Ukrainian and Russian
-// from the tables below (the window's own words). The language is the browser's unless the
-// user chose one in the page's menu; the choice is kept only when it is made.
+// from the window's translations (texts.js, which the build makes from translations/*.ts) and,
+// for the page's own texts, the tables below. The language is the browser's unless the user
+// chose one in the page's menu; the choice is kept only when it is made.
+import { ERROR_TEXTS, WINDOW_TEXTS } from './texts.js';
+
+// The page's own texts, which the window does not have. A text the window has comes from its
+// translations, so that the two say it alike.
 const TEXTS = {
   uk: {
-    'Open': 'Відкрити',
     'Demo tape': 'Демо-касета',
     'Hello tape': 'Касета Hello',
-    'Reset CPU': 'Скинути процесор',
-    'Pause': 'Пауза',
     'Back 1 s': 'Назад 1 с',
     'Back 5 s': 'Назад 5 с',
-    'Timeline': 'Шкала часу',
-    'Save snapshot': 'Зберегти знімок стану',
     'Screenshot': 'Знімок екрана',
     'Paste text…': 'Вставити текст…',
-    'Paste text': 'Вставити текст',
-    'Stop typing': 'Зупинити введення',
-    'Speed': 'Швидкість',
-    'Unlimited': 'Без обмеження',
-    'Aspect': 'Пропорції',
-    'Square pixels': 'Квадратні пікселі',
-    'TV (4:3)': 'Телевізор (4:3)',
-    'Language': 'Мова',
     'Browser': 'Як у браузері',
     'ROM image…': 'Образ ПЗП…',
     'Built-in firmware': 'Вбудована прошивка',
@@ -35,12 +27,9 @@ const TEXTS = {
     'Type': 'Надрукувати',
     'Cancel': 'Скасувати',
     'OK': 'Гаразд',
-    'Machine': 'Машина',
     'ROM image': 'Образ ПЗП',
     'The file could not be read.': 'Не вдалося прочитати файл.',
     'The tape could not be fetched.': 'Не вдалося отримати касету.',
-    'Quick save': 'Швидке збереження',
-    'Quick load': 'Швидке завантаження',
     'Kept saves…': 'Збережені стани…',
     'Kept saves': 'Збережені стани',
     'No saves are kept in this browser.': 'У цьому браузері немає збережених станів.',
@@ -51,11 +40,6 @@ const TEXTS = {
     'The quick save could not be kept in this browser.': 'Швидке збереження не вдалося записати в браузер.',
     'The snapshot could not be fetched.': 'Не вдалося отримати знімок стану.',
     'The ROM image could not be fetched.': 'Не вдалося отримати образ ПЗП.',
-    'Keyboard': 'Клавіатура',
-    'Key map': 'Призначення клавіш',
-    'As on the machine': 'Як на машині',
-    'Full': 'Повна',
-    'Load key map…': 'Завантажити призначення клавіш…',
     'The key map could not be fetched.': 'Не вдалося отримати призначення клавіш.',
     'The address parameter is not understood.': 'Незрозумілий параметр посилання.',
     'Cannot keep the ROM image.': 'Не вдалося зберегти образ ПЗП.',
@@ -64,7 +48,22 @@ const TEXTS = {
       'Образ ПЗП, збережений у цьому браузері, не вдалося прочитати, тож його забуто.',
     'The ROM image is too large to keep in this browser.': 'Образ ПЗП завеликий, щоб зберегти його в цьому браузері.',
     'Record': 'Почати запис',
-    'Stop recording': 'Зупинити запис',
+    'Hold to rewind': 'Утримуйте — назад',
+    'Hold to run fast': 'Утримуйте — швидко',
+    'Save slots': 'Слоти збереження',
+    'Save': 'Зберегти',
+    'Load': 'Завантажити',
+    'Playing': 'Відтворюється',
+    'Saved': 'Збережено',
+    'Saved to slot': 'Збережено в слот',
+    'Loaded slot': 'Завантажено слот',
+    'Empty': 'Порожній',
+    'Damaged': 'Пошкоджений',
+    'From': 'З',
+    'This save slot is empty.': 'Цей слот збереження порожній.',
+    'The save slot is damaged, so it was not loaded.': 'Слот збереження пошкоджено, тож його не завантажено.',
+    'The save slot belongs to another program, so it was not loaded.': 'Слот збереження належить іншій програмі, тож його не завантажено.',
+    'The save slot could not be kept in this browser.': 'Не вдалося зберегти слот у цьому браузері.',
     'Menu': 'Меню',
     "The machine's keyboard": 'Клавіатура машини',
     'Enter': 'Ввід',
@@ -79,25 +78,12 @@ const TEXTS = {
     'Key code %1': 'Код клавіші %1',
   },
   ru: {
-    'Open': 'Открыть',
     'Demo tape': 'Демо-кассета',
     'Hello tape': 'Кассета Hello',
-    'Reset CPU': 'Сбросить процессор',
-    'Pause': 'Пауза',
     'Back 1 s': 'Назад 1 с',
     'Back 5 s': 'Назад 5 с',
-    'Timeline': 'Шкала времени',
-    'Save snapshot': 'Сохранить снимок состояния',
     'Screenshot': 'Снимок экрана',
     'Paste text…': 'Вставить текст…',
-    'Paste text': 'Вставить текст',
-    'Stop typing': 'Остановить ввод',
-    'Speed': 'Скорость',
-    'Unlimited': 'Без ограничения',
-    'Aspect': 'Пропорции',
-    'Square pixels': 'Квадратные пиксели',
-    'TV (4:3)': 'Телевизор (4:3)',
-    'Language': 'Язык',
     'Browser': 'Как в браузере',
     'ROM image…': 'Образ ПЗУ…',
     'Built-in firmware': 'Встроенная прошивка',
@@ -111,12 +97,9 @@ const TEXTS = {
     'Type': 'Напечатать',
     'Cancel': 'Отмена',
     'OK': 'ОК',
-    'Machine': 'Машина',
     'ROM image': 'Образ ПЗУ',
     'The file could not be read.': 'Не удалось прочитать файл.',
     'The tape could not be fetched.': 'Не удалось получить кассету.',
-    'Quick save': 'Быстрое сохранение',
-    'Quick load': 'Быстрая загрузка',
     'Kept saves…': 'Сохранённые состояния…',
     'Kept saves': 'Сохранённые состояния',
     'No saves are kept in this browser.': 'В этом браузере нет сохранённых состояний.',
@@ -127,11 +110,6 @@ const TEXTS = {
     'The quick save could not be kept in this browser.': 'Быстрое сохранение не удалось записать в браузер.',
     'The snapshot could not be fetched.': 'Не удалось получить снимок состояния.',
     'The ROM image could not be fetched.': 'Не удалось получить образ ПЗУ.',
-    'Keyboard': 'Клавиатура',
-    'Key map': 'Назначение клавиш',
-    'As on the machine': 'Как на машине',
-    'Full': 'Полная',
-    'Load key map…': 'Загрузить назначение клавиш…',
     'The key map could not be fetched.': 'Не удалось получить назначение клавиш.',
     'The address parameter is not understood.': 'Непонятный параметр ссылки.',
     'Cannot keep the ROM image.': 'Не удалось сохранить образ ПЗУ.',
@@ -140,7 +118,22 @@ const TEXTS = {
       'Образ ПЗУ, сохранённый в этом браузере, не удалось прочитать, поэтому он забыт.',
     'The ROM image is too large to keep in this browser.': 'Образ ПЗУ слишком велик, чтобы хранить его в этом браузере.',
     'Record': 'Начать запись',
-    'Stop recording': 'Остановить запись',
+    'Hold to rewind': 'Удерживайте — назад',
+    'Hold to run fast': 'Удерживайте — быстро',
+    'Save slots': 'Слоты сохранения',
+    'Save': 'Сохранить',
+    'Load': 'Загрузить',
+    'Playing': 'Воспроизводится',
+    'Saved': 'Сохранено',
+    'Saved to slot': 'Сохранено в слот',
+    'Loaded slot': 'Загружен слот',
+    'Empty': 'Пуст',
+    'Damaged': 'Повреждён',
+    'From': 'Из',
+    'This save slot is empty.': 'Этот слот сохранения пуст.',
+    'The save slot is damaged, so it was not loaded.': 'Слот сохранения повреждён, поэтому он не загружен.',
+    'The save slot belongs to another program, so it was not loaded.': 'Слот сохранения принадлежит другой программе, поэтому он не загружен.',
+    'The save slot could not be kept in this browser.': 'Не удалось сохранить слот в этом браузере.',
     'Menu': 'Меню',
     "The machine's keyboard": 'Клавиатура машины',
     'Enter': 'Ввод',
@@ -205,9 +198,16 @@ export function browser_language(languages = navigator.languages || [navigator.l
 let current = 'en';
 export const language = () => current;
 
-// A text of the page in the current language; English when the table has none.
-export function t(english) {
-  return (TEXTS[current] && TEXTS[current][english]) || english;
+// The same English in another sense than the window's: the page's own words for it. (The
+// window's "Record" names its save dialog; the page's is the button.)
+const OTHER_SENSE = new Set(['Record']);
+
+function lookup(english) {
+  if (!OTHER_SENSE.has(english)) {
+    const shared = WINDOW_TEXTS[current] && WINDOW_TEXTS[current][english];
+    if (shared) return shared;
+  }
+  return TEXTS[current] && TEXTS[current][english];
 }
 
 // Texts with a number, by the plural forms of each language (Intl.PluralRules' names).
@@ -235,14 +235,36 @@ export function t_count(english, n) {
   return (form ?? english).replace('%n', String(n));
 }
 
-// The core's message "MESSAGE.\nNAME" of error code in the current language.
+// A text of the page in the current language; English when there is none.
+export function t(english) {
+  return lookup(english) || english;
+}
+
+// The page's own texts that the window's translations have too, which they would hide (the
+// tests ask for none).
+export function shadowed_texts() {
+  const out = [];
+  for (const l of Object.keys(TEXTS))
+    for (const english of Object.keys(TEXTS[l]))
+      if (!OTHER_SENSE.has(english) && WINDOW_TEXTS[l] && english in WINDOW_TEXTS[l]) out.push(`${l}: ${english}`);
+  return out;
+}
+
+// The core's message "MESSAGE.\nNAME" in the current language, as the window shows it. code is
+// the core's error code (0: a message of the page's own, which t() translates).
 export function error_text(message, code) {
-  const own = ERRORS[current] && ERRORS[current][code];
-  if (!own) return message;
+  const table = ERROR_TEXTS[current];
   const dot = message.indexOf('.');
-  // A line number after the words ("Bad key map line 2") stays.
-  const number = dot < 0 ? null : message.slice(0, dot).match(/ \d+$/);
-  return dot < 0 ? message : own + (number ? number[0] : '') + message.slice(dot);
+  if (!code || !table || dot < 0) return message;
+  const words = message.slice(0, dot);
+  // A number after the words stays: a line ("Bad key map line 2"), a system error's.
+  const number = words.match(/ (\d+)$/);
+  const head = number ? words.slice(0, -number[0].length) : words;
+  if (head === 'I/O error' && number && table['I/O error %1'])
+    return table['I/O error %1'].replace('%1', number[1]) + message.slice(dot);
+  if (table[words]) return table[words] + message.slice(dot);
+  if (number && table[head]) return table[head] + number[0] + message.slice(dot);
+  return message;
 }
 
 // Texts that are the same in every language: the name, and the languages' own names.
@@ -255,7 +277,7 @@ export function missing_texts(root = document.body, others = []) {
   const missing = new Set();
   const need = (english) => {
     const key = english.trim();
-    if (/\p{L}/u.test(key) && !SAME.has(key) && !(TEXTS[current] && TEXTS[current][key])) missing.add(key);
+    if (/\p{L}/u.test(key) && !SAME.has(key) && !lookup(key)) missing.add(key);
   };
   const walk = (node) => {
     if (node.nodeType === Node.TEXT_NODE) {

@@ -171,21 +171,61 @@ export async function createPlayer(element, options = {}) {
   // With Ctrl, Alt or Meta held the browser keeps its shortcuts; F11 and F12 stay the browser's
   // too. The machine still sees every key.
   const leaves_default = (e) => e.ctrlKey || e.altKey || e.metaKey || e.code === 'F11' || e.code === 'F12';
+  // The shortcuts are the core's table, as in the window: a key one takes never reaches the
+  // machine. The keys taken, by code, with the action each started.
+  const taken = new Map();
+  const action_names = [];
+  for (let i = 0; ; ++i) {
+    const name = c_string(core._zemtar_action_name(i));
+    if (!name) break;
+    action_names.push(name);
+  }
+  const modifiers = (e) => (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0);
+  const action_callbacks = new Set();
+  function act(name, down) {
+    if (name === 'rewind') hold_rewind(down);
+    else if (name === 'fast') hold_fast(down);
+    else if (down) for (const cb of action_callbacks) cb(name);
+  }
+  let view_only = false;
   function on_key(event, down) {
     const row = key_rows.get(event.code);
     if (row === undefined) return;
+    if (down && !taken.has(event.code)) {
+      const action = core._zemtar_shortcut(row, modifiers(event));
+      if (action >= 0) taken.set(event.code, action_names[action] ?? '');
+    }
+    if (taken.has(event.code)) {
+      event.preventDefault();
+      const name = taken.get(event.code);
+      if (!down) taken.delete(event.code);
+      if (!event.repeat && name) act(name, down);
+      return;
+    }
     if (!leaves_default(event)) event.preventDefault();
+    // A view-only playback ignores the keys; any other hands over where it stands.
+    const was_playing = core._zemtar_playing() !== 0;
+    if (view_only && was_playing) return;
     // The keypad follows Num Lock: a character typed means the digit (or dot) key.
     const vk = core._zemtar_key_vk(row, event.key.length === 1 ? 1 : 0);
     if (down) core._zemtar_key_down_row(row, vk, row + 1);
     else core._zemtar_key_up_row(vk, row + 1);
+    if (was_playing && !core._zemtar_playing()) {
+      was_playing_ = false;
+      notify('You took over');
+    }
   }
   listen(canvas, 'keydown', (e) => on_key(e, true));
   listen(canvas, 'keyup', (e) => on_key(e, false));
-  // The key-ups of keys still held will go elsewhere.
-  listen(canvas, 'blur', () => core._zemtar_release_all_keys());
+  // The key-ups of keys still held will go elsewhere; a hold ends with them.
+  function let_go() {
+    core._zemtar_release_all_keys();
+    for (const name of taken.values()) if (name === 'rewind' || name === 'fast') act(name, false);
+    taken.clear();
+  }
+  listen(canvas, 'blur', let_go);
   listen(document, 'visibilitychange', () => {
-    if (document.hidden) core._zemtar_release_all_keys();
+    if (document.hidden) let_go();
   });
   listen(canvas, 'mousedown', () => canvas.focus());
   // Ctrl+V on the screen types the clipboard's text.
@@ -204,8 +244,20 @@ export async function createPlayer(element, options = {}) {
   let loaded_at = null;  // the frame the last load came in at
   let frames_run = 0;
   const frame_callbacks = new Set();
+  // Messages over the picture ('Playback ended', 'You took over'), for the page to show.
+  const notice_callbacks = new Set();
+  const notify = (text) => {
+    for (const cb of notice_callbacks) cb(text);
+  };
+  let was_playing_ = false;
   function after_frames(n) {
     frames_run += n;
+    if (was_playing_ && !core._zemtar_playing()) {
+      was_playing_ = false;
+      view_only = false;
+      notify('Playback ended');
+    }
+    was_playing_ = core._zemtar_playing() !== 0;
     const outcome = start_load ? core._zemtar_take_start_load() : 0;
     if (outcome) {
       const { name, resolve, reject } = start_load;
@@ -223,6 +275,12 @@ export async function createPlayer(element, options = {}) {
   // Exactly n frames; one by one while a file waits to load, so that it loads at the first
   // frame it may, as on the clock.
   function run_frames(n) {
+    // While the rewind is held a frame of the clock goes a frame back instead.
+    if (rewinding) {
+      core._zemtar_rewind(n);
+      present();
+      return;
+    }
     for (let left = n; left > 0; ) {
       const step = start_load ? 1 : left;
       core._zemtar_run_frames(step);
@@ -240,10 +298,38 @@ export async function createPlayer(element, options = {}) {
   let animation = null;
   let held = false;
   let paused_at_hold = false;
+  // Hold to rewind, hold to run fast: what the keys and the page's buttons do while pressed.
+  let rewinding = false;
+  let owed = 0;
+  let speed_now = 100;
+  let fast_before = null;
+  const fast_speed = SPEEDS[String(options.fast_speed ?? 'max')] ?? 0;
+  function hold_rewind(on) {
+    rewinding = Boolean(on);
+    owed = 0;
+  }
+  function hold_fast(on) {
+    if (on && fast_before === null) {
+      fast_before = speed_now;
+      core._zemtar_set_speed(fast_speed);
+    } else if (!on && fast_before !== null) {
+      core._zemtar_set_speed(fast_before);
+      fast_before = null;
+    }
+  }
   function frame(now) {
     if (held) {
       // The timeline holds the machine: no time is owed for the while.
       last = null;
+    } else if (rewinding) {
+      // Back through the history at about real time: a frame for every 20 ms gone by.
+      if (last !== null) owed += now - last;
+      const frames = Math.floor(owed / 20);
+      owed -= frames * 20;
+      if (frames > 0) {
+        core._zemtar_rewind(frames);
+        present();
+      }
     } else if (last !== null) {
       // A display refresh, as well as the clock can tell; a long gap is no refresh.
       if (now - last < 100) refresh = 0.9 * refresh + 0.1 * (now - last);
@@ -262,6 +348,12 @@ export async function createPlayer(element, options = {}) {
     }
     if (with_bytes(bytes, (p) => with_name(name, (n) => core._zemtar_load(p, bytes.length, n)))) throw core_error();
     program = name;
+    loaded_at = core._zemtar_frames();
+    view_only = false;
+    was_playing_ = core._zemtar_playing() !== 0;
+    present();
+  }
+  function program_loaded_slot() {
     loaded_at = core._zemtar_frames();
     present();
   }
@@ -330,6 +422,12 @@ export async function createPlayer(element, options = {}) {
   function set_speed(percent) {
     const value = SPEEDS[String(percent)];
     if (value === undefined || core._zemtar_set_speed(value)) throw new PlayerError('There is no such speed.', String(percent));
+    speed_now = value;
+    // A speed chosen while the fast key is held is the one it comes back to.
+    if (fast_before !== null) {
+      fast_before = value;
+      core._zemtar_set_speed(fast_speed);
+    }
   }
   function reset() {
     if (core._zemtar_reset()) throw core_error();
@@ -392,6 +490,42 @@ export async function createPlayer(element, options = {}) {
     onFrame(cb) {
       frame_callbacks.add(cb);
       return () => frame_callbacks.delete(cb);
+    },
+    // Shortcuts the player does not carry out itself (all but rewind and fast), by name:
+    // 'pause', 'quick_save', 'load_slot_3', 'screenshot', ...
+    onAction(cb) {
+      action_callbacks.add(cb);
+      return () => action_callbacks.delete(cb);
+    },
+    onNotice(cb) {
+      notice_callbacks.add(cb);
+      return () => notice_callbacks.delete(cb);
+    },
+    holdRewind: hold_rewind,
+    holdFast: hold_fast,
+    rewinding: () => rewinding,
+    speed: () => core._zemtar_speed(),
+    // A playback that ignores the keys until it ends.
+    setViewOnly(on) {
+      view_only = Boolean(on);
+    },
+    viewOnly: () => view_only && core._zemtar_playing() !== 0,
+    // Where a playback stands, in frame ticks.
+    playback: () => ({ position: core._zemtar_playback_position(), frames: core._zemtar_playback_frames() }),
+    // Save slots: the file of the machine as it stands (a PNG of its screen, the snapshot
+    // inside); one read ({ state: 'good' | 'damaged' | 'other', program, time }), then loaded.
+    saveSlot: (program) => with_name(program, (p) => output(core._zemtar_save_slot(p, Date.now()))),
+    readSlot(bytes, program) {
+      const state = with_bytes(bytes, (b) => with_name(program, (p) => core._zemtar_read_slot(b, bytes.length, p)));
+      return {
+        state: ['good', 'damaged', 'other'][state],
+        program: state === 1 ? '' : c_string(core._zemtar_slot_program()),
+        time: core._zemtar_slot_time(),
+      };
+    },
+    loadSlot(name) {
+      if (with_name(name, (n) => core._zemtar_load_slot(n))) throw core_error();
+      program_loaded_slot();
     },
     destroy() {
       if (destroyed) return;

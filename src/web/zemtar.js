@@ -2,6 +2,7 @@
 // saves kept in the browser, and the offline copy.
 import { createKeyboard } from './keyboard.js';
 import { createPlayer, fetch_bytes, PlayerError } from './player.js';
+import { setup_comforts } from './comforts.js';
 import { delete_save, get_save, list_saves, put_save } from './saves.js';
 import { apply_language, chosen_language, error_text, language, missing_texts, t, t_count } from './i18n.js';
 
@@ -12,7 +13,8 @@ const canvas = $('screen');
 
 // ---- The address's parameters: the query, then the # part (which wins) ----
 // ?manual stops the clock: the browser tests step frames themselves.
-const FLAGS = ['embed', 'sandbox', 'manual'];
+// ?viewonly plays the recording of tape= with the keys ignored.
+const FLAGS = ['embed', 'sandbox', 'manual', 'viewonly'];
 const CHECKS = {
   tape: () => true,
   snapshot: () => true,
@@ -109,6 +111,7 @@ function loaded() {
   canvas.focus();
   sync_pause();
   sync_recording();
+  if (player.playing()) comforts.playing(player.program());
 }
 // A file that went away after it was chosen cannot be read.
 async function read_file(file, name = file.name) {
@@ -211,12 +214,18 @@ function sync_recording() {
 $('record').addEventListener('click', () => {
   player.record();
   sync_recording();
+  comforts.sync_mark();
   canvas.focus();
 });
 $('stop-recording').addEventListener('click', () => {
   const bytes = player.stopRecording();
   sync_recording();
-  if (bytes) download(bytes, `${player.program() ? program_name() : 'zemtar'}.lvr`, 'application/octet-stream');
+  if (bytes) {
+    const name = `${player.program() ? program_name() : 'zemtar'}.lvr`;
+    download(bytes, name, 'application/octet-stream');
+    comforts.show_notice(`${t('Saved')} ${name}`);
+  }
+  comforts.sync_mark();
   canvas.focus();
 });
 
@@ -300,12 +309,16 @@ async function show_saves() {
 }
 $('saves').addEventListener('click', () => {
   $('saves-box').hidden = false;
-  queue(show_saves).then(() => $('saves-close').focus());
+  queue(show_saves).then(comforts.show_slots).then(() => $('saves-close').focus());
 });
 $('saves-close').addEventListener('click', () => {
   $('saves-box').hidden = true;
   canvas.focus();
 });
+
+// ---- Shortcuts, hold to rewind and to run fast, save slots, the marks over the picture ----
+const comforts = setup_comforts({ player, $, canvas, queue, t, program_name, loaded });
+if (params.viewonly) player.setViewOnly(true);
 
 // ---- Typing text, speed ----
 function sync_typing() {
@@ -537,6 +550,11 @@ window.zemtar = {
   vk_for_code: (code, typing = true) => player.vk_for_code(code, typing),
   snapshot_bytes: () => Array.from(player.snapshot()),
   playing: () => player.playing(),
+  view_only: () => player.viewOnly(),
+  mark: () => ($('mark').hidden ? '' : $('mark').textContent),
+  notice: () => ($('notice').hidden ? '' : $('notice').textContent),
+  speed: () => player.speed(),
+  rewinding: () => player.rewinding(),
   recording: () => player.recording(),
   screenshot_bytes: () => Array.from(player.screenshot()),
   paused: () => player.paused(),

@@ -1,7 +1,7 @@
 // Writes the fuzzers' seed inputs: small valid tapes and snapshots, and machine states with
 // short programs, the inputs of short recordings, and a large symbol file. Usage:
-// fuzz_make_corpus DIR (makes DIR/load, DIR/cpu, DIR/recording, DIR/symbols, DIR/keymap and
-// DIR/settings).
+// fuzz_make_corpus DIR (makes DIR/load, DIR/cpu, DIR/recording, DIR/symbols, DIR/keymap,
+// DIR/settings and DIR/png).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/png.h"
 #include "support/images.h"
 
 namespace {
@@ -99,6 +100,22 @@ int main(int argc, char** argv) {
     load.insert(load.end(), {1, 0, 0, 1, 0, 8, 1, 0x80, 0xB9, 3, 1, 0, 0, 1, 0, 0, 1, 0, 0, 4});
     put(rec, "load and reset", load);
   }
+  // Patches of the start state (FFh, then a 24-bit offset and a byte each): the fields next to
+  // the ones a reset sets, in the extra state after the 82205-byte snapshot.
+  {
+    auto patch = [](std::initializer_list<std::pair<uint32_t, uint8_t>> at) {
+      Bytes b = {0xFF};
+      for (auto [offset, value] : at) {
+        const uint32_t o = 82205 + offset;
+        b.insert(b.end(), {uint8_t(o), uint8_t(o >> 8), uint8_t(o >> 16), value});
+      }
+      return b;
+    };
+    put(rec, "state-registers", patch({{0, 0x12}, {32, 0x34}, {33, 0x12}, {36, 0xFF}}));
+    put(rec, "state-masks", patch({{40, 0x80}, {68, 0x01}, {72, 0x46}}));
+    put(rec, "state-cells", patch({{584, 0x7F}, {596, 0x44}, {600, 0xFF}, {601, 0xFF}}));
+    put(rec, "state-frame", patch({{156179, 1}, {188980, 1}, {188982, 0x10}, {451139, 2}}));
+  }
   fs::create_directories(symbols);
 
   // fuzz_keymap: each kind of line (the shipped map "full" is added beside these).
@@ -108,6 +125,14 @@ int main(int argc, char** argv) {
       text("# a comment\nMinus = main 0 3\n  F6=second 1 3  \nTab = main 7 0 + main 2 2\n"
            "Escape = none\r\nlegend main 0 3 = -\n"));
   put(keymap, "bad-line", text("KeyA = main 0 3\nKeyB = main 9 9\n"));
+
+  // fuzz_png: pictures as the runner writes and reads them, a screen and a small one.
+  const fs::path png = fs::path(argv[1]) / "png";
+  fs::create_directories(png);
+  std::vector<uint32_t> pixels(256 * 256);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i / 64 % 4) * 0x3F7F00u + (i % 7) * 9;
+  put(png, "screen", zemtar::encode_png(pixels.data(), 256, 256));
+  put(png, "small", zemtar::encode_png(pixels.data(), 5, 3));
 
   // fuzz_settings: the window's settings file as it writes it.
   const fs::path settings = fs::path(argv[1]) / "settings";

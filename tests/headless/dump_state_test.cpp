@@ -31,6 +31,16 @@ TEST(Headless, DumpStateAfterStartIsTheResetState) {
   EXPECT_EQ(r.out, reset_json());
 }
 
+// A ROM of NOPs runs PC past 0xFFFF, where it grows until a jump; the state shows it as the
+// processor reads it.
+TEST(Headless, DumpStateShowsTheProgramCounterReduced) {
+  zemtar::testing::TempDir dir;
+  const std::string rom = dir.write("bios.dat", zemtar::testing::rom_image({}));
+  const Result r = run("--rom '" + rom + "' --step 65539 --dump-state -");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"PC\":3,"), std::string::npos) << r.out;
+}
+
 TEST(Headless, MissingRomIsReportedAndTheRunGoesOn) {
   zemtar::testing::TempDir dir;
   const Result r = run("--rom '" + dir.file("nope.dat") + "' --pause --dump-state -");

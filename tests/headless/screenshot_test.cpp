@@ -113,4 +113,30 @@ TEST(Screenshot, ShowsWhatTheProgramWroteInItsPalette) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The snapshot loader's draw waits for the screenshot, and shows what it would have shown at
+// once: the snapshot's picture, not the machine after the reset that follows.
+TEST(Screenshot, ASnapshotsPictureSurvivesTheResetAfterIt) {
+  zemtar::testing::TempDir dir;
+  // Video memory filled and palette 0x1C, then a loop.
+  const std::string rom = dir.write(
+      "bios.dat", zemtar::testing::rom_image({0x3E, 0xFD, 0xD3, 0xC2, 0x3E, 0x1C, 0xD3, 0xC1,
+                                              0x21, 0x00, 0x40, 0x7D, 0xAC, 0x77, 0x23, 0x7C,
+                                              0xFE, 0x80, 0xC2, 0x0B, 0xC0, 0xC3, 0x15, 0xC0}));
+  const std::string sav = dir.file("s.sav"), at_load = dir.file("load.png"),
+                    after_reset = dir.file("reset.png");
+  std::string out, why;
+  ASSERT_EQ(run("--rom '" + rom + "' --frames 20 --save-snapshot '" + sav + "'", out), 0) << out;
+  ASSERT_EQ(run("--rom '" + rom + "' --load '" + sav + "' --screenshot '" + at_load + "'", out), 0)
+      << out;
+  ASSERT_EQ(
+      run("--rom '" + rom + "' --load '" + sav + "' --reset --screenshot '" + after_reset + "'",
+          out),
+      0)
+      << out;
+  const std::vector<uint32_t> expected = read_png(at_load, why);
+  ASSERT_EQ(expected.size(), 65536u) << why;
+  EXPECT_NE(expected[0], 0xFFFFFFu);  // not the white of palette 0xFF
+  EXPECT_EQ(read_png(after_reset, why), expected) << why;
+}
+
 }  // namespace

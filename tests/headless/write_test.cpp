@@ -78,6 +78,9 @@ TEST(HeadlessWrite, StandardOutputThatCannotBeWrittenIsAnError) {
     const auto r = zemtar::testing::run_headless(std::string(args) + " >/dev/full");
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_EQ(r.out, "Zemtar: Disk full: standard output.\n") << args;
+    const auto closed = zemtar::testing::run_headless(std::string(args) + " >&-");
+    EXPECT_EQ(closed.status, 1) << args;
+    EXPECT_EQ(closed.out, "Zemtar: Bad file descriptor: standard output.\n") << args;
   }
 }
 

@@ -64,14 +64,14 @@ version=$("$prefix/bin/zemtar" --version) || fail "zemtar --version failed"
 # The desktop entry: valid, opens one file with the installed program, for both types.
 desktop-file-validate "$desktop" || fail "desktop-file-validate refuses $desktop"
 grep -qx "Exec=$installed_prefix/bin/zemtar %f" "$desktop" || fail "Exec line: $(grep ^Exec= "$desktop")"
-grep -qx 'MimeType=application/x-lvov-tape;application/x-lvov-snapshot;' "$desktop" ||
+grep -qx 'MimeType=application/x-lvov-tape;application/x-lvov-snapshot;application/x-zemtar-recording;' "$desktop" ||
   fail "MimeType line: $(grep ^MimeType= "$desktop" || echo none)"
 # Named and described in each language of the window.
 for lang in uk ru; do
   for key in Name GenericName Comment; do
     grep -q "^$key\[$lang\]=." "$desktop" || fail "$desktop has no $key[$lang]"
   done
-  [ "$(grep -c "<comment xml:lang=\"$lang\">" "$mime")" = 2 ] || fail "$mime lacks a $lang comment"
+  [ "$(grep -c "<comment xml:lang=\"$lang\">" "$mime")" = 3 ] || fail "$mime lacks a $lang comment"
 done
 
 # The icons: each size is the size its folder says.
@@ -108,20 +108,24 @@ fi
 # The database built from it knows both types by name and by content.
 XDG_DATA_HOME="$share" update-mime-database "$share/mime" 2>"$work/update.log" || fail "$(cat "$work/update.log")"
 [ ! -s "$work/update.log" ] || fail "update-mime-database: $(cat "$work/update.log")"
-for t in x-lvov-tape x-lvov-snapshot; do
+for t in x-lvov-tape x-lvov-snapshot x-zemtar-recording; do
   [ -f "$share/mime/application/$t.xml" ] || fail "no type application/$t in the database"
 done
 grep -q ':application/x-lvov-tape:\*\.lvt$' "$share/mime/globs2" || fail "no *.lvt glob"
+grep -q ':application/x-zemtar-recording:\*\.lvr$' "$share/mime/globs2" || fail "no *.lvr glob"
 # Above the default weight of 50, so that a desktop going by the name alone takes a .sav for
 # ours rather than another program's; the signature still decides where the file is read.
 grep -q '^60:application/x-lvov-snapshot:\*\.sav$' "$share/mime/globs2" ||
   fail "no *.sav glob of weight 60: $(grep 'x-lvov-snapshot' "$share/mime/globs2" || echo none)"
 printf 'LVOV/2.0/\320' >"$work/tape-without-suffix"
 printf 'LVOV/DUMP' >"$work/snapshot-without-suffix"
-for f in tape snapshot; do
+# A real recording, made by the installed runner, known by its content alone.
+(cd "$work" && "$prefix/bin/zemtar-headless" --record recording-without-suffix --frames 5 \
+  --key-down 65 --frames 2 --key-up 65 --frames 2) || fail "zemtar-headless --record failed"
+for f in lvov-tape lvov-snapshot zemtar-recording; do
   got=$(XDG_DATA_HOME="$share" XDG_DATA_DIRS=/usr/share \
-    gio info -a standard::content-type "$work/$f-without-suffix" | sed -n 's/.*content-type: //p')
-  [ "$got" = "application/x-lvov-$f" ] || fail "a $f by its signature reads as '$got'"
+    gio info -a standard::content-type "$work/${f#*-}-without-suffix" | sed -n 's/.*content-type: //p')
+  [ "$got" = "application/x-$f" ] || fail "a ${f#*-} by its signature reads as '$got'"
 done
 
 if [ -n "$deb" ]; then

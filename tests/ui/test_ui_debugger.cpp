@@ -40,7 +40,7 @@ class DebuggerTest : public QObject {
   std::unique_ptr<Seams> seams;
 
   static DebuggerWindow* open(TMainForm& form) {
-    form.Debugger1->trigger();
+    form.debugger_item->trigger();
     DebuggerWindow* d = form.debugger_window();
     if (d && !QTest::qWaitForWindowExposed(d)) return nullptr;
     return d;
@@ -60,15 +60,16 @@ class DebuggerTest : public QObject {
   void the_menu_item_has_no_shortcut_and_opens_one_window() {
     StartedForm form(rom_image(kLoop));
     QVERIFY(form.started);
-    QCOMPARE(form->Machine1->title(), QStringLiteral("Machine"));
-    QVERIFY(form->Machine1->actions().contains(form->Debugger1));
-    QCOMPARE(form->Debugger1->text(), QStringLiteral("Debugger…"));
-    QVERIFY(form->Debugger1->shortcut().isEmpty());
+    QCOMPARE(form->machine_menu->title(), QStringLiteral("Machine"));
+    QVERIFY(form->machine_menu->actions().contains(form->debugger_item));
+    // The shortcut is shown after a tab, never set as Qt's own: no key is taken from the machine.
+    QCOMPARE(form->debugger_item->text(), QStringLiteral("Debugger…\tSuper+D"));
+    QVERIFY(form->debugger_item->shortcut().isEmpty());
     DebuggerWindow* d = open(*form);
     QVERIFY(d);
     QVERIFY(d->isWindow());
     QVERIFY(d != form->window());
-    form->Debugger1->trigger();
+    form->debugger_item->trigger();
     QCOMPARE(form->debugger_window(), d);
     // The debugger's keys work in its own window only.
     QCOMPARE(d->action_continue()->shortcut(), QKeySequence(Qt::Key_F5));
@@ -362,7 +363,7 @@ class DebuggerTest : public QObject {
     sym += "FIRST = C002\n";
     zemtar::testing::write_file(form.dir.filePath("bios.sym"), sym);
     const uint64_t frames = form->emulator().frames_run();
-    form->Debugger1->trigger();
+    form->debugger_item->trigger();
     DebuggerWindow* d = form->debugger_window();
     QVERIFY(d && d->loading_symbols());
     QVERIFY(form->emulator().symbols().empty());

@@ -30,7 +30,7 @@ class DebuggerScreensTest : public QObject {
         form->move(room.left() + int(where * std::max(0, room.width() - main_size.width())),
                    room.top());
         QTRY_COMPARE(form->screen(), s);
-        form->Debugger1->trigger();
+        form->debugger_item->trigger();
         DebuggerWindow* d = form->debugger_window();
         QVERIFY(d);
         QVERIFY(QTest::qWaitForWindowExposed(d));

@@ -279,7 +279,7 @@ class EverydayTest : public QObject {
     QDir().mkpath(form.dir.filePath("saves"));
     write_file(target, QByteArray("LVOV/DUMP old"));
     seams->save_answer = target;
-    form->SaveSnapshot1->trigger();
+    form->save_snapshot_item->trigger();
     QCOMPARE(box_texts(*seams), QString());
     QCOMPARE(folder, QFileInfo(tape).absolutePath());
     QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("game.sav"));
@@ -289,7 +289,7 @@ class EverydayTest : public QObject {
              QByteArray(reinterpret_cast<const char*>(state.data()), int(state.size())));
     // Newest first in the settings, and the next dialog starts where this one saved.
     QCOMPARE(form->recent_files().files(), QStringList({target, tape}));
-    form->SaveSnapshot1->trigger();
+    form->save_snapshot_item->trigger();
     QCOMPARE(folder, QFileInfo(target).absolutePath());
 
     // Loaded into another window, it is the same machine.
@@ -339,7 +339,7 @@ class EverydayTest : public QObject {
         }
       });
       driver.start();
-      form->SaveSnapshot1->trigger();
+      form->save_snapshot_item->trigger();
       driver.stop();
       QCOMPARE(seen.size(), replace ? 2 : 3);
       QVERIFY2(seen[1].contains(QStringLiteral("keep.sav")), qPrintable(seen.join('|')));
@@ -355,7 +355,7 @@ class EverydayTest : public QObject {
     const auto& m = form->machine();
     const uint64_t frames = form->frames_run();
     const zemtar::Registers regs = form->emulator().registers();
-    form->QuickSave1->trigger();
+    form->quick_save_item->trigger();
     // The save itself runs nothing and lets nothing go.
     QCOMPARE(form->frames_run(), frames);
     QCOMPARE(form->emulator().registers().pc, regs.pc);
@@ -368,7 +368,7 @@ class EverydayTest : public QObject {
         QTest::qWait(20);
       frames_behind_dialog = form->frames_run() - before;
     };
-    form->SaveSnapshot1->trigger();  // cancelled
+    form->save_snapshot_item->trigger();  // cancelled
     QVERIFY(frames_behind_dialog >= 3);
     QVERIFY(seams->boxes.empty());
     QTest::keyRelease(form.form.get(), Qt::Key_A);
@@ -399,7 +399,7 @@ class EverydayTest : public QObject {
     QVERIFY(data.startsWith(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))));
     QCOMPARE(form->quick_save_path(), data + "/default.sav");
 
-    form->QuickLoad1->trigger();
+    form->quick_load_item->trigger();
     QCOMPARE(box_texts(*seams), "No quick save for this program yet.\n" + data + "/default.sav");
     QCOMPARE(seams->boxes[0].icon, QMessageBox::Information);
     seams->boxes.clear();
@@ -409,13 +409,13 @@ class EverydayTest : public QObject {
     QCOMPARE(form->quick_save_path(), data + "/my game.sav");
     form->emulator().set_paused(true);
     const zemtar::Registers saved = form->emulator().registers();
-    form->QuickSave1->trigger();  // creates the folder
+    form->quick_save_item->trigger();  // creates the folder
     QVERIFY(QFileInfo::exists(data + "/my game.sav"));
     form->emulator().set_paused(false);
     form->emulator().run_frame();
     QVERIFY(form->emulator().registers().pc != saved.pc ||
             form->emulator().registers().a != saved.a);
-    form->QuickLoad1->trigger();
+    form->quick_load_item->trigger();
     QCOMPARE(form->emulator().registers().pc, saved.pc);
     QCOMPARE(form->emulator().registers().a, saved.a);
     QCOMPARE(box_texts(*seams), QString());
@@ -427,7 +427,7 @@ class EverydayTest : public QObject {
     StartedForm fresh;
     QVERIFY(fresh.started);
     write_file(data + "/default.sav", QByteArray("notes"));
-    fresh->QuickSave1->trigger();
+    fresh->quick_save_item->trigger();
     QCOMPARE(box_texts(*seams), "Not a snapshot, so not replaced.\n" + data + "/default.sav");
     QCOMPARE(read_all(data + "/default.sav"), QByteArray("notes"));
     seams->boxes.clear();
@@ -436,7 +436,7 @@ class EverydayTest : public QObject {
     const QByteArray home = qgetenv("XDG_DATA_HOME");
     const QString in_the_way = write_file(fresh.dir.filePath("data"), QByteArray("x"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(in_the_way));
-    fresh->QuickSave1->trigger();
+    fresh->quick_save_item->trigger();
     qputenv("XDG_DATA_HOME", home);
     QCOMPARE(box_texts(*seams), "Not a folder.\n" + in_the_way + "/Zemtar");
   }
@@ -449,7 +449,7 @@ class EverydayTest : public QObject {
     StartedForm form;
     QVERIFY(form.started);
     form->emulator().set_paused(true);
-    for (QAction* writer : {form->SaveSnapshot1, form->SaveScreenshot1}) {
+    for (QAction* writer : {form->save_snapshot_item, form->save_screenshot_item}) {
       // What the writer writes where nothing was.
       QTemporaryDir fresh;
       seams->boxes.clear();
@@ -500,7 +500,7 @@ class EverydayTest : public QObject {
             dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
         // Root passes over permissions; as nobody, the folder is read-only for this save.
         if (geteuid() == 0) QVERIFY(seteuid(65534) == 0);
-        form->SaveSnapshot1->trigger();
+        form->save_snapshot_item->trigger();
         if (getuid() == 0) QVERIFY(seteuid(0) == 0);
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         expected = "File access denied.\n" + target;
@@ -513,7 +513,7 @@ class EverydayTest : public QObject {
           QVERIFY(chown(file.constData(), 65534, 65534) == 0);
           QVERIFY(seteuid(65534) == 0);
         }
-        form->SaveSnapshot1->trigger();
+        form->save_snapshot_item->trigger();
         if (getuid() == 0) QVERIFY(seteuid(0) == 0);
         expected = "File access denied.\n" + target;
       } else {
@@ -522,7 +522,7 @@ class EverydayTest : public QObject {
         rlimit small = was;
         small.rlim_cur = 4096;
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-        form->SaveSnapshot1->trigger();
+        form->save_snapshot_item->trigger();
         setrlimit(RLIMIT_FSIZE, &was);
         expected = "File too large.\n" + target;
       }
@@ -555,29 +555,29 @@ class EverydayTest : public QObject {
 
       // Read back by the next start: the menu lists them, then Clear list.
       TMainForm next;
-      emit next.RecentFiles1->aboutToShow();
-      const QList<QAction*> items = next.RecentFiles1->actions();
+      emit next.recent_files_menu->aboutToShow();
+      const QList<QAction*> items = next.recent_files_menu->actions();
       QCOMPARE(items.size(), 8 + 2);
       for (int i = 0; i < 8; ++i) QCOMPARE(items[i]->text(), QDir::toNativeSeparators(want[i]));
       QVERIFY(items[8]->isSeparator());
-      QCOMPARE(items[9], next.ClearList1);
-      QVERIFY(next.ClearList1->isEnabled());
+      QCOMPARE(items[9], next.clear_list_item);
+      QVERIFY(next.clear_list_item->isEnabled());
 
       // One chosen from the menu loads; one gone is reported and dropped.
       items[1]->trigger();
       QCOMPARE(next.machine().ram[0x9000], 9);
       QFile::remove(tapes[8]);
-      emit next.RecentFiles1->aboutToShow();
-      next.RecentFiles1->actions()[2]->trigger();
+      emit next.recent_files_menu->aboutToShow();
+      next.recent_files_menu->actions()[2]->trigger();
       QCOMPARE(box_texts(*seams), "File not found.\n" + tapes[8]);
       want = {tapes[9], tapes[3], tapes[7], tapes[6], tapes[5], tapes[4], tapes[2]};
       QCOMPARE(next.recent_files().files(), want);
 
-      next.ClearList1->trigger();
+      next.clear_list_item->trigger();
       QCOMPARE(next.recent_files().files(), QStringList());
-      emit next.RecentFiles1->aboutToShow();
-      QCOMPARE(next.RecentFiles1->actions().size(), 2);
-      QVERIFY(!next.ClearList1->isEnabled());
+      emit next.recent_files_menu->aboutToShow();
+      QCOMPARE(next.recent_files_menu->actions().size(), 2);
+      QVERIFY(!next.clear_list_item->isEnabled());
     }
   }
 
@@ -594,7 +594,7 @@ class EverydayTest : public QObject {
     const std::vector<uint8_t> png = zemtar::encode_png(bitmap.pixels, 256, 256);
     const QString one = form.dir.filePath("one.png");
     seams->save_answer = one;
-    form->SaveScreenshot1->trigger();
+    form->save_screenshot_item->trigger();
     QCOMPARE(read_all(one), QByteArray(reinterpret_cast<const char*>(png.data()), int(png.size())));
 
     // At the window's zoom: twice the size, each pixel a 2 x 2 square.
@@ -603,7 +603,7 @@ class EverydayTest : public QObject {
     QTRY_VERIFY(form->drawing_area().width() >= 512 && form->drawing_area().height() >= 512);
     const QString two = form.dir.filePath("two.png");
     seams->save_answer = two;
-    form->SaveScreenshotZoom1->trigger();
+    form->save_screenshot_zoom_item->trigger();
     const QImage image(two);
     QCOMPARE(image.size(), QSize(512, 512));
     for (int y = 0; y < 256; y += 5)
@@ -636,12 +636,12 @@ class EverydayTest : public QObject {
       QString text;
       std::function<void()> end;  // for a message that lasts; else it goes by itself
     } rows[] = {
-        {"Quick save", [&] { form->QuickSave1->trigger(); }, "Saved default.sav", {}},
-        {"Quick load", [&] { form->QuickLoad1->trigger(); }, "Loaded default.sav", {}},
+        {"Quick save", [&] { form->quick_save_item->trigger(); }, "Saved default.sav", {}},
+        {"Quick load", [&] { form->quick_load_item->trigger(); }, "Loaded default.sav", {}},
         {"Save snapshot",
          [&] {
            seams->save_answer = form.dir.filePath("mine.sav");
-           form->SaveSnapshot1->trigger();
+           form->save_snapshot_item->trigger();
          },
          "Saved mine.sav",
          {}},
@@ -661,7 +661,7 @@ class EverydayTest : public QObject {
       // The screenshot has none of it.
       const std::vector<uint8_t> png = zemtar::encode_png(bitmap.pixels, 256, 256);
       seams->save_answer = form.dir.filePath("shot.png");
-      form->SaveScreenshot1->trigger();
+      form->save_screenshot_item->trigger();
       QVERIFY2(read_all(seams->save_answer) ==
                    QByteArray(reinterpret_cast<const char*>(png.data()), int(png.size())),
                row.what);
@@ -689,12 +689,12 @@ class EverydayTest : public QObject {
   void a_long_message_is_shown_whole() {
     StartedForm form;
     QVERIFY(form.started);
-    form->Zoom[0]->trigger();
+    form->zoom_items[0]->trigger();
     const QString tape = zemtar::testing::write_file(
         form.dir.filePath("a tape whose name is longer than the picture is wide.lvt"),
         zemtar::testing::tape_image(0x8000, 0x76));
     form->load_user_file(tape, TMainForm::LoadHow::kOpen);
-    form->QuickSave1->trigger();
+    form->quick_save_item->trigger();
     const QString text = form->notice();
     QVERIFY2(text.endsWith("wide.sav"), qPrintable(text));
     const QRect r = form->notice_rect();
@@ -720,13 +720,13 @@ class EverydayTest : public QObject {
     StartedForm form(bios);
     QVERIFY(form.started);
     QTRY_VERIFY(form->frames_run() > 12);  // the monitor's prompt is up
-    QVERIFY(!form->StopTyping1->isEnabled());
+    QVERIFY(!form->stop_typing_item->isEnabled());
     form->set_speed(0);  // Unlimited, so that the test does not wait for real time
     QGuiApplication::clipboard()->setText(QStringLiteral("m 8000 12 3f\t\r\nM 8002 A5\n"));
-    form->PasteText1->trigger();
-    QVERIFY(form->StopTyping1->isEnabled());
+    form->paste_text_item->trigger();
+    QVERIFY(form->stop_typing_item->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!form->typist().active(), 20000);
-    QVERIFY(!form->StopTyping1->isEnabled());
+    QVERIFY(!form->stop_typing_item->isEnabled());
     const uint64_t frames = form->frames_run();
     QTRY_VERIFY(form->frames_run() > frames + 20);
     QCOMPARE(form->machine().ram[0x8000], 0x12);
@@ -742,9 +742,9 @@ class EverydayTest : public QObject {
     seams->boxes.clear();
     form->set_speed(100);
     QGuiApplication::clipboard()->setText(QStringLiteral("aaaaaaaaaaaaaaaaaaaa;"));
-    form->PasteText1->trigger();
+    form->paste_text_item->trigger();
     QTRY_VERIFY(form->machine().key_matrix[7] & 1);  // Shift, for the lower case
-    form->StopTyping1->trigger();
+    form->stop_typing_item->trigger();
     QVERIFY(!form->typist().active());
     for (int i = 0; i < 16; ++i) QCOMPARE(form->machine().key_matrix[i], uint8_t(0));
     QTest::qWait(100);
@@ -761,7 +761,7 @@ class EverydayTest : public QObject {
     QTRY_VERIFY(form->frames_run() > 12);
     drop(*form, QStringLiteral(ZEMTAR_BIN_DIR "/hello.lvt"));
     QGuiApplication::clipboard()->setText(QStringLiteral("HELP\n"));
-    form->PasteText1->trigger();
+    form->paste_text_item->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!form->typist().active(), 10000);
     // "Loaded ...", "> HELP" and the listing's first lines, as zemtar-headless types them once
     // the monitor has long been waiting.
@@ -786,7 +786,7 @@ class EverydayTest : public QObject {
     } rows[] = {
         {"key", [&] { QTest::keyPress(form.form.get(), Qt::Key_A); }, true},
         {"menu", [&] { form->N1->aboutToShow(); }, false},
-        {"debugger", [&] { form->Debugger1->trigger(); }, true},
+        {"debugger", [&] { form->debugger_item->trigger(); }, true},
     };
     for (const auto& row : rows) {
       QTRY_COMPARE_WITH_TIMEOUT(form->TimerMain->interval(), 40, 3000);
@@ -813,7 +813,7 @@ class EverydayTest : public QObject {
     StartedForm form(counting_rom());
     QVERIFY(form.started);
     QCOMPARE(form->speed(), 100);
-    QVERIFY(form->SpeedGroup->checkedAction()->objectName() == "Speed100");
+    QVERIFY(form->speed_group->checkedAction()->objectName() == "Speed100");
     const struct {
       const char* action;
       int interval;
@@ -849,7 +849,7 @@ class EverydayTest : public QObject {
     form->N11->trigger();
     form->TimerMainTimer();
     QCOMPARE(form->TimerMain->interval(), 20);
-    QCOMPARE(form->SpeedGroup->checkedAction()->objectName(), QStringLiteral("SpeedUnlimited"));
+    QCOMPARE(form->speed_group->checkedAction()->objectName(), QStringLiteral("SpeedUnlimited"));
     // Not kept: the next window starts at normal speed.
     TMainForm next;
     QCOMPARE(next.speed(), 100);

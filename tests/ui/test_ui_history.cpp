@@ -57,10 +57,10 @@ class HistoryTest : public QObject {
     QVERIFY(f.started);
     run_frames(*f, 120);
     const uint64_t at = f->emulator().frames_run();
-    f->RewindSecond1->trigger();
+    f->rewind_second_item->trigger();
     QCOMPARE(f->emulator().frames_run(), at - 50);
     // As far as the history reaches, which is the start here.
-    f->RewindFive1->trigger();
+    f->rewind_five_item->trigger();
     QCOMPARE(f->emulator().frames_run(), f->emulator().time().history_first_frame());
     // The timer runs on from there.
     f->TimerMain->start();
@@ -74,13 +74,13 @@ class HistoryTest : public QObject {
     run_frames(*f, 120);
     f->N11->trigger();
     QVERIFY(f->emulator().paused());
-    f->RewindSecond1->trigger();
+    f->rewind_second_item->trigger();
     QVERIFY(f->emulator().paused());
     QVERIFY(f->N11->isChecked());
     const Look there = look(*f);
     run_frames(*f, 10);
     QVERIFY(look(*f) == there);
-    f->Timeline1->trigger();
+    f->timeline_item->trigger();
     QDialog* t = f->timeline();
     QVERIFY(t);
     t->findChild<QSlider*>(QStringLiteral("TimelineSlider"))->setValue(5);
@@ -97,7 +97,7 @@ class HistoryTest : public QObject {
     const uint64_t first = f->emulator().time().history_first_frame();
     run_frames(*f, 1);
     f->TimerMain->start();
-    f->Timeline1->trigger();
+    f->timeline_item->trigger();
     QDialog* t = f->timeline();
     QVERIFY(t);
     QVERIFY(!f->TimerMain->isActive());
@@ -120,18 +120,18 @@ class HistoryTest : public QObject {
     run_frames(*f, 10);
     const QString path = f.dir.filePath(QStringLiteral("run.lvr"));
     seams.save_answer = path;
-    QVERIFY(!f->StopRecording1->isEnabled());
-    f->Record1->trigger();
+    QVERIFY(!f->stop_recording_item->isEnabled());
+    f->record_item->trigger();
     QVERIFY(f->emulator().time().recording());
-    QVERIFY(f->StopRecording1->isEnabled());
+    QVERIFY(f->stop_recording_item->isEnabled());
     for (int i = 0; i < 60; ++i) {
       if (i == 20) f->emulator().key_down('A');
       if (i == 40) f->emulator().key_up('A');
       f->emulator().run_frame();
     }
-    f->StopRecording1->trigger();
+    f->stop_recording_item->trigger();
     QVERIFY(!f->emulator().time().recording());
-    QVERIFY(f->Record1->isEnabled());
+    QVERIFY(f->record_item->isEnabled());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

@@ -56,7 +56,7 @@ class WindowDriver : public zemtar::testing::RowDriver {
   }
   void type(const std::string& text) override {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-    f_->PasteText1->trigger();
+    f_->paste_text_item->trigger();
   }
   void load_at_start(const std::string& file) override {
     restarts_at_ = f_->emulator().restarts();
@@ -64,16 +64,16 @@ class WindowDriver : public zemtar::testing::RowDriver {
   }
   void record() override {
     seams_.save_answer = f_.dir.filePath(QStringLiteral("row.lvr"));
-    f_->Record1->trigger();
+    f_->record_item->trigger();
   }
   void play() override {
-    f_->StopRecording1->trigger();
+    f_->stop_recording_item->trigger();
     seams_.dialog_answer = f_.dir.filePath(QStringLiteral("row.lvr"));
     f_->N2->trigger();
   }
   std::string shown(const std::string& what, int place) override {
     if (what == "playing") return f_->emulator().time().playing() ? "1" : "0";
-    if (what == "typing") return f_->StopTyping1->isEnabled() ? "1" : "0";
+    if (what == "typing") return f_->stop_typing_item->isEnabled() ? "1" : "0";
     // Every load starts the program over.
     if (what == "loads") return std::to_string(f_->emulator().restarts() - restarts_at_);
     const zemtar::PlaceInfo info = f_->session().place_info(place);

@@ -40,7 +40,7 @@ class KeyboardTest : public QObject {
   std::unique_ptr<Seams> seams;
 
   static KeyboardView* open(TMainForm& form) {
-    form.OnScreenKeyboard1->trigger();
+    form.on_screen_keyboard_item->trigger();
     KeyboardView* view = form.keyboard_window()->view();
     if (!QTest::qWaitForWindowExposed(form.keyboard_window())) return nullptr;
     return view;
@@ -103,7 +103,7 @@ class KeyboardTest : public QObject {
     QVERIFY(!held(*form, kI));
     QTest::keyRelease(form->keyboard_window(), Qt::Key_Return);
     QTRY_VERIFY(!held(*form, kEnter));
-    QVERIFY(form->KeyMapMachine->isChecked());
+    QVERIFY(form->key_map_machine_item->isChecked());
     QCOMPARE(zemtar::testing::files_in_config_home(), QStringList());
   }
 
@@ -121,7 +121,7 @@ class KeyboardTest : public QObject {
     QCOMPARE(view->selected(), kSemicolon);
     QTest::keyClick(form->keyboard_window(), Qt::Key_F6);
     QCOMPARE(view->selected(), -1);
-    QVERIFY(form->KeyMapUser->isChecked());
+    QVERIFY(form->key_map_user_item->isChecked());
     QVERIFY2(settings_text().contains("F6 = main 3 2"), qPrintable(settings_text()));
     // Leaving the mode: clicks type again.
     form->keyboard_window()->remap_button()->click();
@@ -191,7 +191,7 @@ class KeyboardTest : public QObject {
       QCOMPARE(view->selected(), kSemicolon);
       QTest::keyClick(form->keyboard_window(), Qt::Key_F6);
       QCOMPARE(view->selected(), -1);
-      QVERIFY(form->KeyMapUser->isChecked());
+      QVERIFY(form->key_map_user_item->isChecked());
       QVERIFY2(settings_text().contains("F6 = main 3 2"), qPrintable(settings_text()));
       // F6 now presses that place in the main window, and nothing else.
       QTest::keyPress(form.form.get(), Qt::Key_F6);
@@ -211,8 +211,8 @@ class KeyboardTest : public QObject {
       KeyboardView* view = open(*form);
       QVERIFY(view);
       form->keyboard_window()->reset_button()->click();
-      QVERIFY(form->KeyMapMachine->isChecked());
-      QVERIFY(!form->KeyMapUser->isEnabled());
+      QVERIFY(form->key_map_machine_item->isChecked());
+      QVERIFY(!form->key_map_user_item->isEnabled());
       QVERIFY(!settings_text().contains("user_map"));
       QVERIFY(!settings_text().contains("keyboard/map"));
       // The machine's table again: F6 is one of the keys it does not list.
@@ -226,9 +226,9 @@ class KeyboardTest : public QObject {
   void key_map_menu_items() {
     StartedForm form;
     QVERIFY(form.started);
-    QVERIFY(form->KeyMapMachine->isChecked());
-    form->KeyMapFull->trigger();
-    QVERIFY(form->KeyMapFull->isChecked());
+    QVERIFY(form->key_map_machine_item->isChecked());
+    form->key_map_full_item->trigger();
+    QVERIFY(form->key_map_full_item->isChecked());
     QTest::keyPress(form.form.get(), Qt::Key_Minus);
     QVERIFY(held(*form, 0 * 8 + 3));
     QTest::keyRelease(form.form.get(), Qt::Key_Minus);
@@ -239,15 +239,15 @@ class KeyboardTest : public QObject {
     const QString bad =
         zemtar::testing::write_file(dir.filePath("bad.keymap"), "KeyA = main 6 4\nKeyB = up\n");
     seams->dialog_answer = bad;
-    form->KeyMapLoad->trigger();
+    form->key_map_load_item->trigger();
     QCOMPARE(seams->boxes.size(), size_t(1));
     QCOMPARE(seams->boxes[0].text, "Bad key map line 2.\n" + bad);
-    QVERIFY(form->KeyMapFull->isChecked());
+    QVERIFY(form->key_map_full_item->isChecked());
     const QString good =
         zemtar::testing::write_file(dir.filePath("good.keymap"), "KeyA = second 1 2\n");
     seams->dialog_answer = good;
-    form->KeyMapLoad->trigger();
-    QVERIFY(form->KeyMapLoad->isChecked());
+    form->key_map_load_item->trigger();
+    QVERIFY(form->key_map_load_item->isChecked());
     QTest::keyPress(form.form.get(), Qt::Key_A);
     QVERIFY(held(*form, kSecond12));
     QTest::keyRelease(form.form.get(), Qt::Key_A);

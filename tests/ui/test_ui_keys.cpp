@@ -272,8 +272,8 @@ class KeysTest : public QObject {
     const auto d_held = [&] { return place_pressed(form->machine(), 2, 7); };
     QTest::keyPress(form.form.get(), Qt::Key_D);
     QVERIFY(d_held());
-    form->Machine1->popup(form->mapToGlobal(QPoint(10, 10)));
-    QTRY_VERIFY(QApplication::activePopupWidget() == form->Machine1);
+    form->machine_menu->popup(form->mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(QApplication::activePopupWidget() == form->machine_menu);
     QTRY_VERIFY(!d_held());
     // On X11 the window under an open menu keeps getting the keys the menu does not take.
     send(*form, QEvent::KeyRelease, Qt::Key_D);
@@ -283,7 +283,7 @@ class KeysTest : public QObject {
     send(*form, QEvent::KeyPress, Qt::Key_D, true);
     QVERIFY(!d_held());
     send(*form, QEvent::KeyRelease, Qt::Key_D);
-    form->Machine1->close();
+    form->machine_menu->close();
     QTRY_VERIFY(!QApplication::activePopupWidget());
     // The picture has the keys again.
     QTest::keyPress(form.form.get(), Qt::Key_D);

@@ -76,20 +76,22 @@ class LanguageTest : public QObject {
         {Language::kEnglish,
          QLocale::English,
          {"File", "Edit", "View", "Machine"},
-         {"Open", "Reset CPU", "Pause", "Exit", "Paste text", "Language", "Debugger…"},
+         {"Open", "Reset CPU\tSuper+R", "Pause\tPause", "Exit", "Paste text", "Language",
+          "Debugger…\tSuper+D"},
          "File not found.",
          "Open a PK-01 Lvov file"},
         {Language::kUkrainian,
          QLocale::Ukrainian,
          {"Файл", "Редагування", "Вигляд", "Машина"},
-         {"Відкрити", "Скинути процесор", "Пауза", "Вихід", "Вставити текст", "Мова",
-          "Налагоджувач…"},
+         {"Відкрити", "Скинути процесор\tSuper+R", "Пауза\tPause", "Вихід", "Вставити текст",
+          "Мова", "Налагоджувач…\tSuper+D"},
          "Файл не знайдено.",
          "Відкрити файл для ПК-01 «Львів»"},
         {Language::kRussian,
          QLocale::Russian,
          {"Файл", "Правка", "Вид", "Машина"},
-         {"Открыть", "Сбросить процессор", "Пауза", "Выход", "Вставить текст", "Язык", "Отладчик…"},
+         {"Открыть", "Сбросить процессор\tSuper+R", "Пауза\tPause", "Выход", "Вставить текст", "Язык",
+          "Отладчик…\tSuper+D"},
          "Файл не найден.",
          "Открыть файл для ПК-01 «Львов»"},
     };
@@ -99,17 +101,17 @@ class LanguageTest : public QObject {
       QCOMPARE(QLocale().language(), row.locale);
       StartedForm form;
       QVERIFY(form.started);
-      QCOMPARE(QStringList({form->N1->title(), form->Edit1->title(), form->ViewMenu->title(),
-                            form->Machine1->title()}),
+      QCOMPARE(QStringList({form->N1->title(), form->edit_menu->title(), form->view_menu->title(),
+                            form->machine_menu->title()}),
                row.menus);
       QCOMPARE(QStringList({form->N2->text(), form->ResetCPU1->text(), form->N11->text(),
-                            form->N4->text(), form->PasteText1->text(), form->LanguageMenu->title(),
-                            form->Debugger1->text()}),
+                            form->N4->text(), form->paste_text_item->text(),
+                            form->language_menu->title(), form->debugger_item->text()}),
                row.items);
       QCOMPARE(form->windowTitle(), QStringLiteral("Zemtar"));
       // The languages by their own names, whatever the interface's.
-      QCOMPARE(form->LanguageItem[3]->text(), QString::fromUtf8("Русский"));
-      QVERIFY2(form->LanguageItem[int(row.language)]->isChecked(), qPrintable(what));
+      QCOMPARE(form->language_items[3]->text(), QString::fromUtf8("Русский"));
+      QVERIFY2(form->language_items[int(row.language)]->isChecked(), qPrintable(what));
 
       const QString missing = form.dir.filePath("gone.lvt");
       QMimeData data;
@@ -193,11 +195,11 @@ class LanguageTest : public QObject {
     zemtar::apply_language(Language::kSystem);
     StartedForm form;
     QVERIFY(form.started);
-    form->Debugger1->trigger();
+    form->debugger_item->trigger();
     QVERIFY(form->debugger_window());
     QVERIFY(!QFileInfo::exists(settings_file()));
     // The system's language again: nothing changed, nothing written.
-    form->LanguageItem[int(Language::kSystem)]->trigger();
+    form->language_items[int(Language::kSystem)]->trigger();
     QVERIFY(!QFileInfo::exists(settings_file()));
 
     // The open dialog, kept from a showing in English, shows its filter and places in the
@@ -214,7 +216,7 @@ class LanguageTest : public QObject {
     const QStringList english_places = places;
     QCOMPARE(filters, QStringList{"Tapes, snapshots and recordings (*.lvt *.sav *.lvr)"});
 
-    form->LanguageItem[int(Language::kUkrainian)]->trigger();
+    form->language_items[int(Language::kUkrainian)]->trigger();
     QTRY_COMPARE(form->N1->title(), QString::fromUtf8("Файл"));
     form->N2->trigger();
     QCOMPARE(filters,
@@ -224,9 +226,9 @@ class LanguageTest : public QObject {
     // Sizes with the plural form of the language.
     QCOMPARE(zemtar::size_text(749), QString::fromUtf8("749 байтів"));
     QCOMPARE(zemtar::size_text(2), QString::fromUtf8("2 байти"));
-    QCOMPARE(form->ViewMenu->title(), QString::fromUtf8("Вигляд"));
-    QCOMPARE(form->ClearList1->text(), QString::fromUtf8("Очистити список"));
-    QVERIFY(form->LanguageItem[int(Language::kUkrainian)]->isChecked());
+    QCOMPARE(form->view_menu->title(), QString::fromUtf8("Вигляд"));
+    QCOMPARE(form->clear_list_item->text(), QString::fromUtf8("Очистити список"));
+    QVERIFY(form->language_items[int(Language::kUkrainian)]->isChecked());
     QTRY_VERIFY(form->debugger_window() &&
                 form->debugger_window()->windowTitle() == QString::fromUtf8("Налагоджувач Zemtar"));
     QVERIFY(form->debugger_window()->isVisible());
@@ -236,10 +238,10 @@ class LanguageTest : public QObject {
 
     // Chosen again: not written again.
     QFile::remove(settings_file());
-    form->LanguageItem[int(Language::kUkrainian)]->trigger();
+    form->language_items[int(Language::kUkrainian)]->trigger();
     QVERIFY(!QFileInfo::exists(settings_file()));
 
-    form->LanguageItem[int(Language::kEnglish)]->trigger();
+    form->language_items[int(Language::kEnglish)]->trigger();
     QTRY_COMPARE(form->N1->title(), QStringLiteral("File"));
     QCOMPARE(form->N2->text(), QStringLiteral("Open"));
     QTRY_VERIFY(form->debugger_window() &&
@@ -252,7 +254,7 @@ class LanguageTest : public QObject {
   void a_switch_keeps_the_debuggers_marks_and_layout() {
     StartedForm form;
     QVERIFY(form.started);
-    form->Debugger1->trigger();
+    form->debugger_item->trigger();
     zemtar::DebuggerWindow* d = form->debugger_window();
     QVERIFY(d);
     d->break_now();
@@ -269,7 +271,7 @@ class LanguageTest : public QObject {
     const QList<int> divided = splits.front()->sizes();
     const QSize size = d->size();
     const QPointer<zemtar::DebuggerWindow> old = d;
-    form->LanguageItem[int(Language::kRussian)]->trigger();
+    form->language_items[int(Language::kRussian)]->trigger();
     QTRY_VERIFY(!old && form->debugger_window());
     d = form->debugger_window();
     QCOMPARE(d->windowTitle(), QString::fromUtf8("Отладчик Zemtar"));

@@ -156,8 +156,8 @@ class PictureTest : public QObject {
   std::unique_ptr<Seams> seams;
 
   static void choose(TMainForm& form, Aspect aspect, int zoom) {
-    (aspect == Aspect::kTv ? form.AspectTv : form.AspectSquare)->trigger();
-    form.Zoom[zoom - 1]->trigger();
+    (aspect == Aspect::kTv ? form.aspect_tv_item : form.aspect_square_item)->trigger();
+    form.zoom_items[zoom - 1]->trigger();
   }
   // A drawing area of w x h device-independent pixels, by hand.
   static void size_drawing_area(TMainForm& form, int w, int h) {
@@ -177,10 +177,10 @@ class PictureTest : public QObject {
     StartedForm form;
     QVERIFY(form.started);
     QCOMPARE(form->drawing_area().size(), QSize(256, 256));
-    QVERIFY(form->Zoom[0]->isChecked());
-    QVERIFY(form->AspectSquare->isChecked());
-    QVERIFY(!form->FillWindow->isChecked());
-    QVERIFY(!form->FullScreen->isChecked());
+    QVERIFY(form->zoom_items[0]->isChecked());
+    QVERIFY(form->aspect_square_item->isChecked());
+    QVERIFY(!form->fill_window_item->isChecked());
+    QVERIFY(!form->full_screen_item->isChecked());
     form->TimerMain->stop();
     QVERIFY(!check_picture(*form, Aspect::kSquare).isEmpty());
   }
@@ -204,7 +204,7 @@ class PictureTest : public QObject {
     form->TimerMain->stop();
     choose(*form, aspect, zoom);
     QTRY_COMPARE(form->drawing_area().size(), area);
-    QVERIFY(form->Zoom[zoom - 1]->isChecked());
+    QVERIFY(form->zoom_items[zoom - 1]->isChecked());
     const QRect pic = check_picture(*form, aspect);
     QVERIFY(!pic.isEmpty());
     // Integer in device pixels: k rows per machine row at a ratio of 1, and the largest
@@ -244,12 +244,12 @@ class PictureTest : public QObject {
     QVERIFY(form.started);
     form->TimerMain->stop();
     size_drawing_area(*form, 700, 555);
-    form->FillWindow->trigger();
+    form->fill_window_item->trigger();
     QVERIFY(form->fill());
     const QRect area = device_area(*form);
     QCOMPARE(form->picture_rect_device().height(), area.height());
     QCOMPARE(form->picture_rect_device().width(), area.height());
-    form->AspectTv->trigger();
+    form->aspect_tv_item->trigger();
     size_drawing_area(*form, 700, 555);
     const QRect tv = form->picture_rect_device();
     QVERIFY(std::abs(tv.width() - area.width()) <= 1);
@@ -267,7 +267,7 @@ class PictureTest : public QObject {
     StartedForm form;
     QVERIFY(form.started);
     form->TimerMain->stop();
-    form->Zoom[1]->trigger();
+    form->zoom_items[1]->trigger();
     QTRY_COMPARE(form->drawing_area().size(), QSize(512, 512));
     zemtar::Machine& m = form->emulator().machine_for_testing();
     const uint8_t palette = 0x12;

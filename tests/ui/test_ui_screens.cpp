@@ -28,9 +28,9 @@ class ScreensTest : public QObject {
   }
   static int enabled_zooms(const TMainForm& form) {
     int n = 0;
-    while (n < 4 && form.Zoom[n]->isEnabled()) ++n;
+    while (n < 4 && form.zoom_items[n]->isEnabled()) ++n;
     for (int k = n; k < 4; ++k)
-      if (form.Zoom[k]->isEnabled()) return -1;  // not a run from x1
+      if (form.zoom_items[k]->isEnabled()) return -1;  // not a run from x1
     return n;
   }
 
@@ -59,7 +59,7 @@ class ScreensTest : public QObject {
       form->move(s->geometry().topLeft());
       QTRY_COMPARE(form->screen(), s);
       for (const Aspect aspect : {Aspect::kSquare, Aspect::kTv}) {
-        (aspect == Aspect::kTv ? form->AspectTv : form->AspectSquare)->trigger();
+        (aspect == Aspect::kTv ? form->aspect_tv_item : form->aspect_square_item)->trigger();
         const int want = aspect == Aspect::kTv ? row.tv : row.square;
         const QString what = QStringLiteral("%1x%2 %3")
                                  .arg(row.screen.width())
@@ -67,12 +67,12 @@ class ScreensTest : public QObject {
                                  .arg(aspect == Aspect::kTv ? "TV" : "square");
         QVERIFY2(enabled_zooms(*form) == want, qPrintable(what));
         // The largest fits; the one above it would not have.
-        form->Zoom[want - 1]->trigger();
+        form->zoom_items[want - 1]->trigger();
         QTRY_VERIFY2(form->frameGeometry().width() <= row.screen.width() &&
                          form->frameGeometry().height() <= row.screen.height(),
                      qPrintable(what));
         QCOMPARE(form->zoom(), want);
-        form->Zoom[0]->trigger();
+        form->zoom_items[0]->trigger();
       }
     }
   }
@@ -90,8 +90,8 @@ class ScreensTest : public QObject {
     StartedForm form;
     QVERIFY(form.started);
     QCOMPARE(form->zoom(), 2);
-    QVERIFY(form->Zoom[1]->isChecked());
-    QVERIFY(!form->Zoom[3]->isEnabled());
+    QVERIFY(form->zoom_items[1]->isChecked());
+    QVERIFY(!form->zoom_items[3]->isEnabled());
     QTRY_COMPARE(form->drawing_area().size(), QSize(512, 512));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -42,24 +42,24 @@ class ViewTest : public QObject {
   void view_menu_has_its_items_without_shortcuts() {
     TMainForm form;
     QStringList texts;
-    for (QAction* a : form.ViewMenu->actions()) texts << (a->isSeparator() ? "-" : a->text());
-    QCOMPARE(texts, (QStringList{"Zoom", "Fill window", "Aspect", "-", "Full screen", "-",
-                                 "Keyboard", "Language"}));
+    for (QAction* a : form.view_menu->actions()) texts << (a->isSeparator() ? "-" : a->text());
+    QCOMPARE(texts, (QStringList{"Zoom", "Fill window", "Aspect", "-", "Full screen\tSuper+F11",
+                                 "-", "Keyboard", "Language"}));
     QStringList zooms;
-    for (QAction* a : form.ZoomMenu->actions()) zooms << a->text();
+    for (QAction* a : form.zoom_menu->actions()) zooms << a->text();
     QCOMPARE(zooms, (QStringList{QString::fromUtf8("×1"), QString::fromUtf8("×2"),
                                  QString::fromUtf8("×3"), QString::fromUtf8("×4")}));
-    QCOMPARE(form.AspectSquare->text(), QStringLiteral("Square pixels"));
-    QCOMPARE(form.AspectTv->text(), QStringLiteral("TV (4:3)"));
-    QVERIFY(form.ZoomGroup->isExclusive() && form.AspectGroup->isExclusive());
+    QCOMPARE(form.aspect_square_item->text(), QStringLiteral("Square pixels"));
+    QCOMPARE(form.aspect_tv_item->text(), QStringLiteral("TV (4:3)"));
+    QVERIFY(form.zoom_group->isExclusive() && form.aspect_group->isExclusive());
     QList<QAction*> all =
-        form.ViewMenu->actions() + form.ZoomMenu->actions() + form.AspectMenu->actions();
+        form.view_menu->actions() + form.zoom_menu->actions() + form.aspect_menu->actions();
     for (QAction* a : all) {
       QVERIFY2(a->shortcuts().isEmpty(), qPrintable(a->text()));
       QVERIFY2(!a->text().contains('&'), qPrintable(a->text()));
       if (!a->isSeparator() && !a->menu()) QVERIFY2(a->isCheckable(), qPrintable(a->text()));
     }
-    QCOMPARE(form.PointerTimer->interval(), 2000);
+    QCOMPARE(form.pointer_timer->interval(), 2000);
   }
 
   // A user who changes nothing gets no file; each change is kept for the next start.
@@ -71,18 +71,18 @@ class ViewTest : public QObject {
       form->ResetCPU1->trigger();
       form->N11->trigger();
       form->N11->trigger();
-      form->Zoom[0]->trigger();  // the zoom it has already
-      form->AspectSquare->trigger();
+      form->zoom_items[0]->trigger();  // the zoom it has already
+      form->aspect_square_item->trigger();
       QVERIFY(form->close());
       QCOMPARE(files_in_config_home(), QStringList());
     }
     {
       StartedForm form;
       QVERIFY(form.started);
-      form->Zoom[2]->trigger();
+      form->zoom_items[2]->trigger();
       QCOMPARE(files_in_config_home(), QStringList{settings_file()});
-      form->AspectTv->trigger();
-      form->FillWindow->trigger();
+      form->aspect_tv_item->trigger();
+      form->fill_window_item->trigger();
       QTRY_COMPARE(form->drawing_area().size(), QSize(1024, 768));
       moved = form->pos() + QPoint(17, 11);
       form->move(moved);
@@ -92,10 +92,10 @@ class ViewTest : public QObject {
       StartedForm form;
       QVERIFY(form.started);
       QCOMPARE(form->zoom(), 3);
-      QVERIFY(form->Zoom[2]->isChecked());
+      QVERIFY(form->zoom_items[2]->isChecked());
       QCOMPARE(form->aspect(), Aspect::kTv);
-      QVERIFY(form->AspectTv->isChecked());
-      QVERIFY(form->fill() && form->FillWindow->isChecked());
+      QVERIFY(form->aspect_tv_item->isChecked());
+      QVERIFY(form->fill() && form->fill_window_item->isChecked());
       QTRY_COMPARE(form->drawing_area().size(), QSize(1024, 768));
       QCOMPARE(form->pos(), moved);
       // Nothing changed this time: the file is as it was.
@@ -133,15 +133,15 @@ class ViewTest : public QObject {
       StartedForm form;
       QVERIFY(form.started);
       QVERIFY(seams->boxes.empty());
-      form->Zoom[1]->trigger();
+      form->zoom_items[1]->trigger();
       QCOMPARE(form->zoom(), 2);
       QCOMPARE(seams->boxes.size(), size_t{1});
       QCOMPARE(seams->boxes[0].text,
                QStringLiteral("The settings could not be saved; changes are kept until the "
                               "program ends.\n") +
                    settings_file());
-      form->AspectTv->trigger();
-      form->Zoom[0]->trigger();
+      form->aspect_tv_item->trigger();
+      form->zoom_items[0]->trigger();
       QCOMPARE(seams->boxes.size(), size_t{1});
       QCOMPARE(form->aspect(), Aspect::kTv);
       QVERIFY(form->close());
@@ -196,7 +196,7 @@ class ViewTest : public QObject {
         QVERIFY(form.started);
         QVERIFY(seams->boxes.empty());
         QCOMPARE(form->zoom(), 1);
-        form->Zoom[1]->trigger();  // a change, which would write the file
+        form->zoom_items[1]->trigger();  // a change, which would write the file
         QCOMPARE(form->zoom(), 2);
         QVERIFY(form->close());
       }
@@ -219,9 +219,9 @@ class ViewTest : public QObject {
   void full_screen_shows_the_picture_and_keeps_the_menu_reachable() {
     StartedForm form;
     QVERIFY(form.started);
-    form->FullScreen->trigger();
+    form->full_screen_item->trigger();
     QTRY_VERIFY(form->isFullScreen());
-    QVERIFY(form->FullScreen->isChecked());
+    QVERIFY(form->full_screen_item->isChecked());
     QTRY_COMPARE(form->geometry(), form->screen()->geometry());
     QVERIFY(!form->MainMenu1->isVisible());
     QCOMPARE(form->drawing_area(), form->rect());
@@ -236,9 +236,9 @@ class ViewTest : public QObject {
     move_pointer(*form, QPoint(form->width() / 2, form->height() / 2));
     QVERIFY(!form->MainMenu1->isVisible());
 
-    QVERIFY(form->PointerTimer->isActive());
+    QVERIFY(form->pointer_timer->isActive());
     QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
-    form->PointerTimer->setInterval(10);
+    form->pointer_timer->setInterval(10);
     move_pointer(*form, QPoint(5, 300));
     QTRY_COMPARE(form->cursor().shape(), Qt::BlankCursor);
     move_pointer(*form, QPoint(6, 300));
@@ -249,7 +249,7 @@ class ViewTest : public QObject {
     QVERIFY(form->isFullScreen());
     QTest::keyRelease(form.form.get(), Qt::Key_Escape);
 
-    form->FullScreen->trigger();
+    form->full_screen_item->trigger();
     QTRY_VERIFY(!form->isFullScreen());
     QVERIFY(form->MainMenu1->isVisible());
     QTRY_COMPARE(form->drawing_area().size(), QSize(256, 256));
@@ -262,10 +262,10 @@ class ViewTest : public QObject {
     QVERIFY(form.started);
     form->resize(400, 380);
     QTRY_COMPARE(form->size(), QSize(400, 380));
-    form->FullScreen->trigger();
+    form->full_screen_item->trigger();
     QTRY_VERIFY(form->isFullScreen());
     QTRY_COMPARE(form->geometry(), form->screen()->geometry());
-    form->FullScreen->trigger();
+    form->full_screen_item->trigger();
     QTRY_VERIFY(!form->isFullScreen());
     QTRY_COMPARE(form->size(), QSize(400, 380));
   }
@@ -274,13 +274,13 @@ class ViewTest : public QObject {
     {
       StartedForm form;
       QVERIFY(form.started);
-      form->FullScreen->trigger();
+      form->full_screen_item->trigger();
       QTRY_VERIFY(form->isFullScreen());
     }
     StartedForm form;
     QVERIFY(form.started);
     QTRY_VERIFY(form->isFullScreen());
-    QVERIFY(form->FullScreen->isChecked());
+    QVERIFY(form->full_screen_item->isChecked());
     QVERIFY(!form->MainMenu1->isVisible());
   }
 };

@@ -61,9 +61,9 @@ class WindowTest : public QObject {
     const QList<QAction*> menus = form.MainMenu1->actions();
     QCOMPARE(menus.size(), 4);
     QCOMPARE(menus[0]->menu(), form.N1);
-    QCOMPARE(menus[1]->menu(), form.Edit1);
-    QCOMPARE(menus[2]->menu(), form.ViewMenu);
-    QCOMPARE(menus[3]->menu(), form.Machine1);
+    QCOMPARE(menus[1]->menu(), form.edit_menu);
+    QCOMPARE(menus[2]->menu(), form.view_menu);
+    QCOMPARE(menus[3]->menu(), form.machine_menu);
     QCOMPARE(form.N1->title(), QStringLiteral("File"));
     // The design's items keep their order; the new ones stand between them.
     struct Item {
@@ -74,17 +74,20 @@ class WindowTest : public QObject {
                              {"RecentFiles1", "Recent files"},
                              {"", ""},
                              {"SaveSnapshot1", "Save snapshot…"},
-                             {"QuickSave1", "Quick save"},
-                             {"QuickLoad1", "Quick load"},
+                             {"QuickSave1", "Quick save\tSuper+F2"},
+                             {"QuickLoad1", "Quick load\tSuper+F3"},
+                             {"SaveSlot1", "Save to slot"},
+                             {"LoadSlot1", "Load from slot"},
                              {"", ""},
-                             {"SaveScreenshot1", "Save screenshot…"},
+                             {"SaveScreenshot1", "Save screenshot…\tSuper+F12"},
                              {"SaveScreenshotZoom1", "Save screenshot at zoom…"},
                              {"", ""},
                              {"Record1", "Record…"},
                              {"StopRecording1", "Stop recording"},
+                             {"PlayViewOnly1", "Play recording view-only…"},
                              {"", ""},
-                             {"ResetCPU1", "Reset CPU"},
-                             {"N11", "Pause"},
+                             {"ResetCPU1", "Reset CPU\tSuper+R"},
+                             {"N11", "Pause\tPause"},
                              {"N3", ""},
                              {"N4", "Exit"}};
     const QList<QAction*> items = form.N1->actions();
@@ -99,7 +102,7 @@ class WindowTest : public QObject {
         QCOMPARE(items[i]->text(), text);
       }
     }
-    QCOMPARE(items[15], form.N3);
+    QCOMPARE(items[18], form.N3);
     QVERIFY(form.N11->isCheckable());
     QList<QAction*> all = menus;
     for (QMenu* m : form.MainMenu1->findChildren<QMenu*>()) all += m->actions();
@@ -469,15 +472,15 @@ class WindowTest : public QObject {
         {"Recent files",
          [&](const QString& f) {
            form->recent_files().add(f);
-           form->RecentFiles1->aboutToShow();
-           form->RecentFiles1->actions().front()->trigger();
+           form->recent_files_menu->aboutToShow();
+           form->recent_files_menu->actions().front()->trigger();
          }},
         {"Quick load",
          [&](const QString& f) {
            // The quick save of the program last loaded (first.lvt) is the file.
            QFile::remove(data + "/first.sav");
            QVERIFY(QFile::copy(f, data + "/first.sav"));
-           form->QuickLoad1->trigger();
+           form->quick_load_item->trigger();
          }},
         {"Command line",
          [&](const QString& f) { form->load_user_file(f, TMainForm::LoadHow::kCommandLine); }},

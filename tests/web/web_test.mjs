@@ -8,6 +8,7 @@ import path from 'node:path';
 import * as h from './harness.mjs';
 import { player_tests, startup_measure } from './player_tests.mjs';
 import { host_session_test } from './host_session_rows.mjs';
+import { comforts_test } from './comforts_tests.mjs';
 
 const failures = [];
 let passed = 0;
@@ -724,6 +725,10 @@ async function language_test(browser, origin) {
     check(problems.length === 0, `${what}: no console error ${problems.join('; ')}`);
     await page.close();
   }
+  // The texts the page shares with the window come from the window's translations alone.
+  const i18n = await import(path.join(h.site, 'i18n.js'));
+  const shadowed = i18n.shadowed_texts();
+  check(shadowed.length === 0, `language: no text of the page's own tables is also the window's ${JSON.stringify(shadowed)}`);
   // A choice: at once, and after a reload; "Browser" forgets it.
   const { page } = await h.open_page(browser, origin, `${origin}/?manual`, { languages: ['ru'] });
   await page.select('#language', 'en');
@@ -881,7 +886,7 @@ function median(xs) {
 
 // Measures, printed and not asserted (except the size, which is no timing).
 async function measures(browser, origin) {
-  const names = ['index.html', 'zemtar.js', 'i18n.js', 'player.js', 'keyboard.js', 'saves.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
+  const names = ['index.html', 'zemtar.js', 'i18n.js', 'texts.js', 'player.js', 'keyboard.js', 'saves.js', 'comforts.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
     'sw.js', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
   let total = 0;
   const parts = names.map((n) => {
@@ -942,12 +947,13 @@ function root_shared() {
 const server = await h.serve();
 const { browser, close } = await h.launch();
 // ZEMTAR_WEB_ONLY=measures runs the measures alone, =player the player's tests alone, =host the
-// host session's rows alone, =keys the keyboard's;
+// host session's rows alone, =comforts the comforts' alone, =keys the keyboard's;
 // ZEMTAR_WEB_MEASURE=0 leaves the measures out.
 const only = process.env.ZEMTAR_WEB_ONLY;
 try {
   if (only === 'player') await player_tests(browser, server, check, work, files);
   else if (only === 'host') await host_session_test(browser, server.origin, work, check);
+  else if (only === 'comforts') await comforts_test(browser, server, check, work, files);
   else if (only === 'keys') {
     await keyboard_test(browser, server.origin);
     await reach_test(browser, server.origin);
@@ -965,6 +971,7 @@ try {
     await pause_test(browser, server.origin);
     await load_at_start_test(browser, server.origin);
     await host_session_test(browser, server.origin, work, check);
+    await comforts_test(browser, server, check, work, files);
     await language_test(browser, server.origin);
     await rom_test(browser, server.origin);
     await exerciser_test(browser, server.origin);

@@ -37,6 +37,9 @@ std::string IoError::message_for(int code) {
     case io_code::kRecordingOtherVersion: return "Recording is from another version of Zemtar";
     case io_code::kRecordingDamaged: return "Recording is damaged";
     case io_code::kBadKeyMapLine: return "Bad key map line";
+    case io_code::kNotAPng: return "Not a PNG image";
+    case io_code::kPngDamaged: return "PNG image is damaged";
+    case io_code::kPngUnsupported: return "PNG image of a kind Zemtar does not read";
     default: {
       char text[32];
       std::snprintf(text, sizeof text, "I/O error %d",

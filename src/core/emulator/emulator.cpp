@@ -273,7 +273,8 @@ ImageKind Emulator::load_file(const std::string& path) {
       if (e.path().empty()) e.with_path(path);
       throw;
     }
-    return load_image(read_file_bytes(path, kMaxRecordingSize, true), path, true);
+    time_.play_file(path);
+    return ImageKind::kRecording;
   }
   return load_image(bytes, path, true);
 }

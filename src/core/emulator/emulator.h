@@ -213,8 +213,28 @@ class Emulator {
   // Every input to the machine comes here: logged once while a history or a recording keeps
   // them, then applied. A replay hands the logged events back to it.
   StopReason input(Event e) {
+    // A picture left to draw on demand shows the machine as it stood when the frame ended or
+    // the snapshot loaded, as an at-once draw would have: drawn before anything moves on.
+    if (picture_stale_ && moves_picture(e)) draw();
     if (time_.logging()) time_.log(e);
     return apply(e);
+  }
+  // Whether the input can change what a draw would paint before the next draw of its own: a
+  // frame tick that runs to its end draws anyway.
+  bool moves_picture(const Event& e) const {
+    switch (e.kind) {
+      case EventKind::kRun: return pending_ || dbg_->armed();
+      case EventKind::kRunCycles:
+      case EventKind::kKeyDown:
+      case EventKind::kKeyDownAt:
+      case EventKind::kLoad:
+      case EventKind::kReset:
+      case EventKind::kPoke:
+      case EventKind::kPokeRam:
+      case EventKind::kPokeVram:
+      case EventKind::kLatch: return true;
+      default: return false;
+    }
   }
   // What each input does; a new input is one event kind and one case here.
   StopReason apply(const Event& e);

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <new>
+#include <optional>
 #include <utility>
 
+#include "../base/byte_file.h"
 #include "../base/io_error.h"
 #include "../files/file_write.h"
 #include "../files/recording.h"
@@ -217,9 +220,19 @@ struct TimeMachine::Recording {
   uint64_t start_seq = 0;
 };
 
+// The recording's bytes, read an input ahead of the one that plays next (a stop after a run
+// says where that run stops).
 struct TimeMachine::Playback {
-  std::vector<Event> events;
-  size_t next = 0;
+  std::vector<uint8_t> bytes;
+  std::optional<RecordingReader> reader;
+  std::optional<Event> current, following;
+  uint64_t first_frame = 0, last_frame = 0;
+
+  std::optional<Event> read() {
+    Event e;
+    if (!reader->next(e)) return std::nullopt;
+    return e;
+  }
 };
 
 // The T-state totals before the last n + 1 instructions run, and how many ran.
@@ -559,13 +572,41 @@ void TimeMachine::save_recording(const std::string& path) {
 }
 
 void TimeMachine::play_recording(std::span<const uint8_t> bytes, const std::string& display_name) {
-  RecordingFile f;
+  play_recording(std::vector<uint8_t>(bytes.begin(), bytes.end()), display_name);
+}
+
+void TimeMachine::play_file(const std::string& path) {
+  // The signature first: a large file that is no recording is not read whole.
+  if (!is_recording(read_file_bytes(path, kRecordingSignatureSize, false)))
+    throw IoError(io_code::kNotARecording).with_path(path);
+  play_recording(read_file_bytes(path, kMaxRecordingSize, true), path);
+}
+
+void TimeMachine::play_recording(std::vector<uint8_t> bytes, const std::string& display_name) {
+  auto p = std::make_unique<Playback>();
   std::vector<uint8_t> state;
   try {
-    f = decode_recording(bytes, extra_state_size());
-    state = std::move(f.snapshot);
-    state.insert(state.end(), f.extra.begin(), f.extra.end());
-    if (!valid_state(state)) throw IoError(io_code::kRecordingDamaged);
+    try {
+      // The whole file is checked before the machine changes; then it is read again as it plays.
+      RecordingReader check(bytes, extra_state_size());
+      state = check.snapshot();
+      state.insert(state.end(), check.extra().begin(), check.extra().end());
+      if (!valid_state(state)) throw IoError(io_code::kRecordingDamaged);
+      Event e;
+      bool any = false;
+      while (check.next(e)) {
+        if (!any) p->first_frame = e.frame;
+        any = true;
+        p->last_frame = e.frame;
+      }
+      p->bytes = std::move(bytes);
+      p->reader.emplace(p->bytes, extra_state_size());
+      p->current = p->read();
+      if (p->current) p->following = p->read();
+    } catch (const std::bad_alloc&) {
+      // More than this machine can hold is more than a recording holds.
+      throw IoError(io_code::kRecordingDamaged);
+    }
   } catch (IoError& e) {
     e.with_path(display_name);
     throw;
@@ -574,28 +615,30 @@ void TimeMachine::play_recording(std::span<const uint8_t> bytes, const std::stri
   // The state jumped: the history and a recording under way start again from here.
   if (history_) enable_history(history_->budget());
   if (recording_) start_recording();
-  playback_ = std::make_unique<Playback>();
-  playback_->events = std::move(f.events);
   present_all();
-  if (playback_->events.empty()) playback_.reset();
+  if (p->current) playback_ = std::move(p);
 }
 
 bool TimeMachine::play_tick() {
   if (!playback_) return false;
-  // Held here, so that the events outlive anything the tick does to playback_.
+  // Held here, so that the recording outlives anything the tick does to playback_.
   std::unique_ptr<Playback> p = std::move(playback_);
   bool ran = false;
-  while (p->next < p->events.size()) {
-    const Event& e = p->events[p->next];
-    if (e.kind == EventKind::kRun) {
-      if (ran) break;
-      ran = true;
+  try {
+    while (p->current) {
+      if (p->current->kind == EventKind::kRun) {
+        if (ran) break;
+        ran = true;
+      }
+      replay_event(*p->current, p->following ? &*p->following : nullptr);
+      p->current = std::move(p->following);
+      p->following = p->current ? p->read() : std::nullopt;
     }
-    const Event* next = p->next + 1 < p->events.size() ? &p->events[p->next + 1] : nullptr;
-    replay_event(e, next);
-    ++p->next;
+  } catch (const IoError&) {
+    // Checked whole before it played: cannot happen.
+    p->current.reset();
   }
-  if (p->next < p->events.size()) playback_ = std::move(p);
+  if (p->current) playback_ = std::move(p);
   return playback_ != nullptr;
 }
 
@@ -604,14 +647,13 @@ void TimeMachine::stop_playing() {
 }
 
 uint64_t TimeMachine::playback_frames() const {
-  if (!playback_ || playback_->events.empty()) return 0;
-  return playback_->events.back().frame - playback_->events.front().frame;
+  return playback_ ? playback_->last_frame - playback_->first_frame : 0;
 }
 
 uint64_t TimeMachine::playback_position() const {
-  if (!playback_ || playback_->events.empty()) return 0;
-  const size_t i = std::min(playback_->next, playback_->events.size() - 1);
-  return playback_->events[i].frame - playback_->events.front().frame;
+  if (!playback_) return 0;
+  const Playback& p = *playback_;
+  return (p.current ? p.current->frame : p.last_frame) - p.first_frame;
 }
 
 }  // namespace zemtar

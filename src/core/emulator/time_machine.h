@@ -55,6 +55,10 @@ class TimeMachine {
   // Checks the whole recording, then puts the machine in its start state; play_tick() plays
   // its frames. IoError naming display_name on refusal, the machine untouched.
   void play_recording(std::span<const uint8_t> bytes, const std::string& display_name);
+  void play_recording(std::vector<uint8_t> bytes, const std::string& display_name);
+  // Reads a recording file and plays it: a file that does not start as one is refused before
+  // the rest of it is read. IoError naming path.
+  void play_file(const std::string& path);
   bool playing() const { return playback_ != nullptr; }
   // The inputs of one recorded frame tick, the tick itself, and a stop inside it; false once
   // the recording has run out (playback is then over).

@@ -119,6 +119,7 @@ void History::add_keyframe(std::vector<uint8_t> state, uint64_t frame, uint64_t 
     old.shrink_to_fit();
     memory_ += old.capacity();
   }
+  bytes_since_keyframe_ = 0;
   Keyframe k;
   k.frame = frame;
   k.tstates = tstates;
@@ -136,6 +137,7 @@ void History::add_keyframe(std::vector<uint8_t> state, uint64_t frame, uint64_t 
 
 void History::add_event(Event e) {
   memory_ += event_bytes(e);
+  bytes_since_keyframe_ += event_bytes(e);
   events_.push_back(std::move(e));
   if (memory_ > budget_.bytes) enforce_budget();
 }
@@ -209,6 +211,7 @@ void History::truncate(uint64_t seq) {
   }
   while (end_event() > seq) {
     memory_ -= event_bytes(events_.back());
+    bytes_since_keyframe_ -= std::min(bytes_since_keyframe_, event_bytes(events_.back()));
     events_.pop_back();
   }
 }

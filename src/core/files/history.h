@@ -64,8 +64,10 @@ bool xor_zero_runs(std::span<const uint8_t> code, std::span<uint8_t> out);
 
 class History {
  public:
-  // A keyframe every second of machine time.
+  // A keyframe every second of machine time, and after so many inputs or so many of their
+  // bytes, so that a burst of inputs at one instant is cut into parts the budget can drop.
   static constexpr uint64_t kKeyframeTStates = 2822400;
+  static constexpr size_t kKeyframeInputs = 4096;
 
   explicit History(HistoryBudget budget = {}) : budget_(budget) {}
 
@@ -81,7 +83,9 @@ class History {
   // The state now, which is the point after the last event logged.
   void add_keyframe(std::vector<uint8_t> state, uint64_t frame, uint64_t tstates);
   bool keyframe_due(uint64_t tstates) const {
-    return keyframes_.empty() || tstates - keyframes_.back().tstates >= kKeyframeTStates;
+    return keyframes_.empty() || tstates - keyframes_.back().tstates >= kKeyframeTStates ||
+           end_event() - keyframes_.back().first_event >= kKeyframeInputs ||
+           bytes_since_keyframe_ >= budget_.bytes / 16;
   }
   void add_event(Event e);
 
@@ -116,6 +120,7 @@ class History {
   std::deque<Event> events_;
   uint64_t first_seq_ = 0;
   size_t memory_ = 0;
+  size_t bytes_since_keyframe_ = 0;
 };
 
 }  // namespace zemtar

@@ -14,6 +14,8 @@ namespace {
 constexpr uint8_t kEndMark = 0;
 // A run_cycles budget longer than this is not one a front end asks for.
 constexpr uint32_t kMaxRunCycles = 1u << 20;
+// What a key press runs: a frame's budget, 2822400 T-states a second at 50 frames.
+constexpr uint64_t kFrameTStates = 2822400 / 50;
 
 void put_u16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -35,7 +37,7 @@ void put_bytes(std::vector<uint8_t>& out, std::span<const uint8_t> b) {
 
 class Reader {
  public:
-  explicit Reader(std::span<const uint8_t> b) : b_(b) {}
+  Reader(std::span<const uint8_t> b, size_t& at) : b_(b), at_(at) {}
   void need(size_t n) const {
     if (n > b_.size() - at_) throw IoError(io_code::kRecordingIncomplete);
   }
@@ -73,7 +75,7 @@ class Reader {
 
  private:
   std::span<const uint8_t> b_;
-  size_t at_ = 0;
+  size_t& at_;
 };
 
 bool has_bytes(EventKind k) {
@@ -168,53 +170,69 @@ std::vector<uint8_t> encode_recording(const RecordingFile& file) {
   return out;
 }
 
-RecordingFile decode_recording(std::span<const uint8_t> bytes, size_t extra_size) {
+RecordingReader::RecordingReader(std::span<const uint8_t> bytes, size_t extra_size)
+    : bytes_(bytes) {
   if (!is_recording(bytes)) {
     // A file shorter than the signature that begins like one was cut short.
-    if (bytes.size() < kRecordingSignatureSize &&
-        std::memcmp(bytes.data(), kRecordingSignature, bytes.size()) == 0 && !bytes.empty())
+    if (!bytes.empty() && bytes.size() < kRecordingSignatureSize &&
+        std::memcmp(bytes.data(), kRecordingSignature, bytes.size()) == 0)
       throw IoError(io_code::kRecordingIncomplete);
     throw IoError(io_code::kNotARecording);
   }
-  Reader r(bytes.subspan(kRecordingSignatureSize));
+  at_ = kRecordingSignatureSize;
+  Reader r(bytes_, at_);
   if (r.u16() != kRecordingVersion) throw IoError(io_code::kRecordingOtherVersion);
-  RecordingFile file;
   const uint32_t snapshot_size = r.u32();
   if (snapshot_size != layout::kSnapshotSize) throw IoError(io_code::kRecordingDamaged);
   const auto snap = r.bytes(snapshot_size);
   if (std::memcmp(snap.data(), layout::kSnapshotSignature, layout::kSignatureSize) != 0)
     throw IoError(io_code::kRecordingDamaged);
-  file.snapshot.assign(snap.begin(), snap.end());
+  snapshot_.assign(snap.begin(), snap.end());
   if (r.u32() != extra_size) throw IoError(io_code::kRecordingDamaged);
   const auto code = r.bytes(r.u32());
-  file.extra.resize(extra_size);
-  if (!decode_zero_runs(code, file.extra)) throw IoError(io_code::kRecordingDamaged);
-  uint64_t frame = 0, tstates = 0;
-  for (;;) {
-    const uint8_t kind = r.byte();
-    if (kind == kEndMark) break;
-    if (kind > kLastEventKind) throw IoError(io_code::kRecordingDamaged);
-    Event e;
-    e.kind = static_cast<EventKind>(kind);
-    frame += r.varint();
-    tstates += r.varint();
-    e.frame = frame;
-    e.tstates = tstates;
-    const uint64_t a = r.varint(), b = r.varint();
-    if (a > 0xFFFFFFFFu || b > 0xFFFFFFFFu) throw IoError(io_code::kRecordingDamaged);
-    e.a = static_cast<uint32_t>(a);
-    e.b = static_cast<uint32_t>(b);
-    if (has_bytes(e.kind)) {
-      const uint64_t n = r.varint();
-      if (n > Machine::kFileBufferSize) throw IoError(io_code::kRecordingDamaged);
-      const auto body = r.bytes(static_cast<size_t>(n));
-      e.bytes.assign(body.begin(), body.end());
-    }
-    check_event(e);
-    file.events.push_back(std::move(e));
+  extra_.resize(extra_size);
+  if (!decode_zero_runs(code, extra_)) throw IoError(io_code::kRecordingDamaged);
+}
+
+bool RecordingReader::next(Event& e) {
+  if (done_) return false;
+  Reader r(bytes_, at_);
+  const uint8_t kind = r.byte();
+  if (kind == kEndMark) {
+    if (r.varint() != count_ || !r.at_end()) throw IoError(io_code::kRecordingDamaged);
+    done_ = true;
+    return false;
   }
-  if (r.varint() != file.events.size() || !r.at_end()) throw IoError(io_code::kRecordingDamaged);
-  return file;
+  if (kind > kLastEventKind) throw IoError(io_code::kRecordingDamaged);
+  e = Event{};
+  e.kind = static_cast<EventKind>(kind);
+  frame_ += r.varint();
+  tstates_ += r.varint();
+  e.frame = frame_;
+  e.tstates = tstates_;
+  const uint64_t a = r.varint(), b = r.varint();
+  if (a > 0xFFFFFFFFu || b > 0xFFFFFFFFu) throw IoError(io_code::kRecordingDamaged);
+  e.a = static_cast<uint32_t>(a);
+  e.b = static_cast<uint32_t>(b);
+  if (has_bytes(e.kind)) {
+    const uint64_t n = r.varint();
+    if (n > Machine::kFileBufferSize) throw IoError(io_code::kRecordingDamaged);
+    const auto body = r.bytes(static_cast<size_t>(n));
+    e.bytes.assign(body.begin(), body.end());
+  }
+  check_event(e);
+  // What one tick holds: counted from each frame tick to the next.
+  if (e.kind == EventKind::kRun) inputs_ = draws_ = images_ = 0, run_ = 0;
+  ++inputs_;
+  if (e.kind == EventKind::kDraw) ++draws_;
+  if (e.kind == EventKind::kLoad || e.kind == EventKind::kReset) ++images_;
+  if (e.kind == EventKind::kKeyDown || e.kind == EventKind::kKeyDownAt) run_ += kFrameTStates;
+  if (e.kind == EventKind::kRunCycles) run_ += e.a;
+  if (inputs_ > kMaxInputsPerTick || draws_ > kMaxDrawsPerTick || images_ > kMaxImagesPerTick ||
+      run_ > kMaxRunPerTick)
+    throw IoError(io_code::kRecordingDamaged);
+  ++count_;
+  return true;
 }
 
 }  // namespace zemtar

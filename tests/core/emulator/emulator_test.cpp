@@ -178,6 +178,72 @@ TEST(SnapshotLoad, OnDemandTheDrawWaitsForTheOneWhoAsks) {
                          from_file.emu.picture()->pixels));
 }
 
+// Drawn on demand, the picture is the one an at-once draw shows, whatever changes the machine
+// between the frame's end (or the snapshot's load) and the moment someone asks.
+TEST(DrawOnDemand, ThePictureIsTheOneAnAtOnceDrawShows) {
+  testing::SnapshotImage image;
+  for (int i = 0; i < 16384; ++i) image.vram[i] = static_cast<uint8_t>(i * 13);
+  image.ports[layout::kLatchPalette] = 0x1B;
+  const Bytes snapshot = image.bytes();
+  const struct {
+    const char* name;
+    void (*inputs)(Emulator& emu, const Bytes& snapshot);
+  } rows[] = {
+      {"a snapshot, then a reset",
+       [](Emulator& emu, const Bytes& s) {
+         emu.load_image(s, "s");
+         emu.reset();
+       }},
+      {"a frame, then a key's run",
+       [](Emulator& emu, const Bytes&) {
+         emu.run_frame();
+         emu.key_down(0x41);
+       }},
+      {"a frame, then the debugger's edits",
+       [](Emulator& emu, const Bytes&) {
+         emu.run_frame();
+         emu.poke_vram(0, 0xFF);
+         emu.poke(0x4001, 0xAA);
+         emu.set_latch(layout::kLatchPalette, 0x00);
+       }},
+      {"a frame, then cycles",
+       [](Emulator& emu, const Bytes&) {
+         emu.run_frame();
+         emu.run_cycles(20000);
+       }},
+      // The steps cross a frame's end, which draws, and go on into the next frame.
+      {"steps across a frame's end",
+       [](Emulator& emu, const Bytes&) {
+         emu.run_frame();
+         emu.debugger().step(30000);
+         while (emu.continue_frame() == StopReason::kNone) {
+         }
+       }},
+  };
+  // Inverts every video byte, pass after pass, so that any run changes the picture.
+  const Bytes rom = testing::rom_image({
+      0x31, 0x00, 0xB0,        // C000 LXI SP,B000
+      0x3E, 0xFD, 0xD3, 0xC2,  // C003 MVI A,FD; OUT C2   video mode
+      0x3E, 0x1C, 0xD3, 0xC1,  // C007 MVI A,1C; OUT C1   palette
+      0x21, 0x00, 0x40,        // C00B LXI H,4000
+      0x7E, 0x2F, 0x77, 0x23,  // C00E MOV A,M; CMA; MOV M,A; INX H
+      0x7C, 0xFE, 0x80,        // C012 MOV A,H; CPI 80
+      0xC2, 0x0E, 0xC0,        // C015 JNZ C00E
+      0xC3, 0x0B, 0xC0,        // C018 JMP C00B
+  });
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Started now(rom), later(rom);
+    later.emu.set_draw_on_demand(true);
+    for (Started* s : {&now, &later}) {
+      for (int i = 0; i < 5; ++i) s->emu.run_frame();
+      row.inputs(s->emu, snapshot);
+    }
+    EXPECT_TRUE(std::equal(now.emu.screen()->pixels, now.emu.screen()->pixels + 65536,
+                           later.emu.picture()->pixels));
+  }
+}
+
 // ---- Files of any kind ----
 
 // A recording is taken for what it is, however large; any other file that is no image is

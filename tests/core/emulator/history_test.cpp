@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -386,6 +387,7 @@ TEST(Recording, BadFilesAreRefusedAndChangeNothing) {
       {"another version", other_version, io_code::kRecordingOtherVersion},
       {"bytes after the end", wrong_end, io_code::kRecordingDamaged},
       {"a snapshot", snapshot, io_code::kNotARecording},
+      {"an empty file", Bytes{}, io_code::kNotARecording},
   };
   Machine2 b(kBin + "/bios.dat");
   for (int i = 0; i < 7; ++i) b.emu.run_frame();
@@ -402,6 +404,144 @@ TEST(Recording, BadFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(MachineImage::join(before.differences(b.emu.machine())), "(none)") << c.name;
     EXPECT_EQ(b.emu.frames_run(), frames) << c.name;
     EXPECT_FALSE(b.emu.time().playing()) << c.name;
+  }
+}
+
+// A recording made here, taken apart into its start state and inputs, for files built from it.
+struct Parts {
+  Bytes snapshot, extra;
+  std::vector<Event> events;
+};
+
+Parts parts_of(const Bytes& file) {
+  RecordingReader r(file, TimeMachine::extra_state_size());
+  Parts p{r.snapshot(), r.extra(), {}};
+  Event e;
+  while (r.next(e)) p.events.push_back(e);
+  return p;
+}
+
+Bytes file_of(const Parts& p) {
+  return encode_recording(RecordingFile{p.snapshot, p.extra, p.events});
+}
+
+// Plays bytes on b: 0 when they played to the end, else the refusal's code (naming the file,
+// the machine as it was).
+int play_or_refuse(Machine2& b, const Bytes& bytes, const std::string& name) {
+  const MachineImage before(b.emu.machine());
+  try {
+    b.emu.time().play_recording(bytes, "hostile.lvr");
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.path(), "hostile.lvr") << name;
+    EXPECT_EQ(MachineImage::join(before.differences(b.emu.machine())), "(none)") << name;
+    EXPECT_FALSE(b.emu.time().playing()) << name;
+    return e.code();
+  }
+  for (int ticks = 0; b.emu.time().play_tick(); ++ticks)
+    if (ticks > 1000) return -1;
+  return 0;
+}
+
+// Files no front end writes: a frame tick holds what a person, a typist or a loader can put
+// in one, and a file past that is refused before it plays, so that its size bounds the work
+// of a tick. Each pair is the bound and one more.
+TEST(Recording, HostileFilesAreRefusedBeyondWhatATickHolds) {
+  if (!have_firmware()) GTEST_SKIP() << "no firmware in " << kBin;
+  Machine2 a(kBin + "/bios.dat");
+  a.emu.run_frame();
+  a.emu.time().start_recording();
+  a.emu.run_frame();
+  a.emu.run_frame();
+  const Parts honest = parts_of(a.emu.time().finish_recording());
+  ASSERT_EQ(honest.events.size(), 2u);
+  const Bytes demo = read_all(kBin + "/demo.lvt");
+  // n inputs made by make(i) between the two recorded frame ticks.
+  auto burst = [&](size_t n, const std::function<Event(size_t)>& make) {
+    Parts p = honest;
+    std::vector<Event> inputs;
+    for (size_t i = 0; i < n; ++i) {
+      Event e = make(i);
+      e.frame = p.events[0].frame + 1;
+      e.tstates = p.events[1].tstates;
+      inputs.push_back(std::move(e));
+    }
+    p.events.insert(p.events.begin() + 1, inputs.begin(), inputs.end());
+    return file_of(p);
+  };
+  auto of_kind = [](EventKind kind, uint32_t a = 0, uint32_t b = 0, Bytes bytes = {}) {
+    return [=](size_t i) {
+      return Event{kind, 0, 0, a == ~0u ? static_cast<uint32_t>(i & 1) : a, b, bytes};
+    };
+  };
+  struct Case {
+    const char* name;
+    Bytes file;
+    int code;
+  };
+  const int kDamaged = io_code::kRecordingDamaged;
+  const std::vector<Case> cases = {
+      {"as recorded", file_of(honest), 0},
+      {"256 draws in a tick", burst(kMaxDrawsPerTick, of_kind(EventKind::kDraw)), 0},
+      {"257 draws in a tick", burst(kMaxDrawsPerTick + 1, of_kind(EventKind::kDraw)), kDamaged},
+      {"a place set for every address",
+       burst(kMaxInputsPerTick - 1, of_kind(EventKind::kMachinePlace, ~0u)), 0},
+      {"one input more", burst(kMaxInputsPerTick, of_kind(EventKind::kMachinePlace, ~0u)),
+       kDamaged},
+      {"16 loads in a tick", burst(kMaxImagesPerTick, of_kind(EventKind::kLoad, 1, 0, demo)), 0},
+      {"17 loads in a tick", burst(kMaxImagesPerTick + 1, of_kind(EventKind::kLoad, 1, 0, demo)),
+       kDamaged},
+      {"74 key presses in a tick", burst(74, of_kind(EventKind::kKeyDown, 'A', 7)), 0},
+      {"75 key presses in a tick", burst(75, of_kind(EventKind::kKeyDown, 'A', 7)), kDamaged},
+      {"4 long runs in a tick", burst(4, of_kind(EventKind::kRunCycles, 1u << 20)), 0},
+      {"5 long runs in a tick", burst(5, of_kind(EventKind::kRunCycles, 1u << 20)), kDamaged},
+  };
+  Machine2 b(kBin + "/bios.dat");
+  b.emu.run_frame();
+  for (const Case& c : cases) EXPECT_EQ(play_or_refuse(b, c.file, c.name), c.code) << c.name;
+}
+
+// The start state is checked field by field against what a reset or a run can make of it
+// (offsets in the extra state's layout, docs/recording.md).
+TEST(Recording, StartStatesOutsideWhatAMachineMakesAreRefused) {
+  if (!have_firmware()) GTEST_SKIP() << "no firmware in " << kBin;
+  Machine2 a(kBin + "/bios.dat");
+  for (int i = 0; i < 3; ++i) a.emu.run_frame();
+  a.emu.time().start_recording();
+  a.emu.run_frame();
+  const Parts honest = parts_of(a.emu.time().finish_recording());
+  ASSERT_EQ(honest.extra.size(), 451524u) << "the layout the offsets below are of";
+  struct Case {
+    const char* name;
+    size_t offset;
+    uint32_t value;
+    size_t size;
+  };
+  const size_t kTable = 72, kFrameRate = 156180, kLeft = 188982, kHeld = 451139;
+  const std::vector<Case> cases = {
+      {"A above a byte", 0, 0x100, 4},
+      {"PC past the address space", 32, 0x7FFFFFFF, 4},
+      {"PC negative", 32, 0xFFFFFFFF, 4},
+      {"SP above 16 bits", 36, 0x10000, 4},
+      {"the sign mask of every bit", 40, 0xFFFFFFFF, 4},
+      {"the carry mask moved", 68, 2, 4},
+      {"a flag table entry of 16 bits", kTable + 2 * 5, 0xFFFF, 2},
+      {"a flag table entry changed", kTable + 2 * 0x81, 0, 2},
+      {"a flag result above a byte", 596, 0x100, 4},
+      {"a write address past 16 bits", 600, 0x10000, 4},
+      {"a frame rate of 60", kFrameRate, 60, 4},
+      {"a frame budget of 1", kFrameRate + 4, 1, 4},
+      {"a pause of 2", kFrameRate - 1, 2, 1},
+      {"a run left longer than a frame", kLeft, 56449, 4},
+      {"more keys held than slots", kHeld, 65, 1},
+  };
+  Machine2 b(kBin + "/bios.dat");
+  b.emu.run_frame();
+  EXPECT_EQ(play_or_refuse(b, file_of(honest), "as recorded"), 0);
+  for (const Case& c : cases) {
+    Parts p = honest;
+    for (size_t i = 0; i < c.size; ++i)
+      p.extra[c.offset + i] = static_cast<uint8_t>(c.value >> (8 * i));
+    EXPECT_EQ(play_or_refuse(b, file_of(p), c.name), io_code::kRecordingDamaged) << c.name;
   }
 }
 
@@ -546,12 +686,46 @@ TEST(HistoryBudgetTest, HoldsOverALongRun) {
     } else {
       EXPECT_GT(first, 0u) << "the bytes limit drops the oldest";
       EXPECT_LT(first, now - 50) << "but keeps more than a second";
+      // Thinned before dropped: some keyframes merged, none more than 4 s from the next.
+      const History& h = *a.emu.time().history();
+      uint64_t widest = 0;
+      for (size_t k = 1; k < h.keyframe_count(); ++k)
+        widest = std::max(widest, h.keyframe(k).tstates - h.keyframe(k - 1).tstates);
+      EXPECT_GT(widest, History::kKeyframeTStates + History::kKeyframeTStates / 2) << "thinned";
+      EXPECT_LE(widest, 4 * History::kKeyframeTStates) << "a rewind replays at most 4 s";
     }
     ASSERT_TRUE(a.emu.time().seek_frame(first));
     Machine2 b(kBin + "/bios.dat");
     play(b, run, first);
     expect_same(a.emu, b.emu, "the oldest point kept");
   }
+}
+
+// Inputs at one instant (a typist's burst, a hostile recording played) are cut into parts
+// by keyframes, so that the budget drops the oldest of them as it drops old seconds.
+TEST(HistoryBudgetTest, KeepsItThroughABurstOfInputs) {
+  if (!have_firmware()) GTEST_SKIP() << "no firmware in " << kBin;
+  Machine2 a(kBin + "/bios.dat");
+  const size_t budget = 4u << 20;
+  a.emu.time().enable_history({60, budget});
+  for (int i = 0; i < 10; ++i) a.emu.run_frame();
+  size_t most = 0;
+  // About 17 MB of inputs, as 56-byte events, in one instant.
+  for (int i = 0; i < 300000; ++i) {
+    a.emu.set_machine_place(0x0000, i % 2 == 0);
+    if (i % 1000 == 0) most = std::max(most, a.emu.time().history()->memory());
+  }
+  for (int i = 0; i < 20; ++i) a.emu.run_frame();
+  most = std::max(most, a.emu.time().history()->memory());
+  EXPECT_LE(most, budget);
+  // What is kept is still reached exactly.
+  const uint64_t now = a.emu.frames_run();
+  ASSERT_EQ(a.emu.time().rewind_frames(10), 10u);
+  Machine2 b(kBin + "/bios.dat");
+  for (int i = 0; i < 10; ++i) b.emu.run_frame();
+  for (int i = 0; i < 300000; ++i) b.emu.set_machine_place(0x0000, i % 2 == 0);
+  for (uint64_t f = 10; f < now - 10; ++f) b.emu.run_frame();
+  expect_same(a.emu, b.emu, "ten frames after the burst");
 }
 
 // ---- The codec ----
