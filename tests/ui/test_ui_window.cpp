@@ -249,6 +249,37 @@ class WindowTest : public QObject {
         dialog->findChild<QFileSystemModel*>()->testOption(QFileSystemModel::DontWatchForChanges));
   }
 
+  // The save dialogs show dates and sizes whole too, in the interface's locale.
+  void save_dialog_columns_show_dates_whole() {
+    StartedForm form;
+    QVERIFY(form.started);
+    QTemporaryDir dir;
+    write_file(dir.filePath("kept.sav"), QByteArray(749, 'x'));
+    QStringList cut;
+    bool seen = false;
+    seams->on_save_dialog = [&](QFileDialog& d) {
+      d.setDirectory(dir.path());
+      d.setViewMode(QFileDialog::Detail);
+      d.show();
+      if (!QTest::qWaitForWindowExposed(&d)) return;
+      auto* view = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+      if (!view) return;
+      QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) >= 1);
+      auto* cells = qobject_cast<zemtar::LocaleColumnsDelegate*>(view->itemDelegateForColumn(3));
+      seen = cells != nullptr;
+      const QFontMetrics fm(view->font());
+      for (const int column : {1, 3}) {
+        const QModelIndex at = view->model()->index(0, column, view->rootIndex());
+        const QString text = cells ? cells->text(at) : at.data().toString();
+        if (fm.horizontalAdvance(text) >= view->header()->sectionSize(column)) cut << text;
+      }
+      d.hide();
+    };
+    form->save_snapshot_item->trigger();
+    QVERIFY(seen);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+  }
+
   // The detail view shows every size and date whole, and the name column has room.
   void open_dialog_columns_show_sizes_and_dates_whole() {
     QTemporaryDir dir;
