@@ -17,6 +17,7 @@ esac
 # The build: configuring the release preset needs the test and benchmark libraries too.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev
+          libgif-dev  # giflib: the GIF captures of the window and zemtar-headless
           qt6-l10n-tools qt6-translations-l10n  # lrelease and lupdate; Qt's own uk and ru texts
           qt6-tools-dev)  # Qt6LinguistToolsConfig.cmake, which the window's build asks for
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

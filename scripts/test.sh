@@ -101,16 +101,17 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   fuzz=$root/build/$fuzz_preset
   rm -rf "$fuzz/seeds" "$fuzz/artifacts"
   mkdir -p "$fuzz/work/load" "$fuzz/work/cpu" "$fuzz/work/symbols" "$fuzz/work/recording" \
-    "$fuzz/work/keymap" "$fuzz/work/settings" "$fuzz/work/png" \
+    "$fuzz/work/keymap" "$fuzz/work/settings" "$fuzz/work/png" "$fuzz/work/asm" \
     "$fuzz/artifacts"
   "$fuzz/bin/fuzz_make_corpus" "$fuzz/seeds"
   cp firmware/full.keymap "$fuzz/seeds/keymap/"
+  mkdir -p "$fuzz/seeds/asm" && cp firmware/*.a80 "$fuzz/seeds/asm/"
   # Seeds and the kept regression inputs are read; new finds go to work/, kept between runs.
   # Symbol files as large as a program's listing, and the seed of a name redefined 40000 times.
-  declare -A max_len=([load]=90200 [cpu]=4096 [symbols]=1048576 [recording]=4096 [keymap]=16384 [settings]=8192 [png]=65536)
+  declare -A max_len=([load]=90200 [cpu]=4096 [symbols]=1048576 [recording]=4096 [keymap]=16384 [settings]=8192 [png]=65536 [asm]=32768)
   # The loader's dictionary: its signatures and the type byte.
-  declare -A dict=([load]="-dict=$root/tests/fuzz/load.dict" [cpu]="" [symbols]="" [recording]="" [keymap]="" [settings]="" [png]="")
-  fuzzers=(load cpu symbols recording keymap png)
+  declare -A dict=([load]="-dict=$root/tests/fuzz/load.dict" [cpu]="" [symbols]="" [recording]="" [keymap]="" [settings]="" [png]="" [asm]="")
+  fuzzers=(load cpu symbols recording keymap png asm)
   # The settings reader is built where Qt is.
   [ -x "$fuzz/bin/fuzz_settings" ] && fuzzers+=(settings)
   pids=()

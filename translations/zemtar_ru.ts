@@ -54,6 +54,10 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
 <context>
     <name>IoError</name>
     <message>
+        <source>Errors in the source</source>
+        <translation>Ошибки в исходном тексте</translation>
+    </message>
+    <message>
         <source>Bad key map line</source>
         <translation>Неверная строка назначения клавиш</translation>
     </message>
@@ -156,6 +160,18 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
 </context>
 <context>
     <name>zemtar::DebuggerWindow</name>
+    <message>
+        <source>Step over a line</source>
+        <translation>Шаг через строку</translation>
+    </message>
+    <message>
+        <source>PC is outside the source</source>
+        <translation>PC вне текста программы</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, строка %2</translation>
+    </message>
     <message>
         <source>Memory</source>
         <translation>Память</translation>
@@ -439,11 +455,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     <name>zemtar::LocaleColumnsDelegate</name>
     <message numerus="yes">
         <source>%n bytes</source>
-        <translation>
-            <numerusform>%n байт</numerusform>
-            <numerusform>%n байта</numerusform>
-            <numerusform>%n байт</numerusform>
-        </translation>
+        <translation><numerusform>%n байт</numerusform><numerusform>%n байта</numerusform><numerusform>%n байт</numerusform></translation>
     </message>
 </context>
 <context>
@@ -453,8 +465,83 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Открыть файл для ПК-01 «Львов»</translation>
     </message>
     <message>
-        <source>Tapes, snapshots and recordings (*.lvt *.sav *.lvr)</source>
-        <translation>Кассеты, снимки состояния и записи (*.lvt *.sav *.lvr)</translation>
+        <source>Tapes, snapshots, recordings and programs (*.lvt *.sav *.lvr *.a80 *.asm)</source>
+        <translation>Кассеты, снимки состояния, записи и программы (*.lvt *.sav *.lvr *.a80 *.asm)</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::ProgramEditor</name>
+    <message>
+        <source>Zemtar</source>
+        <translation>Zemtar</translation>
+    </message>
+    <message>
+        <source>The program has changes that are not saved. Discard them?</source>
+        <translation>В программе есть несохранённые изменения. Отбросить их?</translation>
+    </message>
+    <message>
+        <source>Open…</source>
+        <translation>Открыть…</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Save as…</source>
+        <translation>Сохранить как…</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Запустить</translation>
+    </message>
+    <message>
+        <source>Assemble, load and run (%1)</source>
+        <translation>Ассемблировать, загрузить и запустить (%1)</translation>
+    </message>
+    <message>
+        <source>Errors</source>
+        <translation>Ошибки</translation>
+    </message>
+    <message>
+        <source>; A program for the machine: ORG, then its instructions</source>
+        <translation>; Программа для машины: ORG, затем её инструкции</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Без имени</translation>
+    </message>
+    <message>
+        <source>%1%2 - Zemtar Program editor</source>
+        <translation>%1%2 — Редактор программ Zemtar</translation>
+    </message>
+    <message>
+        <source>Open program</source>
+        <translation>Открыть программу</translation>
+    </message>
+    <message>
+        <source>Programs (*.a80 *.asm)</source>
+        <translation>Программы (*.a80 *.asm)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Сохранено %1</translation>
+    </message>
+    <message>
+        <source>Save program</source>
+        <translation>Сохранить программу</translation>
+    </message>
+    <message>
+        <source>Errors: %1; nothing was loaded</source>
+        <translation>Ошибок: %1; ничего не загружено</translation>
+    </message>
+    <message>
+        <source>Assembled %1 bytes and running</source>
+        <translation>Ассемблировано %1 байт, выполняется</translation>
     </message>
 </context>
 <context>
@@ -634,6 +721,10 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Отладчик…</translation>
     </message>
     <message>
+        <source>Program editor…</source>
+        <translation>Редактор программ…</translation>
+    </message>
+    <message>
         <source>Save snapshot</source>
         <translation>Сохранить снимок состояния</translation>
     </message>
@@ -728,6 +819,34 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     <message>
         <source>Timeline…</source>
         <translation>Шкала времени…</translation>
+    </message>
+    <message>
+        <source>Export recording as GIF</source>
+        <translation>Экспорт записи в GIF</translation>
+    </message>
+    <message>
+        <source>GIF images (*.gif)</source>
+        <translation>Изображения GIF (*.gif)</translation>
+    </message>
+    <message>
+        <source>Exporting %1…</source>
+        <translation>Экспорт %1…</translation>
+    </message>
+    <message>
+        <source>Capture GIF</source>
+        <translation>Запись GIF</translation>
+    </message>
+    <message>
+        <source>GIF</source>
+        <translation>GIF</translation>
+    </message>
+    <message>
+        <source>Export recording as GIF…</source>
+        <translation>Экспортировать запись в GIF…</translation>
+    </message>
+    <message>
+        <source>Stop capture</source>
+        <translation>Остановить запись GIF</translation>
     </message>
     <message>
         <source>Save recording as</source>

@@ -54,6 +54,10 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
 <context>
     <name>IoError</name>
     <message>
+        <source>Errors in the source</source>
+        <translation>Помилки у вихідному тексті</translation>
+    </message>
+    <message>
         <source>Bad key map line</source>
         <translation>Неправильний рядок призначення клавіш</translation>
     </message>
@@ -156,6 +160,18 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
 </context>
 <context>
     <name>zemtar::DebuggerWindow</name>
+    <message>
+        <source>Step over a line</source>
+        <translation>Крок через рядок</translation>
+    </message>
+    <message>
+        <source>PC is outside the source</source>
+        <translation>PC поза текстом програми</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, рядок %2</translation>
+    </message>
     <message>
         <source>Memory</source>
         <translation>Пам’ять</translation>
@@ -439,11 +455,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     <name>zemtar::LocaleColumnsDelegate</name>
     <message numerus="yes">
         <source>%n bytes</source>
-        <translation>
-            <numerusform>%n байт</numerusform>
-            <numerusform>%n байти</numerusform>
-            <numerusform>%n байтів</numerusform>
-        </translation>
+        <translation><numerusform>%n байт</numerusform><numerusform>%n байти</numerusform><numerusform>%n байтів</numerusform></translation>
     </message>
 </context>
 <context>
@@ -453,8 +465,83 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Відкрити файл для ПК-01 «Львів»</translation>
     </message>
     <message>
-        <source>Tapes, snapshots and recordings (*.lvt *.sav *.lvr)</source>
-        <translation>Касети, знімки стану й записи (*.lvt *.sav *.lvr)</translation>
+        <source>Tapes, snapshots, recordings and programs (*.lvt *.sav *.lvr *.a80 *.asm)</source>
+        <translation>Касети, знімки стану, записи й програми (*.lvt *.sav *.lvr *.a80 *.asm)</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::ProgramEditor</name>
+    <message>
+        <source>Zemtar</source>
+        <translation>Zemtar</translation>
+    </message>
+    <message>
+        <source>The program has changes that are not saved. Discard them?</source>
+        <translation>У програмі є незбережені зміни. Відкинути їх?</translation>
+    </message>
+    <message>
+        <source>Open…</source>
+        <translation>Відкрити…</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Save as…</source>
+        <translation>Зберегти як…</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Запустити</translation>
+    </message>
+    <message>
+        <source>Assemble, load and run (%1)</source>
+        <translation>Асемблювати, завантажити й запустити (%1)</translation>
+    </message>
+    <message>
+        <source>Errors</source>
+        <translation>Помилки</translation>
+    </message>
+    <message>
+        <source>; A program for the machine: ORG, then its instructions</source>
+        <translation>; Програма для машини: ORG, далі її інструкції</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Без назви</translation>
+    </message>
+    <message>
+        <source>%1%2 - Zemtar Program editor</source>
+        <translation>%1%2 — Редактор програм Zemtar</translation>
+    </message>
+    <message>
+        <source>Open program</source>
+        <translation>Відкрити програму</translation>
+    </message>
+    <message>
+        <source>Programs (*.a80 *.asm)</source>
+        <translation>Програми (*.a80 *.asm)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Усі файли (*)</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Збережено %1</translation>
+    </message>
+    <message>
+        <source>Save program</source>
+        <translation>Зберегти програму</translation>
+    </message>
+    <message>
+        <source>Errors: %1; nothing was loaded</source>
+        <translation>Помилок: %1; нічого не завантажено</translation>
+    </message>
+    <message>
+        <source>Assembled %1 bytes and running</source>
+        <translation>Асембльовано %1 байтів, виконується</translation>
     </message>
 </context>
 <context>
@@ -634,6 +721,10 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Налагоджувач…</translation>
     </message>
     <message>
+        <source>Program editor…</source>
+        <translation>Редактор програм…</translation>
+    </message>
+    <message>
         <source>Save snapshot</source>
         <translation>Зберегти знімок стану</translation>
     </message>
@@ -728,6 +819,34 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     <message>
         <source>Timeline…</source>
         <translation>Шкала часу…</translation>
+    </message>
+    <message>
+        <source>Export recording as GIF</source>
+        <translation>Експорт запису в GIF</translation>
+    </message>
+    <message>
+        <source>GIF images (*.gif)</source>
+        <translation>Зображення GIF (*.gif)</translation>
+    </message>
+    <message>
+        <source>Exporting %1…</source>
+        <translation>Експорт %1…</translation>
+    </message>
+    <message>
+        <source>Capture GIF</source>
+        <translation>Запис GIF</translation>
+    </message>
+    <message>
+        <source>GIF</source>
+        <translation>GIF</translation>
+    </message>
+    <message>
+        <source>Export recording as GIF…</source>
+        <translation>Експортувати запис у GIF…</translation>
+    </message>
+    <message>
+        <source>Stop capture</source>
+        <translation>Зупинити запис GIF</translation>
     </message>
     <message>
         <source>Save recording as</source>

@@ -96,6 +96,16 @@ void command_step(Runner& r, const Command& c) {
 }
 
 void command_break(Runner& r, const Command& c) {
+  // FILE:LINE can be no label: a label has no colon.
+  if (const auto at = source_line(c.text())) {
+    const auto a =
+        r.emu.program() ? r.emu.program()->address_of_line(at->first, at->second) : std::nullopt;
+    if (a)
+      r.emu.debugger().set_breakpoint(*a);
+    else
+      r.report("no code at " + c.text() + " in the source last loaded");
+    return;
+  }
   if (const auto a = r.address_of(c.text())) r.emu.debugger().set_breakpoint(*a);
 }
 
@@ -207,8 +217,7 @@ void command_record(Runner& r, const Command& c) {
 }
 
 void command_replay(Runner& r, const Command& c) {
-  const std::vector<uint8_t> bytes = read_file_bytes(c.text(), size_t{1} << 30, true);
-  r.emu.time().play_recording(bytes, c.text());
+  r.emu.time().play_file(c.text());
   play_through(r.emu);
 }
 

@@ -30,6 +30,13 @@ void command_rewind(Runner& r, const Command& c);
 void command_step_back(Runner& r, const Command& c);
 void command_record(Runner& r, const Command& c);
 void command_replay(Runner& r, const Command& c);
+// capture.cpp. SIGINT or SIGTERM during a capture: thrown at the next frame tick's end.
+struct CaptureInterrupted {};
+int capture_signal();
+void command_capture(Runner& r, const Command& c);
+void command_capture_end(Runner& r, const Command& c);
+void command_capture_scale(Runner& r, const Command& c);
+void command_capture_aspect(Runner& r, const Command& c);
 // Expectations (expectations.cpp).
 void command_expect_screen(Runner& r, const Command& c);
 void command_expect_mem(Runner& r, const Command& c);

@@ -161,13 +161,14 @@ constexpr Option kOptions[] = {
      "machine stands)"},
     {"--break",
      nullptr,
-     "ADDR",
-     {A::kAddress},
+     "ADDR|FILE:LINE",
+     {A::kCodeAt},
      0,
      Kind::kCommand,
      command_break,
      "arm a breakpoint: the --frames or --step that follows stops\nbefore the instruction at "
-     "ADDR, and the next commands run there"},
+     "ADDR, and the next commands run there;\nFILE:LINE: the first address of that line of "
+     "the source last\nloaded (FILE as given to --load, or its file name)"},
     {"--watch-write",
      nullptr,
      "ADDR[-ADDR]",
@@ -234,6 +235,37 @@ constexpr Option kOptions[] = {
      Kind::kCommand,
      command_replay,
      "play a recording through all its frames; the next commands run on"},
+    {"--capture",
+     nullptr,
+     "FILE.gif",
+     {A::kFile},
+     0,
+     Kind::kCommand,
+     command_capture,
+     "capture every frame tick the following commands run into an\nanimated GIF, to "
+     "--capture-end or the end of the commands"},
+    {"--capture-end", nullptr, "", kNoArgs, 0, Kind::kCommand, command_capture_end,
+     "end the capture and write its file"},
+    {"--capture-scale",
+     nullptr,
+     "N",
+     {A::kNumber},
+     4,
+     Kind::kCommand,
+     command_capture_scale,
+     "the next --capture's scale: N (1-4) pixels a machine pixel",
+     1},
+    {"--capture-aspect",
+     nullptr,
+     "tv",
+     {A::kWord},
+     0,
+     Kind::kCommand,
+     command_capture_aspect,
+     "the next --capture's aspect: tv widens it to 4:3 as the window\ndoes (square: "
+     "square pixels, as unless given)",
+     0,
+     "tv|square"},
     {"--expect-screen",
      nullptr,
      "FILE",
@@ -326,6 +358,22 @@ bool parse_number(const std::string& s, long max, long& out) {
 
 // A hex number or something that could be a label; which labels exist is known only once
 // the symbol files have been read.
+}  // namespace
+
+std::optional<std::pair<std::string, int>> source_line(const std::string& text) {
+  const size_t colon = text.find_last_of(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return std::nullopt;
+  int line = 0;
+  for (size_t i = colon + 1; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i])) || line > 10000000) return std::nullopt;
+    line = line * 10 + (text[i] - '0');
+  }
+  if (line == 0) return std::nullopt;
+  return std::make_pair(text.substr(0, colon), line);
+}
+
+namespace {
+
 bool plausible_address(const std::string& s) {
   if (parse_address(s, nullptr)) return true;
   const std::string base = s.substr(0, s.find_first_of("+-"));
@@ -445,7 +493,8 @@ class Parser {
     switch (kind) {
       case Arg::kNone: return true;
       case Arg::kNumber:
-        return (present && parse_number(value, o.max, number)) || no("bad number for " + name);
+        return (present && parse_number(value, o.max, number) && number >= o.min) ||
+               no("bad number for " + name);
       case Arg::kCount:
         return (present && parse_number(value, o.max, number)) || no("bad count for " + name);
       case Arg::kFile:
@@ -472,6 +521,15 @@ class Parser {
       case Arg::kReportFormat:
         return (present && (value == "junit" || value == "tap")) ||
                no(name + " takes junit or tap");
+      case Arg::kWord: {
+        const std::string words = std::string("|") + o.words + "|";
+        return (present && !value.empty() && value.find('|') == std::string::npos &&
+                words.find("|" + value + "|") != std::string::npos) ||
+               no("bad value for " + name + " (" + o.words + ")");
+      }
+      case Arg::kCodeAt:
+        if (present && source_line(value)) return true;
+        [[fallthrough]];
       case Arg::kAddress:
         return (present && plausible_address(value)) || no("bad address for " + name);
       case Arg::kRange: {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zemtar::headless {
@@ -20,11 +22,13 @@ enum class Arg {
   kFile,          // a path ('-' where the help says so); in a script, from the script's folder
   kText,          // any text
   kAddress,       // a hex address or a label
+  kCodeAt,        // an address, or FILE:LINE of the source last loaded
   kRange,         // ADDR or ADDR-ADDR
   kFolder,        // a path, as kFile
   kHexBytes,      // bytes as hex digits, two a byte
   kRegisters,     // NAME=VALUE[,NAME=VALUE...]
   kReportFormat,  // junit or tap
+  kWord,          // one of Option::words
 };
 
 enum class Kind {
@@ -41,8 +45,10 @@ struct Option {
   std::array<Arg, 2> args;
   long max;  // of a number
   Kind kind;
-  CommandFn run;     // a command's work
-  const char* help;  // further lines follow a '\n'; nullptr: not listed
+  CommandFn run;                // a command's work
+  const char* help;             // further lines follow a '\n'; nullptr: not listed
+  long min = 0;                 // of a number
+  const char* words = nullptr;  // what a kWord takes, '|' apart
 };
 
 struct Command {
@@ -73,6 +79,8 @@ struct CommandLine {
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);
+// "FILE:LINE" (LINE from 1) split in two; nothing for any other text.
+std::optional<std::pair<std::string, int>> source_line(const std::string& text);
 // Splits a script's line into words: blanks apart, '...' and "..." (with \", \\ and \n) quoted,
 // '#' at the start of a word ends the line. False on an unclosed quote.
 bool split_script_line(const std::string& line, std::vector<std::string>& words);

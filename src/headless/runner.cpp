@@ -110,7 +110,21 @@ int Runner::run(const CommandLine& line) {
     load.args = {line.file};
     run_one(command_load, load);
   }
-  for (const Command& c : line.commands) run_one(c.option->run, c);
+  // A signal during a capture ends the commands at a frame tick's end (capture.cpp).
+  bool interrupted = false;
+  try {
+    for (const Command& c : line.commands) run_one(c.option->run, c);
+  } catch (const CaptureInterrupted&) {
+    interrupted = true;
+  }
+  try {
+    if (interrupted && gif)
+      std::fprintf(stderr, "zemtar-headless: stopped by a signal; %s holds %llu frame tick(s)\n",
+                   gif->path().c_str(), static_cast<unsigned long long>(gif->pictures()));
+    finish_capture();
+  } catch (const IoError& e) {
+    report(e.message_with_path());
+  }
   try {
     finish_recording();
   } catch (const IoError& e) {
@@ -132,6 +146,7 @@ int Runner::run(const CommandLine& line) {
       report(e.message_with_path());
     }
   }
+  if (interrupted) return 128 + capture_signal();
   if (status == 0 && failed) status = 4;
   if (status == 0 && stopped_at_condition) status = 3;
   return status;

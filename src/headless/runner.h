@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/emulator/emulator.h"
+#include "core/files/gif.h"
+#include "core/host/gif_capture.h"
 #include "core/host/key_map.h"
 #include "options.h"
 #include "trace_writer.h"
@@ -41,6 +43,8 @@ struct Runner {
   void finish_recording();
   // Ends the trace that --trace started, if any, reporting its errors.
   void end_trace();
+  // Writes the GIF that --capture started, if any (capture.cpp).
+  void finish_capture();
   // The name of the expectation c makes: the --name before it, else its command and place.
   std::string take_name(const Command& c);
   // Keeps an expectation's result for the reports; a failure is said on standard error, an
@@ -52,6 +56,9 @@ struct Runner {
   KeyMap key_map;
   std::unique_ptr<TraceWriter> trace;
   std::string record_to;
+  GifOptions gif_options;
+  std::unique_ptr<GifWriter> gif;
+  std::unique_ptr<GifCapture> capture;
   // Whether the last --frames or --step ended at a breakpoint or watch.
   bool stopped_at_condition = false;
   int status = 0;

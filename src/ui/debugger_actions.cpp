@@ -69,7 +69,10 @@ void TMainForm::open_debugger(bool place) {
     debugger_->guard = [this](const std::function<void()>& handler) { guarded(handler); };
     // The ROM's labels (bios.sym beside bios.dat), once; a missing file is no error.
     if (emulator_.symbols().empty()) debugger_->add_symbols(emulator_.rom_symbols_path(), true);
-    connect(debugger_, &DebuggerWindow::machine_changed, this, [this] { update(drawing_area()); });
+    connect(debugger_, &DebuggerWindow::machine_changed, this, [this] {
+      update(drawing_area());
+      sync_editor_pc();
+    });
     // Its Step and Continue shortcuts work in it as well (debugger_key).
     qApp->installEventFilter(this);
     if (place) place_debugger();

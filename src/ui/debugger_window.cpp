@@ -55,7 +55,8 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
   auto* bar = new QToolBar(this);
   bar->setObjectName(QStringLiteral("DebuggerToolBar"));
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  for (QAction* a : {break_, continue_, step_, step_over_, step_out_}) bar->addAction(a);
+  for (QAction* a : {break_, continue_, step_, step_over_, step_line_, step_out_})
+    bar->addAction(a);
   bar->addSeparator();
   for (QAction* a : {step_back_, run_back_}) bar->addAction(a);
   bar->addSeparator();
@@ -86,7 +87,11 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
   goto_row->addWidget(new QLabel(tr("Go to:"), this));
   goto_row->addWidget(goto_);
   code_layout->addLayout(goto_row);
-  code_layout->addWidget(disassembly_, 1);
+  // The source of a program that came from one, beside its disassembly.
+  auto* code_split = new QSplitter(Qt::Horizontal, this);
+  code_split->addWidget(disassembly_);
+  code_split->addWidget(make_source());
+  code_layout->addWidget(code_split, 1);
 
   auto* right = new QWidget(this);
   auto* right_layout = new QVBoxLayout(right);
@@ -163,6 +168,8 @@ void DebuggerWindow::make_actions() {
       make("StepOver", tr("Step over"), {QKeySequence(Qt::Key_F10)}, [this] { step_over(); });
   step_out_ = make("StepOut", tr("Step out"), {QKeySequence(Qt::SHIFT | Qt::Key_F11)},
                    [this] { step_out(); });
+  step_line_ = make("StepLine", tr("Step over a line"), {QKeySequence(Qt::ALT | Qt::Key_F10)},
+                    [this] { step_line(); });
   // Back through the machine's history: to the instruction before, or to the last point a
   // breakpoint or a watch would have stopped it.
   step_back_ = make("StepBack", tr("Step back"), {QKeySequence(Qt::CTRL | Qt::Key_F11)},
@@ -173,7 +180,8 @@ void DebuggerWindow::make_actions() {
                  [this] { toggle_breakpoint(disassembly_->current()); });
   run_to_cursor_ = make("RunToCursor", tr("Run to here"), {QKeySequence(Qt::CTRL | Qt::Key_F10)},
                         [this] { run_to(disassembly_->current()); });
-  for (QAction* a : {break_, continue_, step_, step_over_, step_out_, step_back_, run_back_}) {
+  for (QAction* a :
+       {break_, continue_, step_, step_over_, step_line_, step_out_, step_back_, run_back_}) {
     if (!a->shortcut().isEmpty())
       a->setToolTip(a->text() + " (" + a->shortcut().toString(QKeySequence::NativeText) + ')');
   }
@@ -299,7 +307,7 @@ void DebuggerWindow::edits_allowed(bool allowed) {
                                          QAbstractItemView::AnyKeyPressed
                                    : QAbstractItemView::NoEditTriggers);
   break_->setEnabled(!allowed);
-  for (QAction* a : {continue_, step_, step_over_, step_out_, run_to_cursor_})
+  for (QAction* a : {continue_, step_, step_over_, step_line_, step_out_, run_to_cursor_})
     a->setEnabled(allowed);
   for (QAction* a : {step_back_, run_back_}) a->setEnabled(allowed && emulator_.time().history());
 }
@@ -325,6 +333,7 @@ void DebuggerWindow::refresh() {
     disassembly_->follow(r.pc);
   }
   disassembly_->update();
+  show_source(r.pc, is_stopped);
   // Not under a cell editor the user is typing in.
   QWidget* focus = QApplication::focusWidget();
   if (!(focus && focus != memory_ && memory_->isAncestorOf(focus))) show_memory();

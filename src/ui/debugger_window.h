@@ -24,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QScrollBar;
 class QTableWidget;
 class QTimer;
@@ -59,6 +60,9 @@ class DebuggerWindow : public QWidget {
   void step();
   void step_over();
   void step_out();
+  // On to another source line, over calls, for a program that came from a source (else one
+  // instruction, as Step over).
+  void step_line();
   // Back through the history (nothing kept: the machine stays).
   void step_back();
   void run_back();
@@ -103,6 +107,12 @@ class DebuggerWindow : public QWidget {
   QAction* action_step_out() const { return step_out_; }
   QAction* action_step_back() const { return step_back_; }
   QAction* action_run_back() const { return run_back_; }
+  QAction* action_step_line() const { return step_line_; }
+  // The source beside the disassembly: the file and line of PC, and the text, PC's line marked.
+  QLabel* source_label() const { return source_label_; }
+  QPlainTextEdit* source_view() const { return source_; }
+  // The line marked there (0: none).
+  int source_line_shown() const { return source_line_shown_; }
 
  signals:
   // The machine was changed here (an edit, a step): the main window redraws.
@@ -120,6 +130,9 @@ class DebuggerWindow : public QWidget {
   void note_changes_since_last_stop(const Registers& r);
   QWidget* make_memory();
   QWidget* make_side_lists();
+  // The source panel and the line step (debugger_source.cpp).
+  QWidget* make_source();
+  void show_source(uint16_t pc, bool is_stopped);
   void make_actions();
   void show_memory();
   void memory_edited(int row, int column);
@@ -164,6 +177,12 @@ class DebuggerWindow : public QWidget {
   QAction* step_out_ = nullptr;
   QAction* step_back_ = nullptr;
   QAction* run_back_ = nullptr;
+  QAction* step_line_ = nullptr;
+  QWidget* source_box_ = nullptr;
+  QLabel* source_label_ = nullptr;
+  QPlainTextEdit* source_ = nullptr;
+  std::string source_file_;
+  int source_line_shown_ = 0;
   QAction* toggle_ = nullptr;
   QAction* run_to_cursor_ = nullptr;
   QTimer* refresh_timer_ = nullptr;

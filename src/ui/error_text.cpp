@@ -39,6 +39,7 @@ constexpr Entry kMessages[] = {
      QT_TRANSLATE_NOOP("IoError", "Recording is from another version of Zemtar")},
     {io_code::kRecordingDamaged, QT_TRANSLATE_NOOP("IoError", "Recording is damaged")},
     {io_code::kBadKeyMapLine, QT_TRANSLATE_NOOP("IoError", "Bad key map line")},
+    {io_code::kSourceErrors, QT_TRANSLATE_NOOP("IoError", "Errors in the source")},
 };
 
 }  // namespace

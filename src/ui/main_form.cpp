@@ -31,6 +31,7 @@
 #include "key_translate.h"
 #include "keyboard_window.h"
 #include "open_dialog.h"
+#include "program_editor.h"
 #include "settings.h"
 
 namespace zemtar {
@@ -135,6 +136,7 @@ TMainForm::~TMainForm() {
   // The debugger window is a top-level window of its own, not a child; it goes first, while
   // the machine it looks at is still there.
   delete debugger_;
+  delete program_editor_;
   delete keyboard_;
 }
 
@@ -394,6 +396,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     return;
   }
   TimerMain->stop();
+  // A capture under way is kept too: its file is written with what it holds.
+  if (capturing_gif()) guarded([this] { stop_gif_capture(); });
   remember_position();
   QMainWindow::closeEvent(e);
 }

@@ -9,9 +9,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "core/base/io_error.h"
 #include "core/emulator/emulator.h"
+#include "core/files/gif.h"
+#include "core/host/gif_capture.h"
 #include "core/host/host_session.h"
 #include "core/host/shortcuts.h"
 #include "language.h"
@@ -44,6 +48,8 @@ DebuggerPlace debugger_place(const QRect& main, const QSize& wanted, const QSize
 class Settings;
 class DebuggerWindow;
 class KeyboardWindow;
+class ProgramEditor;
+struct AsmResult;
 
 class TMainForm : public QMainWindow, public Frontend {
   Q_OBJECT
@@ -213,6 +219,18 @@ class TMainForm : public QMainWindow, public Frontend {
   DebuggerWindow* debugger_window() const { return debugger_; }
   QAction* debugger_item = nullptr;
 
+  // ---- Machine › Program editor… (program_actions.cpp) ----
+  void open_program_editor();
+  // nullptr until Program editor… has been chosen.
+  ProgramEditor* program_editor() const { return program_editor_; }
+  // What the editor's Run assembled, loaded as a file the user opened; IoError when refused.
+  void load_program(const AsmResult& result, const std::string& name);
+  // Then runs it: out of a pause, on from a debugger's stop.
+  void start_program();
+  QAction* program_editor_item = nullptr;
+  // The editor's margin marks the line the debugger stopped at.
+  void sync_editor_pc();
+
   // ---- Machine › Rewind, File › Record… (history_actions.cpp) ----
   // Back so many seconds of machine time (as far as the history reaches); the machine runs on
   // from there, and what came after is dropped.
@@ -266,6 +284,21 @@ class TMainForm : public QMainWindow, public Frontend {
   void load_slot(int slot);
   QMenu* save_slot_menu = nullptr;
   QMenu* load_slot_menu = nullptr;
+
+  // ---- File › Export recording as GIF…, Capture GIF, Stop capture (gif_actions.cpp) ----
+  // A recording in, a GIF out, made on a worker thread while the machine runs on.
+  void export_recording_as_gif();
+  bool gif_export_running() const;
+  // Every frame tick of the machine from now until Stop capture (or the window's close).
+  void start_gif_capture();
+  void stop_gif_capture();
+  bool capturing_gif() const;
+  // The mark over the picture while a capture runs (the recording's mark, "GIF" added); empty
+  // when there is none.
+  QRect capture_mark_rect() const;
+  QAction* export_gif_item = nullptr;
+  QAction* capture_gif_item = nullptr;
+  QAction* stop_capture_item = nullptr;
 
   // Components, in the order of the design.
   QTimer* TimerMain = nullptr;
@@ -414,11 +447,24 @@ class TMainForm : public QMainWindow, public Frontend {
   // The window's place and size before full screen.
   QRect normal_geometry_;
   DebuggerWindow* debugger_ = nullptr;
+  ProgramEditor* program_editor_ = nullptr;
   // After a seek: the picture, the pause mark and the debugger show the machine there.
   void went_back();
   void sync_recording_items();
   QDialog* timeline_ = nullptr;
   QString recording_path_;
+
+  struct GifExport;
+  struct GifExportEnd {
+    void operator()(GifExport* job) const;
+  };
+  void poll_gif_export(const QString& out);
+  void sync_capture_items();
+  std::unique_ptr<GifExport, GifExportEnd> gif_export_;
+  std::unique_ptr<GifWriter> gif_writer_;
+  std::unique_ptr<GifCapture> gif_capture_;
+  std::optional<IoError> gif_failed_;
+  QString gif_path_;
   // Playback: what plays, how it ended, and whether keys are ignored meanwhile.
   void playback_started(const QString& path);
   void sync_recording_mark();

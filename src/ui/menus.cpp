@@ -76,6 +76,14 @@ void TMainForm::create_menus() {
   play_view_only_item = add_item(N1, "PlayViewOnly1", QT_TR_NOOP("Play recording view-only…"),
                                  [this] { play_view_only(); });
   N1->addSeparator();
+  export_gif_item = add_item(N1, "ExportGif1", QT_TR_NOOP("Export recording as GIF…"),
+                             [this] { export_recording_as_gif(); });
+  capture_gif_item =
+      add_item(N1, "CaptureGif1", QT_TR_NOOP("Capture GIF"), [this] { start_gif_capture(); });
+  stop_capture_item =
+      add_item(N1, "StopCapture1", QT_TR_NOOP("Stop capture"), [this] { stop_gif_capture(); });
+  stop_capture_item->setEnabled(false);
+  N1->addSeparator();
   ResetCPU1 = add_item(N1, "ResetCPU1", QT_TR_NOOP("Reset CPU"), [this] { ResetCPU1Click(); });
   N11 = add_item(
       N1, "N11", QT_TR_NOOP("Pause"), [this] { N11Click(); }, K::kCheck);
@@ -186,6 +194,8 @@ void TMainForm::create_menus() {
       add_item(rewind_menu, "Timeline1", QT_TR_NOOP("Timeline…"), [this] { open_timeline(); });
   debugger_item =
       add_item(machine_menu, "Debugger1", QT_TR_NOOP("Debugger…"), [this] { open_debugger(); });
+  program_editor_item = add_item(machine_menu, "ProgramEditor1", QT_TR_NOOP("Program editor…"),
+                                 [this] { open_program_editor(); });
 
   retranslate();
   rebuild_recent_menu();

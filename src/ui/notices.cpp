@@ -118,6 +118,10 @@ void TMainForm::sync_recording_mark() {
                .arg(playing_name_, seconds(emulator_.time().playback_position()),
                     seconds(emulator_.time().playback_frames()));
   }
+  // A GIF capture says so in the same mark (gif_actions.cpp).
+  if (capturing_gif())
+    mark = mark.isEmpty() ? QString::fromUtf8("\u25CF ") + tr("GIF")
+                          : mark + QStringLiteral("  ") + tr("GIF");
   if (mark == mark_) return;
   const QRect before = mark_rect();
   mark_ = mark;

@@ -69,7 +69,7 @@ LvtOpenDialog::LvtOpenDialog(QWidget* parent, const QString& directory)
 void LvtOpenDialog::prepare(const QString& directory, const QList<QUrl>& places) {
   // In the interface's language at every showing: the language may have changed since.
   setWindowTitle(tr("Open a PK-01 Lvov file"));
-  setNameFilter(tr("Tapes, snapshots and recordings (*.lvt *.sav *.lvr)"));
+  setNameFilter(tr("Tapes, snapshots, recordings and programs (*.lvt *.sav *.lvr *.a80 *.asm)"));
   setLocale(QLocale());
   watch_folder(true);
   setDirectory(directory);

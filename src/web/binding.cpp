@@ -11,12 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/asm/assembler.h"
 #include "core/base/io_error.h"
 #include "core/emulator/emulator.h"
+#include "core/files/gif_frames.h"
 #include "core/files/png.h"
 #include "core/files/recording.h"
 #include "core/files/save_slot.h"
 #include "core/files/texts.h"
+#include "core/host/gif_capture.h"
 #include "core/host/host_session.h"
 #include "core/host/key_map.h"
 #include "core/host/shortcuts.h"
@@ -40,6 +43,10 @@ struct Session {
   std::string error;
   int error_code = 0;  // the IoError's, 0 for the page's own messages
   std::vector<uint8_t> out;
+  // Capture GIF: the frames, taken one by one by the page's encoder.
+  std::unique_ptr<GifFrames> gif;
+  std::unique_ptr<GifCapture> gif_capture;
+  GifFrame gif_frame;
   // The page's shortcuts (the defaults), and the slot last read.
   Shortcuts shortcuts;
   std::optional<SaveSlot> slot;
@@ -376,6 +383,60 @@ EMSCRIPTEN_KEEPALIVE int zemtar_playing() {
   return emu().time().playing();
 }
 
+// Capture GIF: from now every frame tick's picture becomes GIF frames (whole ones, for the
+// page's encoder), scale 1 to 4, tv 1 for the 4:3 aspect. 1 when the scale is out of range.
+EMSCRIPTEN_KEEPALIVE int zemtar_gif_start(int scale, int tv) {
+  if (scale < 1 || scale > 4) return 1;
+  session->gif_capture.reset();
+  session->gif = std::make_unique<zemtar::GifFrames>(zemtar::GifOptions{scale, tv != 0, true});
+  session->gif_capture = std::make_unique<zemtar::GifCapture>(
+      emu(), [](const uint32_t* pixels) { session->gif->add(pixels); });
+  return 0;
+}
+EMSCRIPTEN_KEEPALIVE int zemtar_gif_capturing() {
+  return session->gif_capture != nullptr;
+}
+// Stop: the last picture becomes a frame too; the frames wait to be taken.
+EMSCRIPTEN_KEEPALIVE void zemtar_gif_stop() {
+  session->gif_capture.reset();
+  if (session->gif) session->gif->finish();
+}
+// The next finished frame into the zemtar_gif_frame_* views: 1, or 0 when there is none (the
+// frames of a stopped capture are then let go).
+EMSCRIPTEN_KEEPALIVE int zemtar_gif_take() {
+  if (!session->gif) return 0;
+  if (!session->gif->has_frame()) {
+    if (!session->gif_capture) session->gif.reset();
+    return 0;
+  }
+  session->gif_frame = session->gif->take();
+  return 1;
+}
+EMSCRIPTEN_KEEPALIVE int zemtar_gif_width() {
+  return session->gif_frame.width;
+}
+EMSCRIPTEN_KEEPALIVE int zemtar_gif_height() {
+  return session->gif_frame.height;
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* zemtar_gif_frame_indices() {
+  return session->gif_frame.indices.data();
+}
+// 0x00BBGGRR; a power of two of them.
+EMSCRIPTEN_KEEPALIVE const uint32_t* zemtar_gif_frame_colors() {
+  return session->gif_frame.colors.data();
+}
+EMSCRIPTEN_KEEPALIVE int zemtar_gif_frame_color_count() {
+  return static_cast<int>(session->gif_frame.colors.size());
+}
+// 1: a colour table of its own (after a palette change); 0: the first frame's.
+EMSCRIPTEN_KEEPALIVE int zemtar_gif_frame_local() {
+  return session->gif_frame.local;
+}
+// Hundredths of a second.
+EMSCRIPTEN_KEEPALIVE int zemtar_gif_frame_delay() {
+  return session->gif_frame.delay;
+}
+
 // The 82205-byte snapshot or the PNG of the screen, in zemtar_output(); returns its size.
 EMSCRIPTEN_KEEPALIVE int zemtar_snapshot() {
   session->out = emu().snapshot();
@@ -389,6 +450,28 @@ EMSCRIPTEN_KEEPALIVE int zemtar_screenshot() {
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* zemtar_output() {
   return session->out.data();
+}
+
+// The Program panel's Run: assembles UTF-8 source (named name in the messages) into the tape
+// it makes, in zemtar_output() (its size returned), for the page to load as any tape; or -N
+// for N errors, each line of zemtar_asm_errors() one "FILE:LINE:COLUMN: error: TEXT". The page
+// has no files beside the source: an .include finds none.
+EMSCRIPTEN_KEEPALIVE int zemtar_assemble(const char* text, const char* name) {
+  using namespace zemtar;
+  AsmOptions options;
+  options.reader = [](const std::string&, const std::string&) -> std::optional<std::string> {
+    return std::nullopt;
+  };
+  const AsmResult result = assemble(text, name, options);
+  session->text_out.clear();
+  for (const AsmError& e : result.errors) session->text_out += e.message() + '\n';
+  session->out.clear();
+  if (!result.ok()) return -static_cast<int>(result.errors.size());
+  session->out = result.tape();
+  return static_cast<int>(session->out.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* zemtar_asm_errors() {
+  return session->text_out.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE double zemtar_playback_position() {

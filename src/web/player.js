@@ -47,6 +47,7 @@ const FETCH_FAILED = {
   snapshot: 'The snapshot could not be fetched.',
   rom: 'The ROM image could not be fetched.',
   'key map': 'The key map could not be fetched.',
+  source: 'The program could not be fetched.',
 };
 
 export async function fetch_bytes(text, what = 'tape') {
@@ -237,6 +238,40 @@ export async function createPlayer(element, options = {}) {
     });
   });
 
+  // ---- Capture GIF: the core's frames, written by gif.js (fetched at the first capture;
+  // until it is there the frames wait in the core) ----
+  let gif = null;  // { writer, ready }
+  let stopping = null;
+  const take_gif_frames = () => gif && gif.writer && gif.writer.take();
+  // Every frame tick from now; scale 1 to 4, aspect 'tv' for the 4:3 columns. Resolves once the
+  // encoder is there.
+  function capture_gif({ scale = 1, aspect = 'square' } = {}) {
+    if (gif) return gif.ready;
+    // A stop still writing its frames keeps the core's until it has them.
+    if (stopping) return stopping.then(() => capture_gif({ scale, aspect }));
+    if (!Number.isInteger(scale) || core._zemtar_gif_start(scale, aspect === 'tv' ? 1 : 0))
+      throw new PlayerError('There is no such scale.', String(scale));
+    const g = { writer: null };
+    g.ready = import('./gif.js').then((m) => {
+      g.writer = m.gif_writer(core);
+      g.writer.take();
+    });
+    gif = g;
+    return g.ready;
+  }
+  // Resolves to the GIF's bytes (null when nothing was being captured).
+  function stop_capture() {
+    if (!gif) return Promise.resolve(null);
+    const g = gif;
+    gif = null;
+    core._zemtar_gif_stop();
+    const done = g.ready.then(() => g.writer.finish());
+    stopping = done.finally(() => {
+      stopping = null;
+    });
+    return done;
+  }
+
   // ---- Frames ----
   // The file given at start, kept by the core until the program in the ROM has started.
   let start_load = null;  // { name, resolve, reject }
@@ -270,6 +305,7 @@ export async function createPlayer(element, options = {}) {
     }
     present();
     typing_over();
+    take_gif_frames();
     if (n > 0) for (const cb of frame_callbacks) cb({ frames: n, total: frames_run });
   }
   // Exactly n frames; one by one while a file waits to load, so that it loads at the first
@@ -461,10 +497,23 @@ export async function createPlayer(element, options = {}) {
     if (failed) throw core_error();
   }
 
+  // The machine's assembler, as the desktop's: the tape a source makes (load it as any tape), or
+  // every error with its line and column. Nothing on the machine changes.
+  function assemble(text, name = 'program.a80') {
+    const size = with_name(String(text), (t) => with_name(name, (n) => core._zemtar_assemble(t, n)));
+    if (size >= 0) return { tape: output(size), errors: [] };
+    const errors = c_string(core._zemtar_asm_errors()).split('\n').filter(Boolean).map((message) => {
+      const m = /^(.*):(\d+):(\d+): error: (.*)$/.exec(message);
+      return m ? { message, file: m[1], line: Number(m[2]), column: Number(m[3]), text: m[4] } : { message, file: '', line: 0, column: 0, text: message };
+    });
+    return { tape: null, errors };
+  }
+
   let destroyed = false;
   const player = {
     canvas,
     load,
+    assemble,
     type,
     reset,
     rewind,
@@ -487,6 +536,11 @@ export async function createPlayer(element, options = {}) {
     recording: () => core._zemtar_recording() !== 0,
     playing: () => core._zemtar_playing() !== 0,
     screenshot: () => output(core._zemtar_screenshot()),
+    // Capture GIF keeps every frame tick's picture from now on ({ scale: 1..4, aspect: 'tv' });
+    // stopCapture ends it and resolves to the animated GIF's bytes (null when none was running).
+    captureGif: capture_gif,
+    stopCapture: stop_capture,
+    capturing: () => gif !== null,
     onFrame(cb) {
       frame_callbacks.add(cb);
       return () => frame_callbacks.delete(cb);

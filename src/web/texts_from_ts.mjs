@@ -1,14 +1,22 @@
 // Writes the page's share of the window's translations: the finished texts of the main window
-// in translations/zemtar_LANG.ts, and the core's error messages (context IoError), as a module
-// the page imports (texts.js). Run by the build: node texts_from_ts.mjs OUTPUT TS...
+// in translations/zemtar_LANG.ts that the page's own files use, and the core's error messages
+// (context IoError), as a module the page imports (texts.js). Run by the build:
+// node texts_from_ts.mjs OUTPUT zemtar_LANG.ts... PAGE_FILE...
 import fs from 'node:fs';
 import path from 'node:path';
 
-const [output, ...inputs] = process.argv.slice(2);
+const [output, ...files] = process.argv.slice(2);
+const inputs = files.filter((f) => f.endsWith('.ts'));
+const page = files.filter((f) => !f.endsWith('.ts')).map((f) => fs.readFileSync(f, 'utf8')).join('\n');
 if (!output || inputs.length === 0) {
-  console.error('usage: node texts_from_ts.mjs OUTPUT zemtar_LANG.ts...');
+  console.error('usage: node texts_from_ts.mjs OUTPUT zemtar_LANG.ts... PAGE_FILE...');
   process.exit(2);
 }
+// Whether the page's files hold the text, as written in a script's string or in the markup:
+// only those are carried, so that the page does not download the window's other texts.
+const used = (english) =>
+  [english, JSON.stringify(english).slice(1, -1), english.replace(/'/g, "\\'"), english.replace(/&/g, '&amp;')]
+    .some((form) => page.includes(form));
 
 const ENTITIES = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
 const decode = (s) =>
@@ -37,13 +45,14 @@ for (const file of inputs) {
       const english = decode(source[1]);
       const text = decode(translation[1]);
       if (name === 'IoError') own_errors[english] = text;
-      else if (name === 'zemtar::TMainForm') own[english] = text;
+      else if (name === 'zemtar::TMainForm' && used(english)) own[english] = text;
     }
   }
 }
 
-const body = `// Made by the build from translations/zemtar_*.ts (texts_from_ts.mjs): the window's texts in
-// each language, and the core's error messages as the window shows them. Not to be edited.
+const body = `// Made by the build from translations/zemtar_*.ts (texts_from_ts.mjs): the window's texts that
+// the page uses, in each language, and the core's error messages as the window shows them. Not
+// to be edited.
 export const WINDOW_TEXTS = ${JSON.stringify(texts, null, 1)};
 export const ERROR_TEXTS = ${JSON.stringify(errors, null, 1)};
 `;

@@ -5,6 +5,7 @@ import { createPlayer, fetch_bytes, PlayerError } from './player.js';
 import { setup_comforts } from './comforts.js';
 import { delete_save, get_save, list_saves, put_save } from './saves.js';
 import { apply_language, chosen_language, error_text, language, missing_texts, t, t_count } from './i18n.js';
+import { setup_program } from './program.js';
 
 const ROM_KEY = 'zemtar.rom';
 
@@ -20,6 +21,8 @@ const CHECKS = {
   snapshot: () => true,
   rom: () => true,
   autotype: () => true,
+  source: () => true,
+  asm: (v) => /^[A-Za-z0-9_-]+$/.test(v),
   speed: (v) => ['50', '100', '200', '400', 'max'].includes(v),
   aspect: (v) => v === 'tv' || v === 'square',
   zoom: (v) => /^[1-8]$/.test(v),
@@ -229,6 +232,26 @@ $('stop-recording').addEventListener('click', () => {
   canvas.focus();
 });
 
+// Capture GIF / Stop capture: every frame tick between, as the screen shows it, downloaded as
+// NAME.gif.
+function sync_capture() {
+  $('capture-gif').disabled = player.capturing();
+  $('stop-capture').disabled = !player.capturing();
+}
+$('capture-gif').addEventListener('click', () => {
+  player.captureGif({ aspect: $('aspect').value === 'tv' ? 'tv' : 'square' }).catch(report);
+  sync_capture();
+  canvas.focus();
+});
+$('stop-capture').addEventListener('click', () => {
+  const name = `${player.program() ? program_name() : 'zemtar'}.gif`;
+  player.stopCapture().then((bytes) => {
+    if (bytes) download(bytes, name, 'image/gif');
+  }, report);
+  sync_capture();
+  canvas.focus();
+});
+
 function download(bytes, name, type) {
   const url = URL.createObjectURL(new Blob([bytes], { type }));
   const a = document.createElement('a');
@@ -418,6 +441,9 @@ $('builtin').addEventListener('click', () => {
 });
 $('keep-rom').addEventListener('change', store_rom);
 
+// ---- The Program panel (program.js) ----
+const program = setup_program({ player, $, queue, loaded });
+
 // ---- Start: the kept ROM image, then what the address asks for, in order ----
 // A kept image that cannot be decoded is said once and forgotten; the built-in firmware runs.
 function kept_rom() {
@@ -457,6 +483,8 @@ async function follow_link() {
   if (params.rom) steps.push(async () => use_rom(await fetch_bytes(params.rom, 'rom')));
   if (params.snapshot) steps.push(() => player.load(params.snapshot, { what: 'snapshot' }));
   if (params.tape) steps.push(() => player.load(params.tape));
+  if (params.source) steps.push(() => program.open_source(params.source));
+  if (params.asm) steps.push(() => program.open_asm(params.asm));
   if (params.autotype) steps.push(() => player.type(params.autotype));
   for (const step of steps) {
     try {
@@ -566,5 +594,6 @@ window.zemtar = {
   },
   missing_texts: (others = []) => missing_texts(document.body, others),
   keyboard: () => keyboard,
+  program,
 };
 document.documentElement.dataset.ready = 'true';

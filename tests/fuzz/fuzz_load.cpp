@@ -60,6 +60,9 @@ void check_one(std::span<const uint8_t> data, bool autostart, bool full) {
   World& w = *world;
   Machine& m = w.emu->machine_for_testing();
   const std::set<std::string>& skipped = zemtar::fuzz::skipped_this_time(full);
+  // A picture left to draw (the last input's snapshot, the start's frame) is drawn before the
+  // restore: a load draws it first, which is no change of the load's.
+  w.emu->picture();
   w.start.restore_except(m, skipped);
   const char* mode = autostart ? "autostart" : "no autostart";
   const size_t size = data.size();
@@ -116,6 +119,7 @@ void check_one(std::span<const uint8_t> data, bool autostart, bool full) {
 
   // Any accepted state survives the writer and a load into a fresh machine.
   Machine& f = w.fresh->machine_for_testing();
+  w.fresh->picture();
   w.fresh_start.restore_except(f, skipped);
   w.fresh->load_image(w.emu->snapshot(), "round trip");
   const std::string diff = snapshot_state_difference(*w.emu, *w.fresh);

@@ -38,12 +38,12 @@ share=$prefix/share
 desktop=$share/applications/zemtar.desktop
 mime=$share/mime/packages/zemtar.xml
 metainfo=$(ls "$share"/metainfo/*.metainfo.xml 2>/dev/null | head -n 1)
-for f in "$prefix/bin/zemtar" "$prefix/bin/zemtar-headless" "$desktop" "$mime" "$metainfo" \
+for f in "$prefix/bin/zemtar" "$prefix/bin/zemtar-headless" "$prefix/bin/zemtar-asm" "$desktop" "$mime" "$metainfo" \
   "$share"/zemtar/{bios.dat,bios.sym,demo.lvt,hello.lvt,full.keymap} "$share/icons/hicolor/scalable/apps/zemtar.svg" \
-  "$share"/man/man1/{zemtar,zemtar-headless}.1.gz "$share"/doc/zemtar/{copyright,changelog.gz}; do
+  "$share"/man/man1/{zemtar,zemtar-headless,zemtar-asm}.1.gz "$share"/doc/zemtar/{copyright,changelog.gz}; do
   [ -e "$f" ] || fail "not installed: $f"
 done
-for p in zemtar zemtar-headless; do
+for p in zemtar zemtar-headless zemtar-asm; do
   [ -f "$prefix/bin/$p" ] && [ -x "$prefix/bin/$p" ] || fail "bin/$p is not an executable file"
 done
 [ -z "$(ls "$prefix/lib" 2>/dev/null)" ] || fail "files in lib/: $(ls "$prefix/lib")"

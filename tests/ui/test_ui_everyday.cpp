@@ -118,6 +118,11 @@ class EverydayTest : public QObject {
     const QString snap = write_file(dir.filePath("state.sav"), snapshot_image(0x8123, 0x77));
     const QString bad_rom = write_file(dir.filePath("bad.dat"), QByteArray("LVOV/2.0/", 9));
     const QString missing = dir.filePath("missing.lvt");
+    // A source runs as the tape it makes; one with errors is refused like a bad tape.
+    const QString source =
+        write_file(dir.filePath("prog.a80"), QByteArray(" ORG 9000h\n DB 0A5h\nl: JMP l\n"));
+    const QString bad_source =
+        write_file(dir.filePath("bad.asm"), QByteArray(" ORG 9000h\n FOO\n DB 0A5h\n"));
     const QString folder = dir.path();
     const QString rom_copy = write_file(dir.filePath("copy.dat"), rom_image());
     enum Loaded { kNothing, kTape, kSnapshot, kExits };
@@ -132,6 +137,13 @@ class EverydayTest : public QObject {
         {{tape}, -1, kTape, {}, {}},
         {{snap}, -1, kSnapshot, {}, {}},
         {{missing}, -1, kNothing, "File not found.\n" + missing, {}},
+        {{source}, -1, kTape, {}, {}},
+        {{bad_source},
+         -1,
+         kNothing,
+         "Errors in the source: " + bad_source + ":2:2: error: unknown mnemonic FOO.\n" +
+             bad_source,
+         {}},
         {{folder}, -1, kNothing, "File access denied.\n" + folder, {}},
         {{"--rom", bad_rom}, -1, kNothing, "ROM image is incomplete.\n" + bad_rom, {}},
         {{"--rom=" + bad_rom, tape}, -1, kTape, "ROM image is incomplete.\n" + bad_rom, {}},

@@ -214,13 +214,16 @@ class LanguageTest : public QObject {
     };
     form->N2->trigger();
     const QStringList english_places = places;
-    QCOMPARE(filters, QStringList{"Tapes, snapshots and recordings (*.lvt *.sav *.lvr)"});
+    QCOMPARE(
+        filters,
+        QStringList{"Tapes, snapshots, recordings and programs (*.lvt *.sav *.lvr *.a80 *.asm)"});
 
     form->language_items[int(Language::kUkrainian)]->trigger();
     QTRY_COMPARE(form->N1->title(), QString::fromUtf8("Файл"));
     form->N2->trigger();
     QCOMPARE(filters,
-             QStringList{QString::fromUtf8("Касети, знімки стану й записи (*.lvt *.sav *.lvr)")});
+             QStringList{QString::fromUtf8(
+                 "Касети, знімки стану, записи й програми (*.lvt *.sav *.lvr *.a80 *.asm)")});
     QVERIFY2(!places.isEmpty() && places.front() != english_places.front(),
              qPrintable(places.join(", ") + " / " + english_places.join(", ")));
     // Sizes with the plural form of the language.

@@ -86,6 +86,10 @@ class WindowTest : public QObject {
                              {"StopRecording1", "Stop recording"},
                              {"PlayViewOnly1", "Play recording view-only…"},
                              {"", ""},
+                             {"ExportGif1", "Export recording as GIF…"},
+                             {"CaptureGif1", "Capture GIF"},
+                             {"StopCapture1", "Stop capture"},
+                             {"", ""},
                              {"ResetCPU1", "Reset CPU\tSuper+R"},
                              {"N11", "Pause\tPause"},
                              {"N3", ""},
@@ -102,7 +106,7 @@ class WindowTest : public QObject {
         QCOMPARE(items[i]->text(), text);
       }
     }
-    QCOMPARE(items[18], form.N3);
+    QCOMPARE(items[22], form.N3);
     QVERIFY(form.N11->isCheckable());
     QList<QAction*> all = menus;
     for (QMenu* m : form.MainMenu1->findChildren<QMenu*>()) all += m->actions();
@@ -211,7 +215,8 @@ class WindowTest : public QObject {
     for (const Seen& s : seen) {
       QCOMPARE(s.title, QStringLiteral("Open a PK-01 Lvov file"));
       QCOMPARE(s.filters,
-               QStringList{QStringLiteral("Tapes, snapshots and recordings (*.lvt *.sav *.lvr)")});
+               QStringList{QStringLiteral(
+                   "Tapes, snapshots, recordings and programs (*.lvt *.sav *.lvr *.a80 *.asm)")});
       QCOMPARE(s.suffix, QStringLiteral("lvt"));
       // Nothing opened yet: the program's folder; wandering off without a choice is no use.
       QCOMPARE(s.directory, QCoreApplication::applicationDirPath());

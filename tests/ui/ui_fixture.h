@@ -3,6 +3,7 @@
 // keeps the settings of every test in a temporary folder.
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "support/images.h"
@@ -50,6 +52,7 @@ class Seams {
   Seams() {
     TMainForm::message_box_runner = [this](QMessageBox& box) {
       boxes.push_back({box.windowTitle(), box.text(), box.icon()});
+      if (QAbstractButton* b = box_answer ? box.button(*box_answer) : nullptr) b->click();
     };
     TMainForm::open_dialog_runner = [this](QFileDialog& dialog) {
       ++dialogs_shown;
@@ -69,6 +72,8 @@ class Seams {
   }
 
   std::vector<ShownBox> boxes;
+  // The button a question box is answered with (none: closed unanswered).
+  std::optional<QMessageBox::StandardButton> box_answer;
   int dialogs_shown = 0;
   QString dialog_answer;  // empty: Cancel
   std::function<void(QFileDialog&)> on_dialog;

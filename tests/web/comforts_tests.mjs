@@ -80,6 +80,19 @@ export async function comforts_test(browser, server, check, work, files) {
     const let_go = !(await fresh.page.evaluate(() => window.zemtar.rewinding()));
     check(held && let_go && again.equals(got), 'Hold to rewind, pressed by pointer for 30 frames, goes back as far');
     await fresh.page.close();
+
+    // A finger on a phone: held while it stays on the button, let go when it lifts.
+    const phone = await h.open_page(browser, origin, `${origin}/?manual`, { touch: true });
+    await phone.page.evaluate(() => window.zemtar.run_frames(150));
+    const b = await (await phone.page.$('#rewind-hold')).boundingBox();
+    const finger = await phone.page.touchscreen.touchStart(b.x + b.width / 2, b.y + b.height / 2);
+    const touched = await phone.page.evaluate(() => window.zemtar.rewinding());
+    await phone.page.evaluate(() => window.zemtar.run_frames(30));
+    await finger.end();
+    const lifted = !(await phone.page.evaluate(() => window.zemtar.rewinding()));
+    const by_finger = Buffer.from(await phone.page.evaluate(() => window.zemtar.snapshot_bytes()));
+    check(touched && lifted && by_finger.equals(got), 'Hold to rewind held by a finger for 30 frames: where the key ends');
+    await phone.page.close();
   }
 
   // ---- Hold to run fast, then back to the speed before ----

@@ -475,11 +475,19 @@ async function offline_test(browser, check) {
   }));
   check(kept.manifest === manifest && kept.caches.includes(first[0]) && kept.note.startsWith('A new version of Zemtar is ready.'),
     `offline: an open page keeps its build while a new one waits, and says so (${kept.caches}; "${kept.note}")`);
+  // The reloaded page hands over to the new build and loads again: asked between the two, the
+  // page may be gone, so the question is asked again.
   await page.reload();
-  await page.waitForFunction(async () => (await caches.keys()).join() === 'zemtar-00000000feedbeef', { timeout: 20000 });
+  let caches_now = '';
+  for (let i = 0; i < 100 && caches_now !== 'zemtar-00000000feedbeef'; ++i) {
+    await new Promise((r) => setTimeout(r, 200));
+    caches_now = await page.evaluate(async () => (await caches.keys()).join()).catch(() => '');
+  }
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null && window.zemtar, { timeout: 20000 });
   await ready(page);
   const taken = await page.evaluate(async () => await (await fetch('manifest.webmanifest')).text());
-  check(taken === newer, 'offline: reloaded, the page takes the new build and the old cache goes (zemtar-00000000feedbeef alone)');
+  check(taken === newer && caches_now === 'zemtar-00000000feedbeef',
+    `offline: reloaded, the page takes the new build and the old cache goes (${caches_now})`);
 
   await server.close();
   await page.reload();

@@ -6,7 +6,9 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import * as h from './harness.mjs';
+import { gif_test } from './gif_test.mjs';
 import { player_tests, startup_measure } from './player_tests.mjs';
+import { program_tests } from './program_tests.mjs';
 import { host_session_test } from './host_session_rows.mjs';
 import { comforts_test } from './comforts_tests.mjs';
 
@@ -886,7 +888,7 @@ function median(xs) {
 
 // Measures, printed and not asserted (except the size, which is no timing).
 async function measures(browser, origin) {
-  const names = ['index.html', 'zemtar.js', 'i18n.js', 'texts.js', 'player.js', 'keyboard.js', 'saves.js', 'comforts.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
+  const names = ['index.html', 'zemtar.js', 'i18n.js', 'texts.js', 'player.js', 'keyboard.js', 'saves.js', 'comforts.js', 'program.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
     'sw.js', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
   let total = 0;
   const parts = names.map((n) => {
@@ -896,6 +898,9 @@ async function measures(browser, origin) {
   });
   console.log(`measure: transfer (gzip -9): ${parts.join(', ')}; total ${total} bytes`);
   check(total < 150 * 1024, `the page, its module and the firmware transfer in ${(total / 1024).toFixed(1)} KB compressed (under 150 KB)`);
+  // Fetched at the first Capture GIF only.
+  const gif = ['gif.js', 'gifenc.js'].map((n) => h.gzip_size(path.join(h.site, n)));
+  console.log(`measure: Capture GIF's writer, fetched at the first capture: gif.js ${gif[0]}, gifenc.js ${gif[1]} bytes (gzip -9)`);
   await startup_measure(browser, origin);
 
   // Wall-clock mode: the real requestAnimationFrame for two seconds on a still screen.
@@ -947,13 +952,15 @@ function root_shared() {
 const server = await h.serve();
 const { browser, close } = await h.launch();
 // ZEMTAR_WEB_ONLY=measures runs the measures alone, =player the player's tests alone, =host the
-// host session's rows alone, =comforts the comforts' alone, =keys the keyboard's;
+// host session's rows alone, =comforts the comforts' alone, =program the Program panel's alone,
+// =keys the keyboard's;
 // ZEMTAR_WEB_MEASURE=0 leaves the measures out.
 const only = process.env.ZEMTAR_WEB_ONLY;
 try {
   if (only === 'player') await player_tests(browser, server, check, work, files);
   else if (only === 'host') await host_session_test(browser, server.origin, work, check);
   else if (only === 'comforts') await comforts_test(browser, server, check, work, files);
+  else if (only === 'program') await program_tests(browser, server, check, work);
   else if (only === 'keys') {
     await keyboard_test(browser, server.origin);
     await reach_test(browser, server.origin);
@@ -962,6 +969,7 @@ try {
     await sessions_test(browser, server.origin);
     await downloads_test(browser, server.origin);
     await recording_test(browser, server.origin);
+    await gif_test(browser, server.origin, check, work);
     await shortcuts_test(browser, server.origin);
     await clock_test(browser, server.origin);
     await speed_test(browser, server.origin);
@@ -976,6 +984,7 @@ try {
     await rom_test(browser, server.origin);
     await exerciser_test(browser, server.origin);
     await player_tests(browser, server, check, work, files);
+    await program_tests(browser, server, check, work);
   }
   if (process.env.ZEMTAR_WEB_MEASURE !== '0') await measures(browser, server.origin);
 } finally {

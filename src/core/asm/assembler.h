@@ -22,8 +22,10 @@ struct AsmError {
 };
 
 struct AsmSymbol {
-  std::string name;  // as the debugger shows it
+  std::string name;  // as the debugger shows it (in capitals: names ignore case)
   uint16_t value = 0;
+  std::string file;  // where it is defined
+  int line = 0;
 };
 
 // Where a source line's bytes went: the listing's line table.
@@ -32,9 +34,11 @@ struct AsmLine {
   int line = 0;
   uint16_t address = 0;
   uint16_t size = 0;  // bytes emitted by the line (0 for a label or a comment)
+  std::string text;   // the line as written
 };
 
 struct AsmResult {
+  std::string source_name;       // the file name given to assemble()
   std::vector<AsmError> errors;  // every error of the source, in order; empty when it assembled
   // The 64 KiB address space as assembled (bytes no line emitted are 0) and the range written.
   std::vector<uint8_t> memory;
@@ -71,6 +75,9 @@ struct AsmOptions {
   std::vector<std::string> include_dirs;
   AsmReader reader;  // empty: read from the file system
 };
+
+// Whether a file name is one of an assembler source: .a80 or .asm, in either case.
+bool is_assembler_source(const std::string& file_name);
 
 // Assembles source, named file_name in messages.
 AsmResult assemble(const std::string& source, const std::string& file_name,

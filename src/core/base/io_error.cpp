@@ -40,6 +40,7 @@ std::string IoError::message_for(int code) {
     case io_code::kNotAPng: return "Not a PNG image";
     case io_code::kPngDamaged: return "PNG image is damaged";
     case io_code::kPngUnsupported: return "PNG image of a kind Zemtar does not read";
+    case io_code::kSourceErrors: return "Errors in the source";
     default: {
       char text[32];
       std::snprintf(text, sizeof text, "I/O error %d",

@@ -62,6 +62,7 @@ constexpr int kBadKeyMapLine = 1024;
 constexpr int kNotAPng = 1025;
 constexpr int kPngDamaged = 1026;
 constexpr int kPngUnsupported = 1027;
+constexpr int kSourceErrors = 1040;
 // A system error without a message of its own: its number is shown as it is, and kept apart
 // from the table's codes, which reuse small numbers.
 constexpr int kSystemBase = 0x10000;

@@ -89,6 +89,7 @@ StopReason Emulator::apply(const Event& e) {
             picture_stale_ = true;
           else
             draw_now();
+          frame_ended();
           return StopReason::kNone;
         }
         pending_ = true;
@@ -189,8 +190,13 @@ StopReason Emulator::run_pending() {
       picture_stale_ = true;
     else
       draw_now();
+    frame_ended();
   }
   return StopReason::kNone;
+}
+
+void Emulator::frame_ended() {
+  if (watcher_ && !time_.replaying_) watcher_->frame_ended(*this);
 }
 
 void Emulator::key_down_at(const std::vector<uint16_t>& codes, uint32_t source) {
@@ -263,6 +269,7 @@ ImageKind Emulator::load_image(std::span<const uint8_t> bytes, const std::string
 }
 
 ImageKind Emulator::load_file(const std::string& path) {
+  if (is_assembler_source(path)) return load_program(assemble_file(path), path);
   std::vector<uint8_t> bytes;
   try {
     bytes = read_file_bytes(path, Machine::kFileBufferSize, true);
@@ -276,7 +283,54 @@ ImageKind Emulator::load_file(const std::string& path) {
     time_.play_file(path);
     return ImageKind::kRecording;
   }
-  return load_image(bytes, path, true);
+  const ImageKind kind = load_image(bytes, path, true);
+  program_.reset();
+  return kind;
+}
+
+ImageKind Emulator::load_program(const AsmResult& program, const std::string& display_name) {
+  if (!program.ok())
+    throw IoError(io_code::kSourceErrors, IoError::message_for(io_code::kSourceErrors) + ": " +
+                                              program.errors.front().message())
+        .with_path(display_name);
+  const std::vector<uint8_t> tape = program.tape();
+  if (tape.empty())
+    throw IoError(io_code::kSourceErrors,
+                  IoError::message_for(io_code::kSourceErrors) + ": no bytes assembled")
+        .with_path(display_name);
+  const ImageKind kind = load_image(tape, display_name, true);
+  for (const AsmSymbol& s : program.symbols) symbols_.add(s.name, s.value);
+  program_ = std::make_shared<const AsmResult>(program);
+  return kind;
+}
+
+ImageKind Emulator::load_source(const std::string& text, const std::string& name,
+                                const AsmOptions& options) {
+  return load_program(assemble(text, name, options), name);
+}
+
+StopReason Emulator::step_line() {
+  const AsmLine* start = source_line_at(m_->PC & 0xFFFF);
+  auto same_line = [&](const AsmLine* now) {
+    return start && now && now->line == start->line && now->file == start->file;
+  };
+  StopReason why = StopReason::kStep;
+  if (paused()) return StopReason::kNone;
+  for (int n = 0; n < kMaxLineInstructions; ++n) {
+    debugger().step_over(*m_);
+    // Frames run to their ends on the way, as a step's do; a call that does not come back
+    // within kMaxLineFrames gives up.
+    int frames = 0;
+    while ((why = continue_frame()) == StopReason::kNone) {
+      if (++frames >= kMaxLineFrames) {
+        debugger().cancel_steps();
+        return StopReason::kNone;
+      }
+    }
+    if (why != StopReason::kStep && why != StopReason::kStepOver) return why;
+    if (!same_line(source_line_at(m_->PC & 0xFFFF))) return why;
+  }
+  return why;
 }
 
 void Emulator::loaded(ImageKind kind) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../asm/assembler.h"
 #include "../debug/debugger.h"
 #include "../debug/symbols.h"
 #include "../files/history.h"
@@ -29,6 +30,16 @@ enum class Reg { kA, kB, kC, kD, kE, kH, kL, kF, kSP, kPC };
 // Who asks for a snapshot file to be written: a name the user chose may replace any file; a
 // name the program made up (a quick save) may only replace an earlier snapshot.
 enum class SnapshotTarget { kNamedByUser, kOnlyReplaceSnapshot };
+
+class Emulator;
+
+// Told of the end of every frame tick the machine runs (a GIF capture); not of the past that a
+// seek replays.
+class FrameWatcher {
+ public:
+  virtual ~FrameWatcher() = default;
+  virtual void frame_ended(Emulator& emu) = 0;
+};
 
 class Emulator {
  public:
@@ -74,6 +85,9 @@ class Emulator {
   StopReason run_frame();
   // The same, whatever the pause says: the debugger's Step and Continue.
   StopReason continue_frame() { return input(event(EventKind::kRun, draw_on_demand_ ? 0 : 1)); }
+  // One watcher at a time; nullptr for none.
+  void set_frame_watcher(FrameWatcher* watcher) { watcher_ = watcher; }
+  FrameWatcher* frame_watcher() const { return watcher_; }
   // Frame ticks that started the processor since this Emulator was made.
   uint64_t frames_run() const { return frames_run_; }
   // A frame (or a key press's run) stopped by the debugger and not finished yet.
@@ -133,8 +147,33 @@ class Emulator {
   // machine is then untouched.
   ImageKind load_image(std::span<const uint8_t> bytes, const std::string& display_name,
                        bool autostart = true);
-  // Reads the file and loads its bytes, as Open and a drop do.
+  // Reads the file and loads its bytes, as Open and a drop do. An assembler source (.a80,
+  // .asm) is assembled and loaded as load_program does.
   ImageKind load_file(const std::string& path);
+
+  // ---- Programs from a source ----
+  // Loads the tape an assembled program makes (as a tape is loaded: it runs at once), adds its
+  // labels to the symbols and keeps it as program(). A program with errors is refused with
+  // IoError "Errors in the source: FILE:LINE:COLUMN: error: TEXT" (the first one), naming
+  // display_name; the machine is then untouched.
+  ImageKind load_program(const AsmResult& program, const std::string& display_name);
+  // Assembles text (named name in its messages) and loads it with load_program.
+  ImageKind load_source(const std::string& text, const std::string& name,
+                        const AsmOptions& options = {});
+  // The program last loaded from a source, with its line table; nullptr when the last file
+  // loaded was no source.
+  const AsmResult* program() const { return program_.get(); }
+  // The line of program() whose bytes hold address, or nullptr.
+  const AsmLine* source_line_at(uint16_t address) const {
+    return program_ ? program_->line_at(address) : nullptr;
+  }
+  // Step over a line: runs, stepping over calls, until PC stands on another line of program()
+  // (or outside it), or a stop condition comes first. A line that never ends stops after
+  // kMaxLineInstructions instructions (StopReason::kStep); a call on it that has not come
+  // back after kMaxLineFrames frames, StopReason::kNone.
+  static constexpr int kMaxLineInstructions = 100000;
+  static constexpr int kMaxLineFrames = 500;
+  StopReason step_line();
   // The 82205-byte snapshot of the current state.
   std::vector<uint8_t> snapshot() const { return m_->snapshot(); }
   // Written atomically; see SnapshotTarget. IoError naming path on failure.
@@ -251,6 +290,7 @@ class Emulator {
   std::unique_ptr<Machine> m_;
   bool colors_ready_ = false;
   SymbolTable symbols_;
+  std::shared_ptr<const AsmResult> program_;
   uint64_t frames_run_ = 0;
   uint64_t restarts_ = 0;
   Debugger debugger_;
@@ -260,6 +300,8 @@ class Emulator {
   int32_t pending_left_ = 0;
   bool draw_on_demand_ = false;
   bool picture_stale_ = false;
+  FrameWatcher* watcher_ = nullptr;
+  void frame_ended();
   void press(const std::vector<uint16_t>& codes, uint32_t source);
   void release(uint32_t source, const std::vector<uint16_t>& codes);
   // Host keys held: source -> the matrix codes it pressed.

@@ -11,8 +11,10 @@ namespace zemtar {
 
 namespace {
 
+// A carriage return left over from a line end ("\r\r\n") is blank too: a legend must not keep it,
+// or the map would read back otherwise once written.
 bool is_blank(char c) {
-  return c == ' ' || c == '\t';
+  return c == ' ' || c == '\t' || c == '\r';
 }
 
 std::string_view trim(std::string_view s) {

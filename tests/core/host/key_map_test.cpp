@@ -86,9 +86,11 @@ TEST(KeyMap, UnnamedKeysKeepTheMachinesTable) {
 
 TEST(KeyMap, WrittenTextReadsBackTheSame) {
   const KeyMap map = parse_key_map(
-      "Tab = main 7 0 + main 2 2\nEscape = none\nF12 = second 0 1\nlegend second 0 1 = F# \n",
+      "Tab = main 7 0 + main 2 2\nEscape = none\nF12 = second 0 1\nlegend second 0 1 = F# \n"
+      "legend main 5 3 =$none\r\r\n",  // a stray carriage return, found by the fuzzer
       "map");
   EXPECT_EQ(map.legend(64 + 1), "F#");
+  EXPECT_EQ(map.legend(5 * 8 + 3), "$none");
   EXPECT_EQ(parse_key_map(map.to_text(), "again"), map);
   EXPECT_TRUE(KeyMap().empty());
   EXPECT_FALSE(map.empty());
