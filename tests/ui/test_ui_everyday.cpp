@@ -691,7 +691,7 @@ class EverydayTest : public QObject {
     // The speed stays in a corner while it is not 100 %, faint once it has been read.
     QCOMPARE(form->speed_corner(), QStringLiteral("400 %"));
     QVERIFY(!paper_at(form->corner_rect().topLeft() + QPoint(2, form->corner_rect().height() / 2)));
-    QVERIFY(form->speed_corner_faded());
+    QTRY_VERIFY_WITH_TIMEOUT(form->speed_corner_faded(), TMainForm::kNoticeMs + 1000);
     form->findChild<QAction*>("Speed100")->trigger();
     QVERIFY(form->speed_corner().isEmpty());
     QVERIFY(form->corner_rect().isEmpty());
