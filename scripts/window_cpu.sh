@@ -5,7 +5,10 @@
 # zemtar-headless runs the same number of frames. Prints each one's share of a core (user and
 # system time over the wall time of the window's run) and the window's extra.
 # Goals: still banner at most 0.5% of a core more than headless, demo at most 1.5% more.
-# Usage: scripts/window_cpu.sh [SECONDS]   (env: BUILD=build/release, ZOOM=1..4, SHOTS=folder)
+# With BUSY=1 the demo is opened from a folder of the run's own that changes ten times a second
+# while the dialog is closed, as a downloads folder does: a closed dialog should not notice.
+# Usage: scripts/window_cpu.sh [SECONDS]   (env: BUILD=build/release, ZOOM=1..4, SHOTS=folder,
+# BUSY=1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -113,11 +116,17 @@ report still "$still_window" "$still_headless" 0.5
 xdotool mousemove --window "$win" 14 9 click 1
 sleep 0.5
 xdotool key Down Return
-dialog=$(window_named 'ПК-ЛЬВОВ|PK-LVOV' 25)
+dialog=$(window_named 'ПК-ЛЬВОВ|PK-LVOV|PK-01 Lvov|ПК-01' 25)
 [ -n "$dialog" ] || { echo "window_cpu: the open dialog did not appear" >&2; exit 1; }
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 sleep 0.5
-xdotool type --delay 5 "$bin/demo.lvt"
+demo_file=$bin/demo.lvt
+if [ "${BUSY:-0}" = 1 ]; then
+  mkdir -p "$out/folder"
+  cp "$bin/demo.lvt" "$out/folder/demo.lvt"
+  demo_file=$out/folder/demo.lvt
+fi
+xdotool type --delay 5 "$demo_file"
 xdotool key Return
 sleep 1
 xdotool windowfocus "$win" 2>/dev/null || true
@@ -136,8 +145,20 @@ fi
   done
 ) &
 keys_pid=$!
+busy_pid=""
+if [ "${BUSY:-0}" = 1 ]; then
+  (
+    end=$((SECONDS + seconds + 1))
+    while [ $SECONDS -lt $end ]; do
+      date >"$out/folder/changing.txt"
+      sleep 0.1
+    done
+  ) &
+  busy_pid=$!
+fi
 measure demo
 wait $keys_pid 2>/dev/null || true
+[ -z "$busy_pid" ] || wait "$busy_pid" 2>/dev/null || true
 demo_window=$window_share
 moves=(--load "$bin/demo.lvt")
 for ((f = 0; f < frames; f += 200)); do

@@ -62,7 +62,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Bad key map line</source>
-        <translation>Неверная строка раскладки клавиш</translation>
+        <translation>Неверная строка назначения клавиш</translation>
     </message>
     <message>
         <source>File not found</source>
@@ -82,7 +82,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Read beyond end of file</source>
-        <translation>Чтение за концом файла</translation>
+        <translation>Файл закончился раньше, чем ожидалось</translation>
     </message>
     <message>
         <source>Disk full</source>
@@ -98,7 +98,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Not a regular file</source>
-        <translation>Не обычный файл</translation>
+        <translation>Это не обычный файл</translation>
     </message>
     <message>
         <source>Snapshot is incomplete</source>
@@ -269,7 +269,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Break at</source>
-        <translation>Останов на</translation>
+        <translation>Поставить точку останова</translation>
     </message>
     <message>
         <source>Watch writes</source>
@@ -385,15 +385,19 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Run back</source>
-        <translation>Назад до остановки</translation>
+        <translation>Выполнить назад</translation>
     </message>
     <message>
         <source>The history reaches no further back</source>
-        <translation>История не уходит дальше назад</translation>
+        <translation>Раньше в истории ничего нет</translation>
     </message>
     <message>
         <source>No earlier stop in the history</source>
         <translation>В истории нет более ранней остановки</translation>
+    </message>
+    <message>
+        <source>step back</source>
+        <translation>шаг назад</translation>
     </message>
 </context>
 <context>
@@ -418,27 +422,54 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Клавиатура</translation>
     </message>
     <message>
-        <source>Reset to the machine table</source>
-        <translation>Сбросить к таблице машины</translation>
-    </message>
-    <message>
-        <source>Press a host key to put it on this key (%1), or click elsewhere.</source>
-        <translation>Нажмите клавишу компьютера, чтобы назначить её этой клавише (%1), или щёлкните в другом месте.</translation>
-    </message>
-    <message>
         <source>Click a key to press it; right-click to hold it until the next click.</source>
         <translation>Щёлкните по клавише, чтобы нажать её; щёлкните правой кнопкой, чтобы удерживать её до следующего щелчка.</translation>
+    </message>
+    <message>
+        <source>the key at column %1, row %2</source>
+        <translation>клавиша в столбце %1, строке %2</translation>
+    </message>
+    <message>
+        <source>the key at column %1, row %2 of the right block</source>
+        <translation>клавиша в столбце %1, строке %2 правого блока</translation>
+    </message>
+    <message>
+        <source>Take %1 off this key</source>
+        <translation>Снять %1 с этой клавиши</translation>
+    </message>
+    <message>
+        <source>Remap keys</source>
+        <translation>Переназначить клавиши</translation>
+    </message>
+    <message>
+        <source>Reset all keys</source>
+        <translation>Сбросить все клавиши</translation>
+    </message>
+    <message>
+        <source>Click the key to put a host key on; right-click a key to take a host key off it.</source>
+        <translation>Щёлкните клавишу, на которую поставить клавишу компьютера; щёлкните клавишу правой кнопкой, чтобы снять с неё клавишу компьютера.</translation>
+    </message>
+    <message>
+        <source>Press the host key to put on %1, or click another key.</source>
+        <translation>Нажмите клавишу компьютера, которую поставить на %1, или щёлкните другую клавишу.</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::LocaleColumnsDelegate</name>
+    <message numerus="yes">
+        <source>%n bytes</source>
+        <translation><numerusform>%n байт</numerusform><numerusform>%n байта</numerusform><numerusform>%n байт</numerusform></translation>
     </message>
 </context>
 <context>
     <name>zemtar::LvtOpenDialog</name>
     <message>
-        <source>Tapes, snapshots and programs (*.lv* *.sav *.a80 *.asm)</source>
-        <translation>Кассеты, снимки состояния и программы (*.lv* *.sav *.a80 *.asm)</translation>
+        <source>Open a PK-01 Lvov file</source>
+        <translation>Открыть файл для ПК-01 «Львов»</translation>
     </message>
     <message>
-        <source>Open a PK-LVOV image file</source>
-        <translation>Открыть файл образа ПК-ЛЬВОВ</translation>
+        <source>Tapes, snapshots, recordings and programs (*.lvt *.sav *.lvr *.a80 *.asm)</source>
+        <translation>Кассеты, снимки состояния, записи и программы (*.lvt *.sav *.lvr *.a80 *.asm)</translation>
     </message>
 </context>
 <context>
@@ -528,11 +559,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Key map</source>
-        <translation>Раскладка клавиш</translation>
-    </message>
-    <message>
-        <source>Machine table</source>
-        <translation>Таблица машины</translation>
+        <translation>Назначение клавиш</translation>
     </message>
     <message>
         <source>Full</source>
@@ -540,19 +567,19 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>My key map</source>
-        <translation>Моя раскладка</translation>
+        <translation>Моё назначение клавиш</translation>
     </message>
     <message>
         <source>Load key map…</source>
-        <translation>Загрузить раскладку…</translation>
+        <translation>Загрузить назначение клавиш…</translation>
     </message>
     <message>
         <source>Load key map</source>
-        <translation>Загрузить раскладку</translation>
+        <translation>Загрузить назначение клавиш</translation>
     </message>
     <message>
         <source>Key maps (*.keymap)</source>
-        <translation>Раскладки клавиш (*.keymap)</translation>
+        <translation>Назначения клавиш (*.keymap)</translation>
     </message>
     <message>
         <source>All files (*)</source>
@@ -626,7 +653,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Reset CPU</source>
-        <translation>Сброс процессора</translation>
+        <translation>Сбросить процессор</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -774,7 +801,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Record…</source>
-        <translation>Записать…</translation>
+        <translation>Начать запись…</translation>
     </message>
     <message>
         <source>Stop recording</source>
@@ -934,7 +961,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>a key of the key map</source>
-        <translation>клавиша раскладки клавиш</translation>
+        <translation>клавиша из назначения клавиш</translation>
     </message>
     <message>
         <source>used by: %1</source>
@@ -993,6 +1020,10 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     <message>
         <source>Slot %1: %2</source>
         <translation>Слот %1: %2</translation>
+    </message>
+    <message>
+        <source>As on the machine</source>
+        <translation>Как на машине</translation>
     </message>
 </context>
 </TS>

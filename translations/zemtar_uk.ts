@@ -61,7 +61,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Bad key map line</source>
-        <translation>Неправильний рядок розкладки клавіш</translation>
+        <translation>Неправильний рядок призначення клавіш</translation>
     </message>
     <message>
         <source>File not found</source>
@@ -81,7 +81,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Read beyond end of file</source>
-        <translation>Читання за кінцем файлу</translation>
+        <translation>Файл закінчився раніше, ніж очікувалося</translation>
     </message>
     <message>
         <source>Disk full</source>
@@ -97,7 +97,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Not a regular file</source>
-        <translation>Не звичайний файл</translation>
+        <translation>Це не звичайний файл</translation>
     </message>
     <message>
         <source>Snapshot is incomplete</source>
@@ -176,7 +176,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Memory</source>
-        <translation>Пам&apos;ять</translation>
+        <translation>Пам’ять</translation>
     </message>
     <message>
         <source>Address or label</source>
@@ -192,7 +192,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Video RAM</source>
-        <translation>Відеопам&apos;ять</translation>
+        <translation>Відеопам’ять</translation>
     </message>
     <message>
         <source>Address:</source>
@@ -268,7 +268,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Break at</source>
-        <translation>Зупинка на</translation>
+        <translation>Поставити точку зупинки</translation>
     </message>
     <message>
         <source>Watch writes</source>
@@ -384,7 +384,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Run back</source>
-        <translation>Назад до зупинки</translation>
+        <translation>Виконати назад</translation>
     </message>
     <message>
         <source>The history reaches no further back</source>
@@ -392,7 +392,11 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>No earlier stop in the history</source>
-        <translation>В історії немає ранішої зупинки</translation>
+        <translation>В історії немає попередньої зупинки</translation>
+    </message>
+    <message>
+        <source>step back</source>
+        <translation>крок назад</translation>
     </message>
 </context>
 <context>
@@ -417,27 +421,54 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Клавіатура</translation>
     </message>
     <message>
-        <source>Reset to the machine table</source>
-        <translation>Скинути до таблиці машини</translation>
-    </message>
-    <message>
-        <source>Press a host key to put it on this key (%1), or click elsewhere.</source>
-        <translation>Натисніть клавішу комп’ютера, щоб призначити її цій клавіші (%1), або клацніть деінде.</translation>
-    </message>
-    <message>
         <source>Click a key to press it; right-click to hold it until the next click.</source>
         <translation>Клацніть клавішу, щоб натиснути її; клацніть правою кнопкою, щоб утримувати її до наступного клацання.</translation>
+    </message>
+    <message>
+        <source>the key at column %1, row %2</source>
+        <translation>клавіша в стовпці %1, рядку %2</translation>
+    </message>
+    <message>
+        <source>the key at column %1, row %2 of the right block</source>
+        <translation>клавіша в стовпці %1, рядку %2 правого блоку</translation>
+    </message>
+    <message>
+        <source>Take %1 off this key</source>
+        <translation>Зняти %1 з цієї клавіші</translation>
+    </message>
+    <message>
+        <source>Remap keys</source>
+        <translation>Перепризначити клавіші</translation>
+    </message>
+    <message>
+        <source>Reset all keys</source>
+        <translation>Скинути всі клавіші</translation>
+    </message>
+    <message>
+        <source>Click the key to put a host key on; right-click a key to take a host key off it.</source>
+        <translation>Клацніть клавішу, на яку поставити клавішу комп’ютера; клацніть клавішу правою кнопкою, щоб зняти з неї клавішу комп’ютера.</translation>
+    </message>
+    <message>
+        <source>Press the host key to put on %1, or click another key.</source>
+        <translation>Натисніть клавішу комп’ютера, яку поставити на %1, або клацніть іншу клавішу.</translation>
+    </message>
+</context>
+<context>
+    <name>zemtar::LocaleColumnsDelegate</name>
+    <message numerus="yes">
+        <source>%n bytes</source>
+        <translation><numerusform>%n байт</numerusform><numerusform>%n байти</numerusform><numerusform>%n байтів</numerusform></translation>
     </message>
 </context>
 <context>
     <name>zemtar::LvtOpenDialog</name>
     <message>
-        <source>Tapes, snapshots and programs (*.lv* *.sav *.a80 *.asm)</source>
-        <translation>Касети, знімки стану й програми (*.lv* *.sav *.a80 *.asm)</translation>
+        <source>Open a PK-01 Lvov file</source>
+        <translation>Відкрити файл для ПК-01 «Львів»</translation>
     </message>
     <message>
-        <source>Open a PK-LVOV image file</source>
-        <translation>Відкрити файл образу ПК-ЛЬВІВ</translation>
+        <source>Tapes, snapshots, recordings and programs (*.lvt *.sav *.lvr *.a80 *.asm)</source>
+        <translation>Касети, знімки стану, записи й програми (*.lvt *.sav *.lvr *.a80 *.asm)</translation>
     </message>
 </context>
 <context>
@@ -527,11 +558,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Key map</source>
-        <translation>Розкладка клавіш</translation>
-    </message>
-    <message>
-        <source>Machine table</source>
-        <translation>Таблиця машини</translation>
+        <translation>Призначення клавіш</translation>
     </message>
     <message>
         <source>Full</source>
@@ -539,19 +566,19 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>My key map</source>
-        <translation>Моя розкладка</translation>
+        <translation>Моє призначення клавіш</translation>
     </message>
     <message>
         <source>Load key map…</source>
-        <translation>Завантажити розкладку…</translation>
+        <translation>Завантажити призначення клавіш…</translation>
     </message>
     <message>
         <source>Load key map</source>
-        <translation>Завантажити розкладку</translation>
+        <translation>Завантажити призначення клавіш</translation>
     </message>
     <message>
         <source>Key maps (*.keymap)</source>
-        <translation>Розкладки клавіш (*.keymap)</translation>
+        <translation>Призначення клавіш (*.keymap)</translation>
     </message>
     <message>
         <source>All files (*)</source>
@@ -641,7 +668,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Edit</source>
-        <translation>Правка</translation>
+        <translation>Редагування</translation>
     </message>
     <message>
         <source>Paste text</source>
@@ -773,7 +800,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Record…</source>
-        <translation>Записати…</translation>
+        <translation>Почати запис…</translation>
     </message>
     <message>
         <source>Stop recording</source>
@@ -781,7 +808,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>Rewind</source>
-        <translation>Перемотати назад</translation>
+        <translation>Перемотка назад</translation>
     </message>
     <message>
         <source>Back 1 second</source>
@@ -933,7 +960,7 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     </message>
     <message>
         <source>a key of the key map</source>
-        <translation>клавіша розкладки клавіш</translation>
+        <translation>клавіша з призначення клавіш</translation>
     </message>
     <message>
         <source>used by: %1</source>
@@ -992,6 +1019,10 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
     <message>
         <source>Slot %1: %2</source>
         <translation>Слот %1: %2</translation>
+    </message>
+    <message>
+        <source>As on the machine</source>
+        <translation>Як на машині</translation>
     </message>
 </context>
 </TS>

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QThreadPool>
@@ -122,7 +123,13 @@ DebuggerWindow::DebuggerWindow(Emulator& emulator, QWidget* parent)
   split->addWidget(make_memory());
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
-  layout->addWidget(split, 1);
+  // On a screen too small for the panels they scroll, and the status line stays in sight.
+  auto* panels = new QScrollArea(this);
+  panels->setObjectName(QStringLiteral("Panels"));
+  panels->setWidget(split);
+  panels->setWidgetResizable(true);
+  panels->setFrameShape(QFrame::NoFrame);
+  layout->addWidget(panels, 1);
   layout->addLayout(status);
 
   // While the machine runs the view follows it a few times a second; a stop shows at once.
@@ -264,7 +271,9 @@ QString DebuggerWindow::stop_text() const {
   const Stop& s = emulator_.debugger().last_stop();
   QString text = tr("Stopped at ") + hex_name(emulator_.registers().pc);
   if (s.reason == StopReason::kNone) return text;
-  text += QStringLiteral(": ") + reason_text(s.reason);
+  // A step back stops as a step does; it says which.
+  text += QStringLiteral(": ") +
+          (backward_ && s.reason == StopReason::kStep ? tr("step back") : reason_text(s.reason));
   switch (s.reason) {
     case StopReason::kWatchRead:
     case StopReason::kWatchWrite:
@@ -330,8 +339,11 @@ void DebuggerWindow::refresh() {
   if (!(focus && focus != memory_ && memory_->isAncestorOf(focus))) show_memory();
 
   show_breakpoints();
-  // A step over a line runs on through a pause until it reaches its line.
-  state_->setText(is_stopped                                         ? stop_text()
+  // What a step or run back could not do stays in sight until the next command; a step over a
+  // line runs on through a pause until it reaches its line.
+  const QString stop =
+      note_.isEmpty() ? stop_text() : stop_text() + QStringLiteral(" \u2014 ") + note_;
+  state_->setText(is_stopped                                         ? stop
                   : emulator_.paused() && !emulator_.stepping_line() ? tr("Paused")
                                                                      : tr("Running"));
   counts_->setText(
@@ -474,12 +486,34 @@ bool DebuggerWindow::stopped() const {
 }
 
 void DebuggerWindow::ran(StopReason reason) {
+  note_.clear();
+  backward_ = false;
   if (reason != StopReason::kNone) {
     machine_stopped();
     return;
   }
   // The frame ran to its end (a step that leaves it goes on in the frame ticks).
   emit machine_changed();
+  refresh();
+}
+
+DebuggerWindow::Kept DebuggerWindow::kept() const {
+  Kept k{last_stop_, changed_registers_, changed_flags_, backward_, note_, size(), {}};
+  for (const QSplitter* split : findChildren<QSplitter*>()) k.splitters << split->saveState();
+  return k;
+}
+
+void DebuggerWindow::take_over(const Kept& k) {
+  last_stop_ = k.last_stop;
+  changed_registers_ = k.changed_registers;
+  changed_flags_ = k.changed_flags;
+  backward_ = k.backward;
+  note_ = k.note;
+  resize(k.size);
+  const QList<QSplitter*> splits = findChildren<QSplitter*>();
+  for (int i = 0; i < splits.size() && i < k.splitters.size(); ++i)
+    splits[i]->restoreState(k.splitters[i]);
+  was_stopped_ = false;  // scroll to PC again
   refresh();
 }
 
@@ -513,15 +547,17 @@ void DebuggerWindow::step() {
 void DebuggerWindow::step_back() {
   if (!stopped()) return;
   const bool went = emulator_.time().step_back(1);
+  backward_ = went;
+  note_ = went ? QString() : tr("The history reaches no further back");
   machine_stopped();
-  if (!went) state_->setText(tr("The history reaches no further back"));
 }
 
 void DebuggerWindow::run_back() {
   if (!stopped()) return;
   const bool went = emulator_.time().run_back();
+  backward_ = false;
+  note_ = went ? QString() : tr("No earlier stop in the history");
   machine_stopped();
-  if (!went) state_->setText(tr("No earlier stop in the history"));
 }
 
 void DebuggerWindow::step_over() {

@@ -5,6 +5,8 @@
 // the machine is stopped.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -34,6 +36,22 @@ class DebuggerWindow : public QWidget {
 
  public:
   explicit DebuggerWindow(Emulator& emulator, QWidget* parent = nullptr);
+  // The least size it is placed at: its panels scroll below it, and a smaller one shows too
+  // little of each.
+  QSize least_size() const { return QSize(560, 400).expandedTo(minimumSizeHint()); }
+
+  // What a window made again (in another language) takes over from the one it replaces: the
+  // marks of what the last stop changed, the size and the panels' division.
+  struct Kept {
+    std::optional<Registers> last_stop;
+    uint32_t changed_registers = 0, changed_flags = 0;
+    bool backward = false;
+    QString note;
+    QSize size;
+    QList<QByteArray> splitters;
+  };
+  Kept kept() const;
+  void take_over(const Kept& k);
 
   // ---- Run control ----
   bool stopped() const;
@@ -171,6 +189,9 @@ class DebuggerWindow : public QWidget {
   uint32_t memory_base_ = 0;
   bool filling_ = false;  // the memory table is being filled, not edited
   bool was_stopped_ = false;
+  // The last command went back a step; what it could not do, shown with the stop.
+  bool backward_ = false;
+  QString note_;
 };
 
 }  // namespace zemtar

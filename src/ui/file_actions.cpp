@@ -16,6 +16,7 @@
 #include "core/files/png.h"
 #include "file_names.h"
 #include "main_form.h"
+#include "open_dialog.h"
 
 namespace zemtar {
 
@@ -111,6 +112,7 @@ QString TMainForm::ask_save_name(const QString& title, const QString& suffix, co
   save_dialog->setDefaultSuffix(suffix);
   save_dialog->setDirectory(folder);
   save_dialog->selectFile(proposed);
+  FileColumnsFitter::fit(*save_dialog);
   const QString name = save_dialog_runner(*save_dialog);
   if (!name.isEmpty()) last_folder_ = QFileInfo(name).absolutePath();
   return name;

@@ -38,7 +38,7 @@ void TMainForm::went_back() {
 void TMainForm::rewind_seconds(int seconds) {
   // The typist's keys belong to a future that is about to go.
   if (session_.typing()) stop_typing();
-  emulator_.time().rewind_frames(uint64_t(seconds) * kFramesPerSecond);
+  session_.rewind_frames(uint64_t(seconds) * kFramesPerSecond);
   went_back();
 }
 
@@ -86,7 +86,10 @@ void TMainForm::open_timeline() {
     show_position();
   });
   connect(play, &QPushButton::clicked, d, &QDialog::accept);
-  connect(d, &QDialog::finished, this, [this] {
+  // A machine paused before runs on from where the slider left it paused still.
+  connect(d, &QDialog::finished, this, [this, paused = emulator_.paused()] {
+    if (paused && !emulator_.paused()) emulator_.set_paused(true);
+    went_back();
     timeline_ = nullptr;
     if (!closing_) TimerMain->start();
   });
@@ -106,7 +109,6 @@ void TMainForm::start_recording() {
   if (emulator_.time().recording()) return;
   const QString base = last_loaded_.isEmpty() ? QStringLiteral("zemtar")
                                               : QFileInfo(last_loaded_).completeBaseName();
-  // .lvr, so that the Open dialog's *.lv* shows recordings beside the tapes.
   const QString name =
       ask_save_name(tr("Record"), QStringLiteral("lvr"), tr("Recordings (*.lvr)"), base + ".lvr");
   if (name.isEmpty()) return;

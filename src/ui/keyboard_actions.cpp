@@ -91,6 +91,19 @@ void TMainForm::assign_host_key(const PhysicalKey& key, int place) {
   choose_key_map(kUser);
 }
 
+void TMainForm::take_host_key_off(const PhysicalKey& key, int place) {
+  // The key keeps its other places; with none left it does nothing.
+  KeyMap map = session_.key_map();
+  std::vector<int> places;
+  for (uint16_t code : map.codes_for(&key, key.vk)) {
+    const int p = key_place_of(code);
+    if (p >= 0 && p != place) places.push_back(p);
+  }
+  map.set(key, places);
+  settings_->set(kUserMapKey, QString::fromStdString(map.to_text()));
+  choose_key_map(kUser);
+}
+
 void TMainForm::reset_key_map() {
   settings_->remove(kUserMapKey);
   choose_key_map(kMachine);
@@ -113,6 +126,9 @@ void TMainForm::open_keyboard() {
     keyboard_->setAttribute(Qt::WA_QuitOnClose, false);
     keyboard_->view()->assign = [this](const PhysicalKey& key, int place) {
       guarded([&] { assign_host_key(key, place); });
+    };
+    keyboard_->view()->take_off = [this](const PhysicalKey& key, int place) {
+      guarded([&] { take_host_key_off(key, place); });
     };
     keyboard_->reset_map = [this] { guarded([&] { reset_key_map(); }); };
     keyboard_->forward_key = [this](QKeyEvent& e) {

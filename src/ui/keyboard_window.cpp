@@ -1,13 +1,16 @@
 #include "keyboard_window.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "key_translate.h"
 
@@ -69,6 +72,7 @@ void KeyboardView::show_places() {
     const PlaceInfo info = session_.place_info(p);
     legends_[p] = QString::fromStdString(info.legend);
     QStringList names;
+    keys_on_[p] = info.keys;
     for (const PhysicalKey* k : info.keys) names << short_name(k->code);
     if (info.other_keys) names << QString::fromUtf8("\u2026");
     host_keys_[p] = names.join(QLatin1Char(' '));
@@ -77,24 +81,55 @@ void KeyboardView::show_places() {
 }
 
 QSize KeyboardView::sizeHint() const {
-  return QSize(8 * (kKeyWidth + kGap) + kMatrixGap + 4 * (kKeyWidth + kGap) + kGap,
-               8 * (kKeyHeight + kGap) + kGap);
+  return QSize(kGap + kMainBlockWidth * kHalf + kMatrixGap + 4 * (kKeyWidth + kGap),
+               kGap + 5 * (kKeyHeight + kGap));
 }
 
 QRect KeyboardView::place_rect(int place) const {
-  // Columns left to right, rows top to bottom; the second matrix to the right of the main one.
-  if (place < kMainPlaceCount)
-    return QRect(kGap + (place / 8) * (kKeyWidth + kGap), kGap + (place % 8) * (kKeyHeight + kGap),
-                 kKeyWidth, kKeyHeight);
-  const int c = (place - 64) / 4, r = (place - 64) % 4;
-  return QRect(kGap + 8 * (kKeyWidth + kGap) + kMatrixGap + c * (kKeyWidth + kGap),
-               kGap + r * (kKeyHeight + kGap), kKeyWidth, kKeyHeight);
+  // Scaled to the view's size, the keys' shape kept.
+  const QRect r = natural_rect(place);
+  const QSize hint = sizeHint();
+  const double scale =
+      std::max(0.3, std::min(double(width()) / hint.width(), double(height()) / hint.height()));
+  return QRect(int(r.x() * scale), int(r.y() * scale), int(r.width() * scale),
+               int(r.height() * scale));
+}
+
+QRect KeyboardView::natural_rect(int place) const {
+  // In the machine's rows (the core's table): the main block, the cursor block to its right.
+  int main_row = 0, cursor_row = 0;
+  for (const KeyboardRow& row : keyboard_rows()) {
+    const bool main = row.block == 0;
+    int x = main ? kGap : kGap + kMainBlockWidth * kHalf + kMatrixGap;
+    const int y = kGap + (main ? main_row : cursor_row) * (kKeyHeight + kGap);
+    for (int p : row.places) {
+      const int width = main ? key_width(p) * kHalf - kGap : kKeyWidth;
+      if (p == place) return QRect(x, y, width, kKeyHeight);
+      x += width + kGap;
+    }
+    ++(main ? main_row : cursor_row);
+  }
+  return {};
 }
 
 int KeyboardView::place_at(const QPoint& p) const {
   for (int place = 0; place < kKeyPlaceCount; ++place)
     if (place_rect(place).contains(p)) return place;
   return -1;
+}
+
+QString KeyboardView::place_label(int place) const {
+  if (!legends_[place].isEmpty()) return QStringLiteral("\u00AB%1\u00BB").arg(legends_[place]);
+  return place < kMainPlaceCount
+             ? KeyboardWindow::tr("the key at column %1, row %2").arg(place / 8).arg(place % 8)
+             : KeyboardWindow::tr("the key at column %1, row %2 of the right block")
+                   .arg((place - 64) / 4)
+                   .arg((place - 64) % 4);
+}
+
+void KeyboardView::set_remapping(bool on) {
+  remapping_ = on;
+  clear_selection();
 }
 
 void KeyboardView::clear_selection() {
@@ -106,10 +141,13 @@ void KeyboardView::clear_selection() {
 void KeyboardView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
+  // The legends follow the keys' size; the host keys show only where the keys have room.
+  const double scale = double(place_rect(kMainPlaceCount - 1).height()) / kKeyHeight;
   QFont small = font();
-  small.setPointSizeF(font().pointSizeF() * 0.75);
+  small.setPointSizeF(font().pointSizeF() * 0.75 * std::max(0.6, std::min(1.0, scale)));
   QFont big = font();
-  big.setPointSizeF(font().pointSizeF() * 1.3);
+  big.setPointSizeF(font().pointSizeF() * 1.3 * std::max(0.55, std::min(1.0, scale)));
+  const bool room_for_hosts = scale > 0.75;
   for (int p = 0; p < kKeyPlaceCount; ++p) {
     const QRect r = place_rect(p);
     const bool held = session_.place_held(p);
@@ -123,43 +161,66 @@ void KeyboardView::paintEvent(QPaintEvent*) {
     painter.setPen(text);
     painter.setFont(small);
     const QRect inner = r.adjusted(4, 2, -4, -2);
-    const QString where = QString::fromStdString(key_place_name(p)).section(QLatin1Char(' '), 1);
-    painter.drawText(inner, Qt::AlignTop | Qt::AlignLeft, where);
     if (latched_[p])
       painter.drawText(inner, Qt::AlignTop | Qt::AlignRight, QStringLiteral("\u25CF"));
-    painter.drawText(
-        inner, Qt::AlignBottom | Qt::AlignHCenter,
-        painter.fontMetrics().elidedText(host_keys_[p], Qt::ElideRight, inner.width()));
+    // A host key that is the legend itself says nothing more.
+    const bool own = host_keys_[p].compare(legends_[p].section(QLatin1Char(' '), 0, 0),
+                                           Qt::CaseInsensitive) == 0;
+    if (room_for_hosts && !own)
+      painter.drawText(
+          inner, Qt::AlignBottom | Qt::AlignHCenter,
+          painter.fontMetrics().elidedText(host_keys_[p], Qt::ElideRight, inner.width()));
     painter.setFont(big);
     painter.drawText(inner, Qt::AlignCenter, legends_[p]);
   }
 }
 
+void KeyboardView::latch(int place) {
+  // A latch holds the place down until the next click (Shift, or a chord).
+  if (latched_[place]) {
+    latched_[place] = false;
+    session_.release_source(source_of(place));
+  } else {
+    latched_[place] = true;
+    session_.press_place(place, source_of(place));
+  }
+  update();
+}
+
 void KeyboardView::mousePressEvent(QMouseEvent* e) {
   const int place = place_at(e->position().toPoint());
   if (e->button() == Qt::RightButton) {
-    if (place < 0) return;
-    // A latch holds the place down until the next click (Shift, or a chord).
-    if (latched_[place]) {
-      latched_[place] = false;
-      session_.release_source(source_of(place));
-    } else {
-      latched_[place] = true;
-      session_.press_place(place, source_of(place));
-    }
-    update();
+    // In remap mode the right button opens the menu of the place's host keys instead.
+    if (place >= 0 && !remapping_) latch(place);
     return;
   }
   if (e->button() != Qt::LeftButton) return;
-  selected_ = place;
-  if (selection_changed) selection_changed();
-  if (place < 0) {
+  if (remapping_) {
+    // Chooses the place for the next host key; the machine sees nothing of it.
+    selected_ = place;
+    if (selection_changed) selection_changed();
     update();
     return;
   }
+  if (place < 0) return;
   pressed_ = place;
   session_.press_place(place, source_of(place));
   update();
+}
+
+void KeyboardView::contextMenuEvent(QContextMenuEvent* e) {
+  const int place = place_at(e->pos());
+  if (!remapping_ || place < 0 || keys_on_[place].empty()) return;
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("TakeOffMenu"));
+  for (const PhysicalKey* k : keys_on_[place]) {
+    QAction* a =
+        menu.addAction(KeyboardWindow::tr("Take %1 off this key").arg(short_name(k->code)));
+    connect(a, &QAction::triggered, this, [this, k, place] {
+      if (take_off) take_off(*k, place);
+    });
+  }
+  menu.exec(e->globalPos());
 }
 
 void KeyboardView::mouseReleaseEvent(QMouseEvent* e) {
@@ -183,6 +244,13 @@ KeyboardWindow::KeyboardWindow(HostSession& session, QWidget* parent)
   setObjectName(QStringLiteral("KeyboardWindow"));
   hint_ = new QLabel(this);
   hint_->setWordWrap(true);
+  remap_ = new QPushButton(this);
+  remap_->setObjectName(QStringLiteral("RemapKeys"));
+  remap_->setCheckable(true);
+  connect(remap_, &QPushButton::toggled, this, [this](bool on) {
+    view_->set_remapping(on);
+    show_hint();
+  });
   reset_ = new QPushButton(this);
   reset_->setObjectName(QStringLiteral("ResetKeyMap"));
   connect(reset_, &QPushButton::clicked, this, [this] {
@@ -193,12 +261,14 @@ KeyboardWindow::KeyboardWindow(HostSession& session, QWidget* parent)
   layout->addWidget(view_);
   auto* row = new QHBoxLayout;
   row->addWidget(hint_, 1);
+  row->addWidget(remap_);
   row->addWidget(reset_);
   layout->addLayout(row);
   view_->selection_changed = [this] { show_hint(); };
   // Keys come to this window, not to the view or the button.
   view_->setFocusPolicy(Qt::NoFocus);
   reset_->setFocusPolicy(Qt::NoFocus);
+  remap_->setFocusPolicy(Qt::NoFocus);
   setFocusPolicy(Qt::StrongFocus);
   retranslate();
 }
@@ -209,16 +279,22 @@ void KeyboardWindow::show_places() {
 
 void KeyboardWindow::retranslate() {
   setWindowTitle(tr("Keyboard"));
-  reset_->setText(tr("Reset to the machine table"));
+  remap_->setText(tr("Remap keys"));
+  reset_->setText(tr("Reset all keys"));
   show_hint();
 }
 
 void KeyboardWindow::show_hint() {
   const int p = view_->selected();
-  hint_->setText(p >= 0 ? tr("Press a host key to put it on this key (%1), or click elsewhere.")
-                              .arg(QString::fromStdString(key_place_name(p)))
-                        : tr("Click a key to press it; right-click to hold it until the next "
-                             "click."));
+  if (!view_->remapping())
+    hint_->setText(tr("Click a key to press it; right-click to hold it until the next click."));
+  else if (p < 0)
+    hint_->setText(
+        tr("Click the key to put a host key on; right-click a key to take a host key "
+           "off it."));
+  else
+    hint_->setText(
+        tr("Press the host key to put on %1, or click another key.").arg(view_->place_label(p)));
 }
 
 void KeyboardWindow::changeEvent(QEvent* e) {
@@ -232,7 +308,7 @@ bool KeyboardWindow::event(QEvent* e) {
     case QEvent::KeyPress: {
       auto& k = static_cast<QKeyEvent&>(*e);
       const PhysicalKey* key = physical_key(k);
-      if (view_->selected() >= 0 && key && !k.isAutoRepeat()) {
+      if (view_->remapping() && view_->selected() >= 0 && key && !k.isAutoRepeat()) {
         if (view_->assign) view_->assign(*key, view_->selected());
         assigned_presses_.insert(physical_key_id(k));
         view_->clear_selection();

@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -270,10 +271,15 @@ bool TMainForm::event(QEvent* e) {
       e->accept();
       return true;
     case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      // A key an open menu did not take comes here too: it is the menu's, not the machine's.
+      if (QApplication::activePopupWidget()) return true;
       // Straight to the machine: Tab must not move the focus.
-      FormKeyDown(static_cast<const QKeyEvent&>(*e));
+      if (e->type() == QEvent::KeyPress)
+        FormKeyDown(static_cast<const QKeyEvent&>(*e));
+      else
+        FormKeyUp(static_cast<const QKeyEvent&>(*e));
       return true;
-    case QEvent::KeyRelease: FormKeyUp(static_cast<const QKeyEvent&>(*e)); return true;
     case QEvent::FocusOut:
     case QEvent::WindowDeactivate:
       // The key-ups of keys still held will go elsewhere.
@@ -352,11 +358,20 @@ void TMainForm::English1Click() {
 }
 
 void TMainForm::N2Click() {
-  const QString folder = data_folder();
+  // The last folder a file was opened from or saved to (the newest recent file's at first);
+  // the program's own, with the demos, is one click away among the places.
+  const QStringList recent = recent_.files();
+  const QString folder = !last_folder_.isEmpty() ? last_folder_
+                         : !recent.isEmpty()     ? QFileInfo(recent.front()).absolutePath()
+                                                 : data_folder();
   if (!OpenDialogLvt) OpenDialogLvt = new LvtOpenDialog(this, folder);
-  OpenDialogLvt->prepare(folder);
+  // The computer's place ("file:") by its name in the interface's language, home, and ours.
+  OpenDialogLvt->prepare(folder,
+                         {QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath()),
+                          QUrl::fromLocalFile(data_folder())});
   const QString name = open_dialog_runner(*OpenDialogLvt);
   if (name.isEmpty()) return;
+  last_folder_ = QFileInfo(name).absolutePath();
   load_user_file(name, LoadHow::kOpen);
 }
 

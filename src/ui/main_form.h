@@ -37,9 +37,14 @@ namespace zemtar {
 
 class LvtOpenDialog;
 
-// Where the debugger window of this size goes beside the main window's frame, on a screen's
-// available area (empty: no screen known): right, else below, else at the right edge.
-QPoint debugger_place(const QRect& main, const QSize& size, const QRect& screen);
+// Where the debugger's frame goes beside the main window's on a screen's free room (and where
+// the main window goes, when it must move aside): at most wanted, at least least where it can.
+struct DebuggerPlace {
+  QRect debugger;
+  QRect main;
+};
+DebuggerPlace debugger_place(const QRect& main, const QSize& wanted, const QSize& least,
+                             const QRect& screen);
 class Settings;
 class DebuggerWindow;
 class KeyboardWindow;
@@ -95,6 +100,10 @@ class TMainForm : public QMainWindow, public Frontend {
   static constexpr int kHintMs = 4000;
   const QString& notice() const { return notice_; }
   const QString& speed_corner() const { return corner_; }
+  // The speed fades to a trace a moment after it changed, so that the picture's text under it
+  // can be read.
+  bool speed_corner_faded() const { return corner_faded_; }
+  QTimer* corner_timer = nullptr;
   QRect notice_rect() const;
   QRect corner_rect() const;
   QTimer* notice_timer = nullptr;
@@ -144,6 +153,8 @@ class TMainForm : public QMainWindow, public Frontend {
   void load_key_map_file();
   // The on-screen keyboard's remap: key now presses place, in the user's map.
   void assign_host_key(const PhysicalKey& key, int place);
+  // Takes one host key off one place, in the user's map.
+  void take_host_key_off(const PhysicalKey& key, int place);
   // Forgets the user's map and goes back to the machine's table.
   void reset_key_map();
   void open_keyboard();
@@ -201,13 +212,16 @@ class TMainForm : public QMainWindow, public Frontend {
   QFileDialog* save_dialog = nullptr;
   // ---- Machine › Debugger… (debugger_actions.cpp) ----
   // The window opens beside this one on first use.
-  void open_debugger();
+  // place: beside the main window (a window made again in another language keeps its place).
+  void open_debugger(bool place = true);
+  void place_debugger();
   // nullptr until Debugger… has been chosen.
   DebuggerWindow* debugger_window() const { return debugger_; }
   QAction* debugger_item = nullptr;
 
   // ---- Machine › Program editor… (program_actions.cpp) ----
   void open_program_editor();
+  void place_program_editor(const QRect& debugger);
   // nullptr until Program editor… has been chosen.
   ProgramEditor* program_editor() const { return program_editor_; }
   // What the editor's Run assembled, loaded as a file the user opened; IoError when refused.
@@ -421,6 +435,7 @@ class TMainForm : public QMainWindow, public Frontend {
   bool shown_once_ = false;
   QString notice_;
   QString corner_;
+  bool corner_faded_ = false;
   bool pause_noticed_ = false;
   bool full_screen_hinted_ = false;
 

@@ -107,18 +107,20 @@ void TMainForm::choose_language(Language l) {
 void TMainForm::language_changed() {
   retranslate();
   if (language_items[0]) language_items[static_cast<int>(current_language())]->setChecked(true);
-  // The debugger window sets its texts once: it is made again in the new language, in place.
+  // The debugger window sets its texts once: it is made again in the new language, in place,
+  // with its size, its panels and the marks of the last stop as they were.
   if (debugger_) {
     QTimer::singleShot(0, this, [this] {
       if (!debugger_) return;
       const bool shown = debugger_->isVisible();
       const QPoint at = debugger_->pos();
+      const DebuggerWindow::Kept kept = debugger_->kept();
       delete debugger_;
       debugger_ = nullptr;
       if (!shown) return;
-      open_debugger();
+      open_debugger(false);
+      debugger_->take_over(kept);
       debugger_->move(at);
-      if (emulator_.frame_interrupted()) debugger_->machine_stopped();
     });
   }
 }

@@ -137,7 +137,7 @@ void TMainForm::create_menus() {
   key_map_menu = add_menu(keyboard_menu, "KeyMapMenu", QT_TR_NOOP("Key map"));
   key_map_group = new QActionGroup(this);
   key_map_machine_item = add_item(
-      key_map_menu, "KeyMapMachine", QT_TR_NOOP("Machine table"),
+      key_map_menu, "KeyMapMachine", QT_TR_NOOP("As on the machine"),
       [this] { choose_key_map(QStringLiteral("machine")); }, K::kCheck, key_map_group);
   key_map_full_item = add_item(
       key_map_menu, "KeyMapFull", QT_TR_NOOP("Full"),

@@ -27,6 +27,14 @@ void TMainForm::create_notice_timer() {
     pause_noticed_ = emulator_.paused();
     set_notice(pause_noticed_ ? tr("Paused") : QString());
   });
+  corner_timer = new QTimer(this);
+  corner_timer->setObjectName(QStringLiteral("CornerTimer"));
+  corner_timer->setSingleShot(true);
+  corner_timer->setInterval(kNoticeMs);
+  connect(corner_timer, &QTimer::timeout, this, [this] {
+    corner_faded_ = true;
+    update(corner_rect());
+  });
 }
 
 void TMainForm::show_notice(const QString& text, int ms) {
@@ -53,9 +61,14 @@ void TMainForm::sync_pause_notice() {
 void TMainForm::sync_speed_corner() {
   const QRect before = corner_rect();
   const int percent = session_.pacer().speed();
-  corner_ = percent == 100                      ? QString()
-            : percent == FramePacer::kUnlimited ? tr("Unlimited")
-                                                : tr("%1 %").arg(percent);
+  const QString text = percent == 100                      ? QString()
+                       : percent == FramePacer::kUnlimited ? tr("Unlimited")
+                                                           : tr("%1 %").arg(percent);
+  if (text == corner_) return;
+  corner_ = text;
+  // Clear at a change, faint once it has been read.
+  corner_faded_ = false;
+  if (corner_timer && !corner_.isEmpty()) corner_timer->start();
   update(before | corner_rect());
 }
 
@@ -68,14 +81,21 @@ QFont TMainForm::notice_font() const {
 
 QRect TMainForm::notice_box(const QString& text, bool corner) const {
   if (text.isEmpty()) return {};
-  const QRect pic = to_logical(picture_device_).intersected(drawing_area());
+  const QRect area = drawing_area();
+  const QRect pic = to_logical(picture_device_).intersected(area);
   const QFontMetrics fm(notice_font());
-  const QSize box(std::min(fm.horizontalAdvance(text) + 2 * kPad, std::max(0, pic.width() - 4)),
-                  fm.height() + kPad);
+  // As wide as the window allows, on more lines when even that is too narrow: a hint is read
+  // to its end.
+  const int most = std::max(0, area.width() - 2 * kMargin);
+  const QRect lines =
+      fm.boundingRect(QRect(0, 0, std::max(1, most - 2 * kPad), 10000), Qt::TextWordWrap, text);
+  const QSize box(std::min(lines.width() + 2 * kPad, most), lines.height() + kPad);
   // The message low in the middle of the picture; the speed at its top right.
-  const QPoint at = corner ? QPoint(pic.right() - kMargin - box.width() + 1, pic.top() + kMargin)
-                           : QPoint(pic.center().x() - box.width() / 2,
-                                    pic.bottom() - kMargin - box.height() + 1);
+  QPoint at = corner ? QPoint(pic.right() - kMargin - box.width() + 1, pic.top() + kMargin)
+                     : QPoint(pic.center().x() - box.width() / 2,
+                              pic.bottom() - kMargin - box.height() + 1);
+  at.setX(
+      std::max(area.left() + kMargin, std::min(at.x(), area.right() - kMargin - box.width() + 1)));
   return QRect(at, box);
 }
 
@@ -124,17 +144,18 @@ void TMainForm::paint_notices(QPainter& painter, const QRect& dirty) {
   painter.resetTransform();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setFont(notice_font());
-  auto draw = [&](const QRect& r, const QString& text) {
+  auto draw = [&](const QRect& r, const QString& text, double opacity) {
+    painter.setOpacity(opacity);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 170));
     painter.drawRoundedRect(r, 4, 4);
     painter.setPen(Qt::white);
-    painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(text, Qt::ElideRight, r.width() - kPad));
+    painter.drawText(r.adjusted(kPad, 0, -kPad, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
+    painter.setOpacity(1);
   };
-  if (draw_message) draw(message, notice_);
-  if (draw_corner) draw(corner, corner_);
-  if (draw_mark) draw(mark, mark_);
+  if (draw_message) draw(message, notice_, 1);
+  if (draw_corner) draw(corner, corner_, corner_faded_ ? 0.25 : 1);
+  if (draw_mark) draw(mark, mark_, 1);
 }
 
 }  // namespace zemtar

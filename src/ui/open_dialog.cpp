@@ -2,13 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 #include <algorithm>
 
 namespace zemtar {
@@ -18,13 +21,20 @@ const QString kDefaultSuffix = QStringLiteral("lvt");
 constexpr int kNameColumn = 0, kSizeColumn = 1, kTypeColumn = 2, kDateColumn = 3;
 }  // namespace
 
+QString size_text(qint64 bytes) {
+  // Below a kibibyte the count in words, with the plural form the language needs; above it the
+  // locale's own units.
+  if (bytes < 1024) return LocaleColumnsDelegate::tr("%n bytes", nullptr, static_cast<int>(bytes));
+  return QLocale().formattedDataSize(bytes);
+}
+
 QString LocaleColumnsDelegate::text(const QModelIndex& index) const {
   const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
   const QString shown = index.data().toString();
   if (!model) return shown;
   const QFileInfo info = model->fileInfo(index);
   const QLocale locale;
-  if (index.column() == kSizeColumn && info.isFile()) return locale.formattedDataSize(info.size());
+  if (index.column() == kSizeColumn && info.isFile()) return size_text(info.size());
   if (index.column() == kDateColumn && info.lastModified().isValid())
     return locale.toString(info.lastModified(), QLocale::ShortFormat);
   return shown;
@@ -41,13 +51,10 @@ LvtOpenDialog::LvtOpenDialog(QWidget* parent, const QString& directory)
   setObjectName(QStringLiteral("OpenDialogLvt"));
   // Choosing a file is all it is for: no New Folder, Rename or Delete.
   setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
-  setNameFilter(tr("Tapes, snapshots and programs (*.lv* *.sav *.a80 *.asm)"));
   setDefaultSuffix(kDefaultSuffix);
-  if (auto* view = findChild<QTreeView*>(QStringLiteral("treeView"))) {
-    auto* columns = new LocaleColumnsDelegate(view);
-    view->setItemDelegateForColumn(kSizeColumn, columns);
-    view->setItemDelegateForColumn(kDateColumn, columns);
-  }
+  use_locale_columns(*this);
+  // Closed, it watches no folder: a kept dialog costs nothing between showings.
+  connect(this, &QDialog::finished, this, [this] { watch_folder(false); });
   // The file-name completer reopens its list when the folder has finished loading, which
   // behind a fast typist is after the dialog has closed; the stray list would then take
   // the keyboard from the machine. A closed dialog has nothing left to complete.
@@ -59,18 +66,38 @@ LvtOpenDialog::LvtOpenDialog(QWidget* parent, const QString& directory)
   }
 }
 
-void LvtOpenDialog::prepare(const QString& directory) {
-  // In the interface's language at every showing: the language may have changed since. In
-  // Russian the title is the design's own text.
-  setWindowTitle(tr("Open a PK-LVOV image file"));
+void LvtOpenDialog::prepare(const QString& directory, const QList<QUrl>& places) {
+  // In the interface's language at every showing: the language may have changed since.
+  setWindowTitle(tr("Open a PK-01 Lvov file"));
+  setNameFilter(tr("Tapes, snapshots, recordings and programs (*.lvt *.sav *.lvr *.a80 *.asm)"));
   setLocale(QLocale());
+  watch_folder(true);
   setDirectory(directory);
+  // Set again, the places take their names in the language now in use.
+  if (!places.isEmpty()) setSidebarUrls(places);
   setDefaultSuffix(kDefaultSuffix);
   fit_columns();
 }
 
+void LvtOpenDialog::watch_folder(bool on) {
+  if (auto* model = findChild<QFileSystemModel*>())
+    model->setOption(QFileSystemModel::DontWatchForChanges, !on);
+}
+
 void LvtOpenDialog::fit_columns() {
-  auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
+  fit_file_columns(*this);
+}
+
+void use_locale_columns(QFileDialog& dialog) {
+  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    auto* columns = new LocaleColumnsDelegate(view);
+    view->setItemDelegateForColumn(kSizeColumn, columns);
+    view->setItemDelegateForColumn(kDateColumn, columns);
+  }
+}
+
+void fit_file_columns(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
   if (!view) return;
   // Wide enough for the longest size and date the interface's locale writes, and room left
   // for a name; measured from samples, so that a large folder is not read for it.
@@ -78,8 +105,9 @@ void LvtOpenDialog::fit_columns() {
   const QFontMetrics fm(view->font());
   const int pad = 3 * fm.averageCharWidth();
   int size = 0;
-  for (const qint64 bytes : {qint64(999), qint64(1023 * 1024 - 1), qint64(999'999'999)})
-    size = std::max(size, fm.horizontalAdvance(locale.formattedDataSize(bytes)));
+  for (const qint64 bytes :
+       {qint64(999), qint64(1023), qint64(1023 * 1024 - 1), qint64(999'999'999)})
+    size = std::max(size, fm.horizontalAdvance(size_text(bytes)));
   int date = 0;
   for (const int hour : {10, 23})
     date =
@@ -93,8 +121,24 @@ void LvtOpenDialog::fit_columns() {
   const int want = header->sectionSize(kNameColumn) + header->sectionSize(kSizeColumn) +
                    header->sectionSize(kTypeColumn) + header->sectionSize(kDateColumn);
   // Once laid out, the dialog grows to show them beside its list of places.
-  if (isVisible() && view->viewport()->width() < want)
-    resize(width() + want - view->viewport()->width() + pad, height());
+  if (dialog.isVisible() && view->viewport()->width() < want)
+    dialog.resize(dialog.width() + want - view->viewport()->width() + pad, dialog.height());
+}
+
+void FileColumnsFitter::fit(QFileDialog& dialog) {
+  if (!dialog.property("zemtar_columns").toBool()) {
+    use_locale_columns(dialog);
+    dialog.installEventFilter(new FileColumnsFitter(&dialog));
+    dialog.setProperty("zemtar_columns", true);
+  }
+  fit_file_columns(dialog);
+}
+
+bool FileColumnsFitter::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Show)
+    QTimer::singleShot(0, watched,
+                       [d = static_cast<QFileDialog*>(watched)] { fit_file_columns(*d); });
+  return false;
 }
 
 void LvtOpenDialog::showEvent(QShowEvent* e) {

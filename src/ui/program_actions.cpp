@@ -83,6 +83,19 @@ QRect program_editor_place(const QRect& main, const QRect& debugger, const QSize
   return r;
 }
 
+void TMainForm::place_program_editor(const QRect& debugger) {
+  // Clear of the main window and of the debugger, where it is or where it will open (a
+  // breakpoint opens it). The frames are taken as the main window's: the editor's is not
+  // known before it is shown.
+  const QSize frame = frameGeometry().size() - size();
+  const QRect room = screen() ? screen()->availableGeometry() : QRect();
+  const QRect place = program_editor_place(
+      frameGeometry(), debugger, program_editor_->size() + frame,
+      QSize(480, 360).expandedTo(program_editor_->minimumSizeHint()) + frame, room);
+  program_editor_->resize(place.size() - frame);
+  program_editor_->move(place.topLeft());
+}
+
 void TMainForm::open_program_editor() {
   if (!program_editor_) {
     // A window of its own, as the debugger's: its keys (F5 runs) are its own.
@@ -99,20 +112,12 @@ void TMainForm::open_program_editor() {
     connect(program_editor_, &ProgramEditor::ran, this, [this] {
       if (debugger_) debugger_->refresh();
     });
-    // Clear of the main window and of the debugger, where it is or where it will open (a
-    // breakpoint opens it). The frames are taken as the main window's: the editor's is not
-    // known before it is shown.
-    const QSize frame = frameGeometry().size() - size();
     const QRect room = screen() ? screen()->availableGeometry() : QRect();
-    const QSize debugger_size = QSize(kDebuggerWidth, room.height()) + frame;
-    const QRect debugger =
+    const QSize debugger_size =
+        QSize(kDebuggerWidth, room.height()) + (frameGeometry().size() - size());
+    place_program_editor(
         debugger_ ? debugger_->frameGeometry()
-                  : QRect(debugger_place(frameGeometry(), debugger_size, room), debugger_size);
-    const QRect place = program_editor_place(
-        frameGeometry(), debugger, program_editor_->size() + frame,
-        QSize(480, 360).expandedTo(program_editor_->minimumSizeHint()) + frame, room);
-    program_editor_->resize(place.size() - frame);
-    program_editor_->move(place.topLeft());
+                  : debugger_place(frameGeometry(), debugger_size, debugger_size, room).debugger);
   }
   wake_frame_clock();
   program_editor_->show();

@@ -21,6 +21,7 @@
 #include "core/files/texts.h"
 #include "core/host/gif_capture.h"
 #include "core/host/host_session.h"
+#include "core/host/key_map.h"
 #include "core/host/shortcuts.h"
 
 namespace zemtar {
@@ -197,11 +198,9 @@ EMSCRIPTEN_KEEPALIVE int zemtar_reset() {
 }
 
 // Back so many frame ticks through the history, as far as it reaches; the frames gone back. The
-// machine runs on from there, and what came after is dropped.
+// machine runs on from there (paused, if it was), and what came after is dropped.
 EMSCRIPTEN_KEEPALIVE int zemtar_rewind(int frames) {
-  // The typist's keys belong to the future that goes.
-  session->host.stop_typing();
-  return static_cast<int>(emu().time().rewind_frames(static_cast<uint64_t>(frames)));
+  return static_cast<int>(session->host.rewind_frames(static_cast<uint64_t>(frames)));
 }
 
 // The first frame tick the history reaches back to (zemtar_frames() is now).
@@ -273,6 +272,27 @@ EMSCRIPTEN_KEEPALIVE void zemtar_release_source(int source) {
 // Whether the machine sees the place held, whoever holds it.
 EMSCRIPTEN_KEEPALIVE int zemtar_place_held(int place) {
   return session->host.place_held(place);
+}
+
+// The machine's keyboard as it is laid out (the core's rows), for the page's keyboard.
+EMSCRIPTEN_KEEPALIVE int zemtar_keyboard_row_count() {
+  return static_cast<int>(zemtar::keyboard_rows().size());
+}
+
+EMSCRIPTEN_KEEPALIVE int zemtar_keyboard_row_block(int row) {
+  return zemtar::keyboard_rows()[static_cast<size_t>(row)].block;
+}
+
+EMSCRIPTEN_KEEPALIVE int zemtar_keyboard_row_length(int row) {
+  return static_cast<int>(zemtar::keyboard_rows()[static_cast<size_t>(row)].places.size());
+}
+
+EMSCRIPTEN_KEEPALIVE int zemtar_keyboard_row_place(int row, int i) {
+  return zemtar::keyboard_rows()[static_cast<size_t>(row)].places[static_cast<size_t>(i)];
+}
+
+EMSCRIPTEN_KEEPALIVE int zemtar_key_width(int place) {
+  return zemtar::key_width(place);
 }
 
 // What the place shows: the Zemtar firmware's legend (or the map's, for another ROM).

@@ -37,17 +37,17 @@ const TEXTS = {
     'Delete': 'Видалити',
     'Close': 'Закрити',
     'No quick save for this program yet.': 'Для цієї програми ще немає швидкого збереження.',
-    'The quick save could not be kept in this browser.': 'Не вдалося зберегти швидке збереження в цьому браузері.',
+    'The quick save could not be kept in this browser.': 'Швидке збереження не вдалося записати в браузер.',
     'The snapshot could not be fetched.': 'Не вдалося отримати знімок стану.',
     'The ROM image could not be fetched.': 'Не вдалося отримати образ ПЗП.',
-    'The key map could not be fetched.': 'Не вдалося отримати розкладку клавіш.',
-    'The address parameter is not understood.': 'Незрозумілий параметр адреси.',
+    'The key map could not be fetched.': 'Не вдалося отримати призначення клавіш.',
+    'The address parameter is not understood.': 'Незрозумілий параметр посилання.',
     'Cannot keep the ROM image.': 'Не вдалося зберегти образ ПЗП.',
     'There is no such speed.': 'Такої швидкості немає.',
     'The ROM image kept in this browser could not be read, so it is forgotten.':
       'Образ ПЗП, збережений у цьому браузері, не вдалося прочитати, тож його забуто.',
     'The ROM image is too large to keep in this browser.': 'Образ ПЗП завеликий, щоб зберегти його в цьому браузері.',
-    'Record': 'Записати',
+    'Record': 'Почати запис',
     'There is no such scale.': 'Такого масштабу немає.',
     'Hold to rewind': 'Утримуйте — назад',
     'Hold to run fast': 'Утримуйте — швидко',
@@ -80,6 +80,18 @@ const TEXTS = {
     'The program could not be fetched.': 'Не вдалося отримати програму.',
     'This is no program source.': 'Це не текст програми.',
     'The program in the address could not be read.': 'Не вдалося прочитати програму з адреси.',
+    'Menu': 'Меню',
+    "The machine's keyboard": 'Клавіатура машини',
+    'Enter': 'Ввід',
+    'Backspace': 'Забій',
+    'Shift': 'Регістр',
+    'Space': 'Пробіл',
+    'Right': 'Праворуч',
+    'Up': 'Угору',
+    'Left': 'Ліворуч',
+    'Down': 'Донизу',
+    'Key without a legend': 'Клавіша без напису',
+    'Key code %1': 'Код клавіші %1',
   },
   ru: {
     'Demo tape': 'Демо-кассета',
@@ -111,17 +123,17 @@ const TEXTS = {
     'Delete': 'Удалить',
     'Close': 'Закрыть',
     'No quick save for this program yet.': 'Для этой программы ещё нет быстрого сохранения.',
-    'The quick save could not be kept in this browser.': 'Не удалось сохранить быстрое сохранение в этом браузере.',
+    'The quick save could not be kept in this browser.': 'Быстрое сохранение не удалось записать в браузер.',
     'The snapshot could not be fetched.': 'Не удалось получить снимок состояния.',
     'The ROM image could not be fetched.': 'Не удалось получить образ ПЗУ.',
-    'The key map could not be fetched.': 'Не удалось получить раскладку клавиш.',
-    'The address parameter is not understood.': 'Непонятный параметр адреса.',
+    'The key map could not be fetched.': 'Не удалось получить назначение клавиш.',
+    'The address parameter is not understood.': 'Непонятный параметр ссылки.',
     'Cannot keep the ROM image.': 'Не удалось сохранить образ ПЗУ.',
     'There is no such speed.': 'Такой скорости нет.',
     'The ROM image kept in this browser could not be read, so it is forgotten.':
       'Образ ПЗУ, сохранённый в этом браузере, не удалось прочитать, поэтому он забыт.',
     'The ROM image is too large to keep in this browser.': 'Образ ПЗУ слишком велик, чтобы хранить его в этом браузере.',
-    'Record': 'Записать',
+    'Record': 'Начать запись',
     'There is no such scale.': 'Такого масштаба нет.',
     'Hold to rewind': 'Удерживайте — назад',
     'Hold to run fast': 'Удерживайте — быстро',
@@ -154,6 +166,18 @@ const TEXTS = {
     'The program could not be fetched.': 'Не удалось получить программу.',
     'This is no program source.': 'Это не текст программы.',
     'The program in the address could not be read.': 'Не удалось прочитать программу из адреса.',
+    'Menu': 'Меню',
+    "The machine's keyboard": 'Клавиатура машины',
+    'Enter': 'Ввод',
+    'Backspace': 'Забой',
+    'Shift': 'Регистр',
+    'Space': 'Пробел',
+    'Right': 'Вправо',
+    'Up': 'Вверх',
+    'Left': 'Влево',
+    'Down': 'Вниз',
+    'Key without a legend': 'Клавиша без надписи',
+    'Key code %1': 'Код клавиши %1',
   },
 };
 
@@ -161,23 +185,23 @@ const TEXTS = {
 const ERRORS = {
   uk: {
     2: 'Файл не знайдено', 3: 'Неприпустима назва файлу', 5: 'Доступ до файлу заборонено',
-    100: 'Читання за кінцем файлу', 1000: 'Файл завеликий', 1001: 'Не звичайний файл',
+    100: 'Файл закінчився раніше, ніж очікувалося', 1000: 'Файл завеликий', 1001: 'Це не звичайний файл',
     1002: 'Знімок стану неповний', 1003: 'Образ касети неповний',
     1004: 'Блок касети закінчується раніше, ніж починається',
     1005: 'Це не образ касети й не знімок стану', 1006: 'Образ ПЗП неповний',
     1020: 'Це не запис', 1021: 'Запис неповний', 1022: 'Запис зроблено іншою версією Zemtar',
     1023: 'Запис пошкоджено',
-    1024: 'Неправильний рядок розкладки клавіш',
+    1024: 'Неправильний рядок призначення клавіш',
   },
   ru: {
     2: 'Файл не найден', 3: 'Недопустимое имя файла', 5: 'Доступ к файлу запрещён',
-    100: 'Чтение за концом файла', 1000: 'Файл слишком велик', 1001: 'Не обычный файл',
+    100: 'Файл закончился раньше, чем ожидалось', 1000: 'Файл слишком велик', 1001: 'Это не обычный файл',
     1002: 'Снимок состояния неполный', 1003: 'Образ кассеты неполный',
     1004: 'Блок кассеты кончается раньше, чем начинается',
     1005: 'Это не образ кассеты и не снимок состояния', 1006: 'Образ ПЗУ неполный',
     1020: 'Это не запись', 1021: 'Запись неполная', 1022: 'Запись сделана другой версией Zemtar',
     1023: 'Запись повреждена',
-    1024: 'Неверная строка раскладки клавиш',
+    1024: 'Неверная строка назначения клавиш',
   },
 };
 
@@ -216,6 +240,31 @@ function lookup(english) {
     if (shared) return shared;
   }
   return TEXTS[current] && TEXTS[current][english];
+}
+
+// Texts with a number, by the plural forms of each language (Intl.PluralRules' names).
+const COUNTED = {
+  '%n characters of the text have no key on this machine and were skipped.': {
+    en: {
+      one: '%n character of the text has no key on this machine and was skipped.',
+      other: '%n characters of the text have no key on this machine and were skipped.',
+    },
+    uk: {
+      one: 'Для %n символу тексту на цій машині немає клавіші, його пропущено.',
+      few: 'Для %n символів тексту на цій машині немає клавіш, їх пропущено.',
+      many: 'Для %n символів тексту на цій машині немає клавіш, їх пропущено.',
+    },
+    ru: {
+      one: 'Для %n символа текста на этой машине нет клавиши, он пропущен.',
+      few: 'Для %n символов текста на этой машине нет клавиш, они пропущены.',
+      many: 'Для %n символов текста на этой машине нет клавиш, они пропущены.',
+    },
+  },
+};
+export function t_count(english, n) {
+  const forms = COUNTED[english]?.[current] ?? COUNTED[english]?.en;
+  const form = forms && (forms[new Intl.PluralRules(current).select(n)] ?? forms.other ?? forms.many);
+  return (form ?? english).replace('%n', String(n));
 }
 
 // A text of the page in the current language; English when there is none.
@@ -266,7 +315,7 @@ export function missing_texts(root = document.body, others = []) {
       return;
     }
     if (node.nodeType !== Node.ELEMENT_NODE || node.tagName === 'SCRIPT' || node.tagName === 'PRE') return;
-    if (node.id === 'rom-name') return;  // the user's file name
+    if (node.id === 'rom-name' || node.getAttribute('translate') === 'no') return;  // the user's file name, legends
     const kept = originals.get(node) || {};
     for (const a of ATTRIBUTES) if (node.hasAttribute(a)) need(kept[a] ?? node.getAttribute(a));
     for (const child of node.childNodes) walk(child);
@@ -291,7 +340,7 @@ function translate_node(node) {
     return;
   }
   if (node.nodeType !== Node.ELEMENT_NODE || node.tagName === 'SCRIPT' || node.tagName === 'PRE') return;
-  if (node.id === 'rom-name') return;
+  if (node.id === 'rom-name' || node.getAttribute('translate') === 'no') return;
   let kept = originals.get(node);
   if (!kept) {
     kept = {};

@@ -232,7 +232,10 @@ export async function createPlayer(element, options = {}) {
   // Ctrl+V on the screen types the clipboard's text.
   listen(canvas, 'paste', (e) => {
     e.preventDefault();
-    type(e.clipboardData.getData('text/plain'), { now: true });
+    // Characters left out are the page's to tell: an event on the canvas once it is typed.
+    type(e.clipboardData.getData('text/plain'), { now: true }).then((skipped) => {
+      if (skipped) canvas.dispatchEvent(new CustomEvent('zemtar-skipped', { detail: skipped }));
+    });
   });
 
   // ---- Capture GIF: the core's frames, written by gif.js (fetched at the first capture;
@@ -301,6 +304,7 @@ export async function createPlayer(element, options = {}) {
       } else reject(core_error());
     }
     present();
+    typing_over();
     take_gif_frames();
     if (n > 0) for (const cb of frame_callbacks) cb({ frames: n, total: frames_run });
   }
@@ -329,6 +333,7 @@ export async function createPlayer(element, options = {}) {
   let refresh = 1000 / 60;
   let animation = null;
   let held = false;
+  let paused_at_hold = false;
   // Hold to rewind, hold to run fast: what the keys and the page's buttons do while pressed.
   let rewinding = false;
   let owed = 0;
@@ -427,11 +432,27 @@ export async function createPlayer(element, options = {}) {
 
   // ---- Typing, speed, pause, reset ----
   // Text typed on the machine's keys by the core's typist (whose first key waits for the program
-  // to wait for keys), after the loads asked before it (now: at once, as Paste text does).
-  // Resolves to the number of characters no key produces (left out).
+  // to wait for keys), after the loads and the texts asked before it; with now, at once, in
+  // place of what is being typed (as Paste text does).
+  // Resolves once the text is typed (or stopped, or replaced), to the number of characters no
+  // key produces (left out).
+  let typed = null;  // { resolve, skipped }: the text the typist has now
+  function typing_over() {
+    if (typed && !core._zemtar_typing()) {
+      const { resolve, skipped } = typed;
+      typed = null;
+      resolve(skipped);
+    }
+  }
   function type(text, { now = false } = {}) {
-    const start = () => with_name(String(text), (t) => core._zemtar_type(t));
-    if (now) return Promise.resolve(start());
+    const start = () =>
+      new Promise((resolve) => {
+        // A text it replaces is over too.
+        if (typed) typed.resolve(typed.skipped);
+        typed = { resolve, skipped: with_name(String(text), (t) => core._zemtar_type(t)) };
+        typing_over();
+      });
+    if (now) return start();
     return queue(start);
   }
   function set_speed(percent) {
@@ -498,7 +519,10 @@ export async function createPlayer(element, options = {}) {
     rewind,
     timeline,
     seek,
+    // A machine paused when the timeline was taken stays paused when it is let go.
     hold: (on) => {
+      if (on && !held) paused_at_hold = core._zemtar_paused() !== 0;
+      else if (!on && held && paused_at_hold) pause(true);
       held = Boolean(on);
     },
     pause,
@@ -578,7 +602,10 @@ export async function createPlayer(element, options = {}) {
     },
     fit,
     typing: () => core._zemtar_typing() !== 0,
-    stopTyping: () => core._zemtar_stop_typing(),
+    stopTyping: () => {
+      core._zemtar_stop_typing();
+      typing_over();
+    },
     checkSize: check_size,
     program: () => program,
     loadedAt: () => loaded_at,
@@ -599,14 +626,28 @@ export async function createPlayer(element, options = {}) {
     releaseSource: (source) => core._zemtar_release_source(source),
     placeHeld: (place) => core._zemtar_place_held(place) !== 0,
     placeLegend: (place) => c_string(core._zemtar_place_legend(place)),
+    // The machine's keyboard as it is laid out: rows of { block (0 main, 1 cursor), places },
+    // and each place's width in half-keys.
+    keyboardRows: () =>
+      Array.from({ length: core._zemtar_keyboard_row_count() }, (_, r) => ({
+        block: core._zemtar_keyboard_row_block(r),
+        places: Array.from({ length: core._zemtar_keyboard_row_length(r) }, (_, i) => core._zemtar_keyboard_row_place(r, i)),
+      })),
+    keyWidth: (place) => core._zemtar_key_width(place),
     placeKeys: (place) => c_string(core._zemtar_place_keys(place)),
     key_up: (vk, source) => core._zemtar_key_up(vk, source),
   };
 
   // ---- Start: the machine, then what the options give, in order ----
-  if (core._zemtar_start()) throw core_error();
-  fit();
-  if (options.speed !== undefined) set_speed(options.speed);
+  // A player that cannot start leaves nothing behind on the page.
+  try {
+    if (core._zemtar_start()) throw core_error();
+    fit();
+    if (options.speed !== undefined) set_speed(options.speed);
+  } catch (e) {
+    player.destroy();
+    throw e;
+  }
   present();
   if (!manual) animation = requestAnimationFrame(frame);
   const starting = [];
@@ -618,7 +659,7 @@ export async function createPlayer(element, options = {}) {
   if (options.snapshot) starting.push(load(options.snapshot, { what: 'snapshot' }));
   if (options.tape) starting.push(load(options.tape));
   if (options.autotype) starting.push(type(options.autotype));
-  // What the options asked for, done or failed: the first failure, or null.
+  // What the options asked for, done (the autotype typed) or failed: the first failure, or null.
   player.started = Promise.allSettled(starting).then((all) => all.find((r) => r.status === 'rejected')?.reason ?? null);
   return player;
 }

@@ -4,7 +4,7 @@ import { createKeyboard } from './keyboard.js';
 import { createPlayer, fetch_bytes, PlayerError } from './player.js';
 import { setup_comforts } from './comforts.js';
 import { delete_save, get_save, list_saves, put_save } from './saves.js';
-import { apply_language, chosen_language, error_text, language, missing_texts, t } from './i18n.js';
+import { apply_language, chosen_language, error_text, language, missing_texts, t, t_count } from './i18n.js';
 import { setup_program } from './program.js';
 
 const ROM_KEY = 'zemtar.rom';
@@ -72,7 +72,6 @@ $('error-ok').addEventListener('click', () => {
 const player = await createPlayer(canvas, {
   clock: !manual,
   fit_view: true,
-  below: $('hint'),
   aspect: params.aspect,
   zoom: params.zoom ? Number(params.zoom) : undefined,
 });
@@ -80,7 +79,25 @@ if (params.aspect) $('aspect').value = params.aspect;
 // The browser's language unless the user chose one here; the choice is kept only when made.
 $('language').value = chosen_language();
 apply_language(chosen_language());
-$('language').addEventListener('change', () => apply_language($('language').value, { remember: true }));
+$('language').addEventListener('change', () => {
+  apply_language($('language').value, { remember: true });
+  keyboard?.relabel();
+});
+
+// ---- The Menu button of a small screen: the controls over the page until one is used ----
+function show_menu(on) {
+  document.querySelector('header').classList.toggle('open', on);
+  $('menu-button').setAttribute('aria-expanded', String(on));
+  player.fit();
+}
+$('menu-button').addEventListener('click', () => show_menu($('menu-button').getAttribute('aria-expanded') !== 'true'));
+canvas.addEventListener('focus', () => show_menu(false));
+document.addEventListener('keydown', (e) => {
+  if (e.key === 'Escape' && $('menu-button').getAttribute('aria-expanded') === 'true') {
+    show_menu(false);
+    $('menu-button').focus();
+  }
+});
 $('aspect').addEventListener('change', () => {
   player.setAspect($('aspect').value === 'tv');
   canvas.focus();
@@ -331,11 +348,16 @@ function sync_typing() {
   $('stop-typing').hidden = !player.typing();
 }
 player.onFrame(sync_typing);
+// As the window says it: how many characters of the text no key types, once it is typed.
+function tell_skipped(skipped) {
+  if (skipped > 0) show_message(t_count('%n characters of the text have no key on this machine and were skipped.', skipped));
+}
 function type_text(text) {
-  player.type(text, { now: true });
+  player.type(text, { now: true }).then(tell_skipped);
   sync_typing();
   canvas.focus();
 }
+canvas.addEventListener('zemtar-skipped', (e) => tell_skipped(e.detail));
 $('paste').addEventListener('click', () => {
   $('paste-box').hidden = false;
   $('paste-text').focus();
@@ -507,7 +529,7 @@ if ('serviceWorker' in navigator && !manual && location.protocol !== 'file:') {
 // ---- Keys: the key map and the on-screen keyboard (shown at once on a touch screen) ----
 let keyboard = null;
 function show_keyboard(on) {
-  if (on && !keyboard) keyboard = createKeyboard($('keyboard-box'), player);
+  if (on && !keyboard) keyboard = createKeyboard($('keyboard-box'), player, { text: t });
   $('keyboard-box').hidden = !on;
   $('keyboard-button').setAttribute('aria-pressed', String(on));
   player.fit();

@@ -178,27 +178,67 @@ class DebuggerTest : public QObject {
     QVERIFY(!d->flag_box(0)->isEnabled());
   }
 
-  // The debugger window stands beside the main window, never over it while there is room.
+  // The debugger window stands beside the main window, never over it while there is room: it
+  // shrinks to the room down to its least size, and the main window moves aside when it must.
   void debugger_window_goes_beside_the_main_window() {
-    const QRect screen(0, 0, 1920, 1080);
-    const QSize size(700, 500);
+    const QSize wanted(700, 500), least(400, 300);
     const struct {
       const char* what;
-      QRect main;
-      QPoint at;
+      QRect screen, main, debugger, main_after;
     } rows[] = {
-        {"room on the right", {100, 100, 600, 400}, {708, 100}},
-        {"below", {1000, 50, 600, 400}, {1000, 458}},
-        {"below, kept on the screen", {1500, 50, 400, 300}, {1220, 358}},
-        {"neither: the right edge", {1000, 400, 600, 600}, {1220, 400}},
+        {"room on the right",
+         {0, 0, 1920, 1080},
+         {100, 100, 600, 400},
+         {708, 100, 700, 500},
+         {100, 100, 600, 400}},
+        {"on the left",
+         {0, 0, 1920, 1080},
+         {1300, 100, 600, 400},
+         {592, 100, 700, 500},
+         {1300, 100, 600, 400}},
+        {"narrower on the right",
+         {0, 0, 1280, 1024},
+         {200, 50, 600, 400},
+         {808, 50, 472, 500},
+         {200, 50, 600, 400}},
+        {"below, kept on the screen",
+         {0, 0, 1280, 1024},
+         {400, 50, 800, 300},
+         {400, 358, 700, 500},
+         {400, 50, 800, 300}},
+        {"lower below",
+         {0, 0, 1024, 768},
+         {300, 100, 600, 300},
+         {300, 408, 700, 360},
+         {300, 100, 600, 300}},
+        {"the main window moved aside",
+         {0, 0, 1024, 600},
+         {200, 0, 560, 580},
+         {568, 0, 456, 500},
+         {0, 0, 560, 580}},
+        {"no room: over it at the right edge",
+         {0, 0, 800, 600},
+         {0, 0, 780, 580},
+         {100, 0, 700, 500},
+         {0, 0, 780, 580}},
+        {"a screen lower than the window",
+         {0, 0, 1024, 400},
+         {0, 0, 300, 380},
+         {308, 0, 700, 400},
+         {0, 0, 300, 380}},
     };
     for (const auto& row : rows) {
-      const QPoint at = zemtar::debugger_place(row.main, size, screen);
-      QVERIFY2(at == row.at, row.what);
-      const QRect placed(at, size);
-      QVERIFY2(screen.contains(placed), row.what);
-      if (row.at.y() != row.main.top() || row.at.x() > row.main.right())
-        QVERIFY2(!placed.intersects(row.main), row.what);
+      const zemtar::DebuggerPlace p = zemtar::debugger_place(row.main, wanted, least, row.screen);
+      QVERIFY2(p.debugger == row.debugger && p.main == row.main_after,
+               qPrintable(QStringLiteral("%1: %2,%3 %4x%5, main at %6,%7")
+                              .arg(row.what)
+                              .arg(p.debugger.x())
+                              .arg(p.debugger.y())
+                              .arg(p.debugger.width())
+                              .arg(p.debugger.height())
+                              .arg(p.main.x())
+                              .arg(p.main.y())));
+      QVERIFY2(row.screen.contains(p.debugger) && row.screen.contains(p.main), row.what);
     }
   }
 

@@ -688,12 +688,40 @@ class EverydayTest : public QObject {
       QVERIFY2(paper_at(in_box), row.what);
     }
     QVERIFY(QFileInfo::exists(data + "/default.sav"));
-    // The speed stays in a corner while it is not 100 %.
+    // The speed stays in a corner while it is not 100 %, faint once it has been read.
     QCOMPARE(form->speed_corner(), QStringLiteral("400 %"));
     QVERIFY(!paper_at(form->corner_rect().topLeft() + QPoint(2, form->corner_rect().height() / 2)));
+    QTRY_VERIFY_WITH_TIMEOUT(form->speed_corner_faded(), TMainForm::kNoticeMs + 1000);
     form->findChild<QAction*>("Speed100")->trigger();
     QVERIFY(form->speed_corner().isEmpty());
     QVERIFY(form->corner_rect().isEmpty());
+  }
+
+  // A message longer than the picture is wide goes on more lines, whole, inside the window.
+  void a_long_message_is_shown_whole() {
+    StartedForm form;
+    QVERIFY(form.started);
+    form->zoom_items[0]->trigger();
+    const QString tape = zemtar::testing::write_file(
+        form.dir.filePath("a tape whose name is longer than the picture is wide.lvt"),
+        zemtar::testing::tape_image(0x8000, 0x76));
+    form->load_user_file(tape, TMainForm::LoadHow::kOpen);
+    form->quick_save_item->trigger();
+    const QString text = form->notice();
+    QVERIFY2(text.endsWith("wide.sav"), qPrintable(text));
+    const QRect r = form->notice_rect();
+    QVERIFY(form->drawing_area().contains(r));
+    QFont f = form->font();
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    f.setBold(true);
+    const QRect need =
+        QFontMetrics(f).boundingRect(QRect(0, 0, r.width() - 12, 10000), Qt::TextWordWrap, text);
+    QVERIFY2(need.width() <= r.width() - 12 && need.height() <= r.height(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(need.width())
+                            .arg(need.height())
+                            .arg(r.width())
+                            .arg(r.height())));
   }
 
   // ---- Paste ----

@@ -2,6 +2,7 @@
 // recording, a recording opened and played, and the debugger's Step back and Run back.
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
@@ -64,6 +65,29 @@ class HistoryTest : public QObject {
     // The timer runs on from there.
     f->TimerMain->start();
     QTRY_VERIFY(f->emulator().frames_run() > f->emulator().time().history_first_frame());
+  }
+
+  // Paused, the machine stays paused over a rewind and over the timeline, and runs nothing.
+  void aPauseHoldsOverARewindAndTheTimeline() {
+    StartedForm f(busy_rom());
+    QVERIFY(f.started);
+    run_frames(*f, 120);
+    f->N11->trigger();
+    QVERIFY(f->emulator().paused());
+    f->rewind_second_item->trigger();
+    QVERIFY(f->emulator().paused());
+    QVERIFY(f->N11->isChecked());
+    const Look there = look(*f);
+    run_frames(*f, 10);
+    QVERIFY(look(*f) == there);
+    f->timeline_item->trigger();
+    QDialog* t = f->timeline();
+    QVERIFY(t);
+    t->findChild<QSlider*>(QStringLiteral("TimelineSlider"))->setValue(5);
+    t->findChild<QPushButton*>(QStringLiteral("TimelinePlay"))->click();
+    QTRY_VERIFY(!f->timeline());
+    QVERIFY(f->emulator().paused());
+    QVERIFY(f->N11->isChecked());
   }
 
   void timelineStandsTheMachineAndShowsItWhereTheSliderIs() {
@@ -163,6 +187,19 @@ class HistoryTest : public QObject {
     for (int i = 0; i < 4; ++i) d->action_step_back()->trigger();
     QVERIFY(look(*f) == before);
     QVERIFY(f->emulator().frame_interrupted());
+    QVERIFY2(d->state_label()->text().endsWith(": step back"),
+             qPrintable(d->state_label()->text()));
+    // Back to the first stop, and then there is none before it: said, and still said after
+    // the view's next refresh.
+    d->action_run_back()->trigger();
+    QVERIFY(look(*f) == hits[0]);
+    d->action_run_back()->trigger();
+    QVERIFY(look(*f) == hits[0]);
+    d->refresh();
+    QVERIFY2(d->state_label()->text().endsWith("No earlier stop in the history"),
+             qPrintable(d->state_label()->text()));
+    d->action_step()->trigger();
+    QVERIFY2(d->state_label()->text().endsWith(": step"), qPrintable(d->state_label()->text()));
   }
 };
 

@@ -1,5 +1,6 @@
 // The key layer: Qt key events to virtual-key codes, and on into the keyboard matrix.
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
 
@@ -261,6 +262,33 @@ class KeysTest : public QObject {
     };
     QTRY_COMPARE(line().left(11), QByteArray("AAAAAAAAAA\0", 11));
     QCOMPARE(form->key_gate().waiting(), size_t(0));
+  }
+
+  // With a menu open the keys are the menu's: none reaches the machine, and a key held when
+  // the menu opened is let go, its release going to the menu.
+  void keys_go_to_the_machine_only_while_the_picture_has_them() {
+    StartedForm form;
+    QVERIFY(form.started);
+    const auto d_held = [&] { return place_pressed(form->machine(), 2, 7); };
+    QTest::keyPress(form.form.get(), Qt::Key_D);
+    QVERIFY(d_held());
+    form->machine_menu->popup(form->mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(QApplication::activePopupWidget() == form->machine_menu);
+    QTRY_VERIFY(!d_held());
+    // On X11 the window under an open menu keeps getting the keys the menu does not take.
+    send(*form, QEvent::KeyRelease, Qt::Key_D);
+    send(*form, QEvent::KeyPress, Qt::Key_D);
+    QTest::qWait(50);
+    QVERIFY(!d_held());
+    send(*form, QEvent::KeyPress, Qt::Key_D, true);
+    QVERIFY(!d_held());
+    send(*form, QEvent::KeyRelease, Qt::Key_D);
+    form->machine_menu->close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // The picture has the keys again.
+    QTest::keyPress(form.form.get(), Qt::Key_D);
+    QVERIFY(d_held());
+    QTest::keyRelease(form.form.get(), Qt::Key_D);
   }
 };
 

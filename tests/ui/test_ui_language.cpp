@@ -1,12 +1,15 @@
 // The interface's languages: a few texts of each menu and an error box under each language, the
 // open dialog's title, zemtar --help under the system's language, a live switch, and the choice
 // remembered only when it changes.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QFileSystemModel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
+#include <QSplitter>
 #include <QTreeView>
 #include <QUrl>
 
@@ -14,6 +17,7 @@
 #include "ui/debugger_window.h"
 #include "ui/error_text.h"
 #include "ui/language.h"
+#include "ui/open_dialog.h"
 #include "ui_fixture.h"
 
 using zemtar::Language;
@@ -75,22 +79,21 @@ class LanguageTest : public QObject {
          {"Open", "Reset CPU\tSuper+R", "Pause\tPause", "Exit", "Paste text", "Language",
           "Debugger…\tSuper+D"},
          "File not found.",
-         "Open a PK-LVOV image file"},
+         "Open a PK-01 Lvov file"},
         {Language::kUkrainian,
          QLocale::Ukrainian,
-         {"Файл", "Правка", "Вигляд", "Машина"},
+         {"Файл", "Редагування", "Вигляд", "Машина"},
          {"Відкрити", "Скинути процесор\tSuper+R", "Пауза\tPause", "Вихід", "Вставити текст",
           "Мова", "Налагоджувач…\tSuper+D"},
          "Файл не знайдено.",
-         "Відкрити файл образу ПК-ЛЬВІВ"},
-        // The design's own captions and title, where it has them.
+         "Відкрити файл для ПК-01 «Львів»"},
         {Language::kRussian,
          QLocale::Russian,
          {"Файл", "Правка", "Вид", "Машина"},
-         {"Открыть", "Сброс процессора\tSuper+R", "Пауза\tPause", "Выход", "Вставить текст", "Язык",
-          "Отладчик…\tSuper+D"},
+         {"Открыть", "Сбросить процессор\tSuper+R", "Пауза\tPause", "Выход", "Вставить текст",
+          "Язык", "Отладчик…\tSuper+D"},
          "Файл не найден.",
-         "Открыть файл образа ПК-ЛЬВОВ"},
+         "Открыть файл для ПК-01 «Львов»"},
     };
     for (const auto& row : rows) {
       const QString what = zemtar::language_key(row.language);
@@ -199,8 +202,33 @@ class LanguageTest : public QObject {
     form->language_items[int(Language::kSystem)]->trigger();
     QVERIFY(!QFileInfo::exists(settings_file()));
 
+    // The open dialog, kept from a showing in English, shows its filter and places in the
+    // language of the next showing.
+    QStringList filters, places;
+    seams->on_dialog = [&](QFileDialog& d) {
+      filters = d.nameFilters();
+      places.clear();
+      if (auto* side = d.findChild<QAbstractItemView*>(QStringLiteral("sidebar")))
+        for (int r = 0; r < side->model()->rowCount(); ++r)
+          places << side->model()->index(r, 0).data().toString();
+    };
+    form->N2->trigger();
+    const QStringList english_places = places;
+    QCOMPARE(
+        filters,
+        QStringList{"Tapes, snapshots, recordings and programs (*.lvt *.sav *.lvr *.a80 *.asm)"});
+
     form->language_items[int(Language::kUkrainian)]->trigger();
     QTRY_COMPARE(form->N1->title(), QString::fromUtf8("Файл"));
+    form->N2->trigger();
+    QCOMPARE(filters,
+             QStringList{QString::fromUtf8(
+                 "Касети, знімки стану, записи й програми (*.lvt *.sav *.lvr *.a80 *.asm)")});
+    QVERIFY2(!places.isEmpty() && places.front() != english_places.front(),
+             qPrintable(places.join(", ") + " / " + english_places.join(", ")));
+    // Sizes with the plural form of the language.
+    QCOMPARE(zemtar::size_text(749), QString::fromUtf8("749 байтів"));
+    QCOMPARE(zemtar::size_text(2), QString::fromUtf8("2 байти"));
     QCOMPARE(form->view_menu->title(), QString::fromUtf8("Вигляд"));
     QCOMPARE(form->clear_list_item->text(), QString::fromUtf8("Очистити список"));
     QVERIFY(form->language_items[int(Language::kUkrainian)]->isChecked());
@@ -222,6 +250,37 @@ class LanguageTest : public QObject {
     QTRY_VERIFY(form->debugger_window() &&
                 form->debugger_window()->windowTitle() == QStringLiteral("Zemtar Debugger"));
     QCOMPARE(zemtar::saved_language(), Language::kEnglish);
+  }
+
+  // The debugger made again in the new language keeps the marks of what the last stop
+  // changed, its size and its panels' division.
+  void a_switch_keeps_the_debuggers_marks_and_layout() {
+    StartedForm form;
+    QVERIFY(form.started);
+    form->debugger_item->trigger();
+    zemtar::DebuggerWindow* d = form->debugger_window();
+    QVERIFY(d);
+    d->break_now();
+    QVERIFY(d->stopped());
+    d->action_step()->trigger();
+    QVERIFY(d->register_changed(zemtar::Reg::kPC));
+    d->resize(d->size() + QSize(37, 23));
+    QList<QSplitter*> splits = d->findChildren<QSplitter*>();
+    QVERIFY(!splits.isEmpty());
+    QList<int> sizes = splits.front()->sizes();
+    sizes.front() += 40;
+    sizes.back() -= 40;
+    splits.front()->setSizes(sizes);
+    const QList<int> divided = splits.front()->sizes();
+    const QSize size = d->size();
+    const QPointer<zemtar::DebuggerWindow> old = d;
+    form->language_items[int(Language::kRussian)]->trigger();
+    QTRY_VERIFY(!old && form->debugger_window());
+    d = form->debugger_window();
+    QCOMPARE(d->windowTitle(), QString::fromUtf8("Отладчик Zemtar"));
+    QVERIFY(d->register_changed(zemtar::Reg::kPC));
+    QCOMPARE(d->size(), size);
+    QCOMPARE(d->findChildren<QSplitter*>().front()->sizes(), divided);
   }
 
   // The system's language through LANG, and the user's choice over it.

@@ -213,15 +213,76 @@ class WindowTest : public QObject {
     form->N2->trigger();
     QCOMPARE(seams->dialogs_shown, 2);
     for (const Seen& s : seen) {
-      // The design's Russian title in a Russian interface only (see the language tests).
-      QCOMPARE(s.title, QStringLiteral("Open a PK-LVOV image file"));
-      QCOMPARE(
-          s.filters,
-          QStringList{QStringLiteral("Tapes, snapshots and programs (*.lv* *.sav *.a80 *.asm)")});
+      QCOMPARE(s.title, QStringLiteral("Open a PK-01 Lvov file"));
+      QCOMPARE(s.filters,
+               QStringList{QStringLiteral(
+                   "Tapes, snapshots, recordings and programs (*.lvt *.sav *.lvr *.a80 *.asm)")});
       QCOMPARE(s.suffix, QStringLiteral("lvt"));
+      // Nothing opened yet: the program's folder; wandering off without a choice is no use.
       QCOMPARE(s.directory, QCoreApplication::applicationDirPath());
       QVERIFY(!s.native);
     }
+  }
+
+  // File › Open starts where the last file was opened; the program's folder stays among the
+  // places; closed, the kept dialog watches no folder.
+  void open_dialog_starts_in_the_last_folder_used() {
+    StartedForm form;
+    QVERIFY(form.started);
+    QTemporaryDir dir;
+    const QString tape = write_file(dir.filePath("t.lvt"), tape_image(0x8000, 0x76));
+    seams->dialog_answer = tape;
+    form->N2->trigger();
+    QString folder;
+    QList<QUrl> places;
+    bool watching = false;
+    seams->dialog_answer.clear();
+    seams->on_dialog = [&](QFileDialog& d) {
+      folder = d.directory().absolutePath();
+      places = d.sidebarUrls();
+      watching =
+          !d.findChild<QFileSystemModel*>()->testOption(QFileSystemModel::DontWatchForChanges);
+    };
+    form->N2->trigger();
+    QCOMPARE(folder, QFileInfo(tape).absolutePath());
+    QVERIFY(places.contains(QUrl::fromLocalFile(QCoreApplication::applicationDirPath())));
+    QVERIFY(watching);
+    auto* dialog = form->findChild<zemtar::LvtOpenDialog*>();
+    QVERIFY(dialog);
+    dialog->reject();
+    QVERIFY(
+        dialog->findChild<QFileSystemModel*>()->testOption(QFileSystemModel::DontWatchForChanges));
+  }
+
+  // The save dialogs show dates and sizes whole too, in the interface's locale.
+  void save_dialog_columns_show_dates_whole() {
+    StartedForm form;
+    QVERIFY(form.started);
+    QTemporaryDir dir;
+    write_file(dir.filePath("kept.sav"), QByteArray(749, 'x'));
+    QStringList cut;
+    bool seen = false;
+    seams->on_save_dialog = [&](QFileDialog& d) {
+      d.setDirectory(dir.path());
+      d.setViewMode(QFileDialog::Detail);
+      d.show();
+      if (!QTest::qWaitForWindowExposed(&d)) return;
+      auto* view = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+      if (!view) return;
+      QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) >= 1);
+      auto* cells = qobject_cast<zemtar::LocaleColumnsDelegate*>(view->itemDelegateForColumn(3));
+      seen = cells != nullptr;
+      const QFontMetrics fm(view->font());
+      for (const int column : {1, 3}) {
+        const QModelIndex at = view->model()->index(0, column, view->rootIndex());
+        const QString text = cells ? cells->text(at) : at.data().toString();
+        if (fm.horizontalAdvance(text) >= view->header()->sectionSize(column)) cut << text;
+      }
+      d.hide();
+    };
+    form->save_snapshot_item->trigger();
+    QVERIFY(seen);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
   }
 
   // The detail view shows every size and date whole, and the name column has room.

@@ -84,6 +84,8 @@ export async function comforts_test(browser, server, check, work, files) {
     // A finger on a phone: held while it stays on the button, let go when it lifts.
     const phone = await h.open_page(browser, origin, `${origin}/?manual`, { touch: true });
     await phone.page.evaluate(() => window.zemtar.run_frames(150));
+    // A phone's controls are behind the Menu button: a finger opens it first.
+    if (!(await phone.page.$eval('#rewind-hold', (e) => e.offsetParent !== null))) await phone.page.tap('#menu-button');
     const b = await (await phone.page.$('#rewind-hold')).boundingBox();
     const finger = await phone.page.touchscreen.touchStart(b.x + b.width / 2, b.y + b.height / 2);
     const touched = await phone.page.evaluate(() => window.zemtar.rewinding());

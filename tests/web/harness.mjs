@@ -112,7 +112,7 @@ export async function launch() {
 // A page that may talk to origin only, with every console error and page error kept.
 // languages: what navigator.languages says in the page, instead of the browser's own.
 // also: more origins the page may ask.
-export async function open_page(browser, origin, url, { wait_ready = true, languages = null, also = [], touch = false } = {}) {
+export async function open_page(browser, origin, url, { wait_ready = true, languages = null, also = [], touch = false, viewport = null } = {}) {
   const page = await browser.newPage();
   if (languages) {
     await page.evaluateOnNewDocument((ls) => {
@@ -138,8 +138,8 @@ export async function open_page(browser, origin, url, { wait_ready = true, langu
     if (!req.url().startsWith(origin)) return;
     problems.push(`request failed: ${req.url()}`);
   });
-  // touch: a phone's screen, whose pointer is a finger.
-  await page.setViewport(touch ? { width: 412, height: 860, hasTouch: true, isMobile: true } : { width: 1024, height: 768 });
+  // touch: a phone's screen, whose pointer is a finger; viewport: another screen.
+  await page.setViewport(viewport ?? (touch ? { width: 412, height: 860, hasTouch: true, isMobile: true } : { width: 1024, height: 768 }));
   await page.goto(url);
   if (wait_ready)
     await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 20000 });

@@ -115,7 +115,7 @@ async function bad_link_test(browser, server, check, work, files) {
         await page.click('#error-ok');
       }
     }
-    check(shown.join('|') === 'Незрозумілий параметр адреси.\nzoom=9|Не вдалося отримати касету.\nmissing.lvt',
+    check(shown.join('|') === 'Незрозумілий параметр посилання.\nzoom=9|Не вдалося отримати касету.\nmissing.lvt',
       `a bad link in Ukrainian: ${JSON.stringify(shown)}`);
     await page.close();
   }
@@ -234,12 +234,15 @@ window.done = true;
   const r = await page.evaluate(async () => {
     let seen = 0;
     const off = b.onFrame((f) => (seen += f.frames));
-    await b.type('HELP\n');
+    // type() resolves once typed: the frames run meanwhile.
+    const typed = b.type('HELP\n');
+    await new Promise((r) => setTimeout(r, 0));
     let n = 0;
     while (b.typing() && n < 3000) {
       b.run_frames(1);
       ++n;
     }
+    await typed;
     b.run_frames(20);
     const seen_while_on = seen;
     off();
@@ -297,6 +300,90 @@ window.done = true;
   check(running.join() === 'demo.lvt,hello.lvt,2', `docs/embed-example.html: two players, each with its tape (${running})`);
   check(ex.problems.length === 0, `docs/embed-example.html: no console error ${ex.problems.join('; ')}`);
   await ex.page.close();
+}
+
+// The player's promises on the real clock: started waits for the autotype to be typed, a type()
+// asked for meanwhile waits its turn, and the screen shows both texts as zemtar-headless types
+// them; Paste text tells of the characters no key types once they are typed.
+async function promises_test(browser, server, check, work) {
+  server.replaced['/promises.html'] = Buffer.from(`<!doctype html><meta charset="utf-8"><title>promises</title>
+<div id="p" style="width:300px;height:300px"></div><div id="q" style="width:300px;height:300px"></div><div id="r"></div>
+<script type="module">
+import { createPlayer } from './player.js';
+// A player that cannot start leaves its element as it was.
+window.rejected = await createPlayer(document.getElementById('r'), { speed: 37 }).then(
+  () => null, (e) => [e.message, document.getElementById('r').children.length]);
+// One with the autotype alone: started means typed.
+const alone = await createPlayer(document.getElementById('q'), { tape: 'hello.lvt', autotype: 'HELP\\n' });
+window.alone = await alone.started.then(() => [alone.typing(), alone.program()]);
+const player = await createPlayer(document.getElementById('p'), { tape: 'hello.lvt', autotype: 'HELP\\n' });
+window.player = player;
+const order = [];
+const later = player.type('HELP\\n').then(() => order.push(['later', player.typing()]));
+player.started.then((failure) => order.push(['started', player.typing(), failure]));
+await player.started;
+await later;
+// Twenty frames more, and the screen holds still.
+await new Promise((resolve) => {
+  let frames = 0;
+  const off = player.onFrame((f) => {
+    frames += f.frames;
+    if (frames >= 20) {
+      off();
+      resolve();
+    }
+  });
+});
+window.order = order;
+window.done = true;
+</script>`);
+  const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/promises.html`, { wait_ready: false });
+  await page.waitForFunction(() => window.done === true, { timeout: 60000 });
+  const rejected = await page.evaluate(() => window.rejected);
+  check(JSON.stringify(rejected) === JSON.stringify(['There is no such speed.\n37', 0]),
+    `promises: a createPlayer() that fails rejects and leaves no box behind (${JSON.stringify(rejected)})`);
+  const alone = await page.evaluate(() => window.alone);
+  check(JSON.stringify(alone) === JSON.stringify([false, 'hello.lvt']), `promises: started once the autotype is typed (${JSON.stringify(alone)})`);
+  const order = await page.evaluate(() => window.order);
+  check(JSON.stringify(order) === JSON.stringify([['started', true, null], ['later', false]]),
+    `promises: a type() asked before started waits its turn: typing when started, typed after it (${JSON.stringify(order)})`);
+  const png = Buffer.from(await page.evaluate(() => Array.from(window.player.screenshot())));
+  const file = path.join(work, 'promises.png');
+  h.headless(['--frames', '60', '--load', path.join(h.site, 'hello.lvt'), '--type', 'HELP\nHELP\n', '--frames', '30', '--screenshot', file]);
+  check(png.equals(fs.readFileSync(file)), 'promises: on the real clock, the screen shows the autotype and the later text, both whole');
+  check(real_problems(problems).length === 0, `promises: no console error ${problems.join('; ')}`);
+  await page.close();
+
+  // The page's own link on its real clock: the tape, then the text typed whole.
+  {
+    const link = await h.open_page(browser, server.origin, `${server.origin}/#tape=hello.lvt&autotype=HELP%0A`);
+    await link.page.waitForFunction(() => window.zemtar.loaded_at() !== null && !window.zemtar.typing(), { timeout: 60000 });
+    await link.page.evaluate(() => new Promise((r) => {
+      const end = window.zemtar.frames_run() + 20;
+      const off = window.zemtar.player.onFrame((f) => f.total >= end && (off(), r()));
+    }));
+    const shot = Buffer.from(await link.page.evaluate(() => window.zemtar.screenshot_bytes()));
+    const want = path.join(work, 'link-real.png');
+    h.headless(['--frames', '60', '--load', path.join(h.site, 'hello.lvt'), '--type', 'HELP\n', '--frames', '30', '--screenshot', want]);
+    check(shot.equals(fs.readFileSync(want)), 'tape and autotype by link on the real clock: the screen as zemtar-headless shows it');
+    check(real_problems(link.problems).length === 0, `tape and autotype by link on the real clock: no console error ${link.problems.join('; ')}`);
+    await link.page.close();
+  }
+
+  // Paste text with two characters that no key types, on the page's own clock, in two languages.
+  for (const [languages, want] of [
+    [['en'], '2 characters of the text have no key on this machine and were skipped.'],
+    [['uk'], 'Для 2 символів тексту на цій машині немає клавіш, їх пропущено.'],
+  ]) {
+    const paste = await h.open_page(browser, server.origin, `${server.origin}/`, { languages });
+    await paste.page.click('#paste');
+    await paste.page.type('#paste-text', 'H\u20acL\u20ac');
+    await paste.page.click('#paste-type');
+    await paste.page.waitForFunction(() => !document.getElementById('error').hidden, { timeout: 30000 });
+    const shown = await paste.page.evaluate(() => [document.getElementById('error-text').textContent, window.zemtar.typing()]);
+    check(shown[0] === want && shown[1] === false, `Paste text (${languages}): once typed, the page says ${JSON.stringify(shown[0])}`);
+    await paste.page.close();
+  }
 }
 
 // Quick save and Quick load keep one snapshot per program in the browser, across a reload; the
@@ -421,11 +508,11 @@ async function phone_test(browser, server, check) {
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     const v = await page.evaluate(() => {
       const r = document.getElementById('screen').getBoundingClientRect();
-      const box = document.getElementById('screen-box');
+      // The picture's own box: the room the rest of the page leaves it.
+      const box = document.getElementById('picture-box');
       const s = document.scrollingElement;
       return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, w: r.width, h: r.height,
-        // The hint sits below the screen in the same box.
-        box_w: box.clientWidth, box_h: box.clientHeight - (document.getElementById('hint').offsetHeight ? document.getElementById('hint').offsetHeight + 8 : 0),
+        box_w: box.clientWidth, box_h: box.clientHeight,
         scroll_h: s.scrollHeight, scroll_w: s.scrollWidth, inner_w: innerWidth, inner_h: innerHeight };
     });
     const fits = v.left >= 0 && v.top >= 0 && v.right <= v.inner_w && v.bottom <= v.inner_h;
@@ -468,6 +555,7 @@ export async function player_tests(browser, server, check, work, files) {
   await bad_link_test(browser, server, check, work, files);
   await look_test(browser, server, check);
   await api_test(browser, server, check, work);
+  await promises_test(browser, server, check, work);
   await saves_test(browser, server, check, work);
   await phone_test(browser, server, check);
   await offline_test(browser, check);

@@ -492,8 +492,8 @@ async function keyboard_test(browser, origin) {
   await page.click('#keyboard-button');
   check(!(await page.$eval('#keyboard-box', (e) => e.hidden)), 'keyboard: the button shows it');
   const key = (p) => `#keyboard-box .zk-key[data-place="${p}"]`;
-  const label = await page.$eval(key(6 * 8 + 4), (e) => e.textContent);
-  check(label === 'AA', `keyboard: A is labelled with its legend and its host key ("${label}")`);
+  const label = await page.$eval(key(6 * 8 + 4), (e) => [e.textContent, e.getAttribute('aria-label')].join('|'));
+  check(label === 'A|A', `keyboard: A is labelled with its legend, and named so ("${label}")`);
   const centre = async (p) => {
     await page.$eval(key(p), (e) => e.scrollIntoView({ block: 'center' }));
     const b = await (await page.$(key(p))).boundingBox();
@@ -522,7 +522,7 @@ async function keyboard_test(browser, origin) {
 
   // The map full: Minus presses main 0 3; the machine's table again: the every-other-key place.
   await page.select('#keymap', 'full');
-  await page.waitForFunction(() => document.querySelector('#keyboard-box .zk-key[data-place="3"]').textContent.includes('Minus'));
+  await page.waitForFunction(() => document.querySelector('#keyboard-box .zk-key[data-place="3"]').title.endsWith(': -'));
   await page.focus('#screen');
   await page.keyboard.down('Minus');
   const on_full = await held(3);
@@ -552,6 +552,89 @@ async function keyboard_test(browser, origin) {
   const phone = await h.open_page(browser, origin, `${origin}/?manual`, { touch: true });
   check(!(await phone.page.$eval('#keyboard-box', (e) => e.hidden)), 'keyboard: shown at once on a touch screen');
   await phone.page.close();
+}
+
+// Paused, the page stays paused over Back 1 s and over the timeline let go.
+async function pause_test(browser, origin) {
+  const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`);
+  await page.evaluate(() => window.zemtar.run_frames(150));
+  await page.click('#pause');
+  await page.click('#back-1');
+  const after_back = await page.evaluate(() => [window.zemtar.paused(), document.getElementById('pause').getAttribute('aria-pressed')]);
+  const before = await page.evaluate(() => window.zemtar.snapshot_bytes().join());
+  await page.evaluate(() => window.zemtar.run_frames(10));
+  const still = (await page.evaluate(() => window.zemtar.snapshot_bytes().join())) === before;
+  check(after_back[0] === true && after_back[1] === 'true' && still, `pause: Back 1 s keeps the machine paused (${after_back})`);
+  await page.focus('#timeline');
+  await page.evaluate(() => {
+    const t = document.getElementById('timeline');
+    t.value = String(Number(t.max) - 20);
+    t.dispatchEvent(new Event('input'));
+    t.dispatchEvent(new Event('change'));
+  });
+  check(await page.evaluate(() => window.zemtar.paused()), 'pause: the timeline let go keeps the machine paused');
+  check(problems.length === 0, `pause: no console error ${problems.join('; ')}`);
+  await page.close();
+}
+
+// Every key within a finger's reach: at each size the keys of HELP and Enter are on the screen,
+// uncovered, and tapped with touch events they type the help listing that zemtar-headless shows
+// for the same keys.
+async function reach_test(browser, origin) {
+  const keys = [['H', 72], ['E', 69], ['L', 76], ['P', 80], ['Enter', 13]];
+  const shot = path.join(work, 'reach-help.png');
+  h.headless(['--frames', '100', ...keys.flatMap(([, vk]) => ['--key-down', String(vk), '--frames', '4',
+    '--key-up', String(vk), '--frames', '4']), '--frames', '20', '--screenshot', shot]);
+  const listing = h.png_rgba(shot).rgba;
+  for (const [w, hgt, mobile] of [[390, 844, true], [844, 390, true], [768, 1024, true], [1200, 900, false]]) {
+    const what = `reach ${w}x${hgt}`;
+    const viewport = { width: w, height: hgt, hasTouch: true, isMobile: mobile };
+    const { page, problems } = await h.open_page(browser, origin, `${origin}/?manual`, { viewport });
+    await page.evaluate(() => window.zemtar.run_frames(100));
+    // Where a finger lands on an element: its centre, if that point shows it, inside the view.
+    const target = (selector) => page.evaluate((sel) => {
+      const e = document.querySelector(sel);
+      if (!e) return null;
+      const r = e.getBoundingClientRect();
+      const x = r.left + r.width / 2, y = r.top + r.height / 2;
+      const inside = r.width > 0 && x >= 0 && y >= 0 && x <= innerWidth && y <= innerHeight;
+      const hit = inside && document.elementFromPoint(x, y);
+      return hit && e.contains(hit) ? { x, y, width: r.width, height: r.height } : null;
+    }, selector);
+    const tap = async (selector) => {
+      const at = await target(selector);
+      if (at) await page.touchscreen.tap(at.x, at.y);
+      return at;
+    };
+    if (await page.$eval('#keyboard-box', (e) => e.hidden)) {
+      if (!(await target('#keyboard-button'))) await tap('#menu-button');
+      await tap('#keyboard-button');
+    }
+    const missed = [];
+    let smallest = Infinity;
+    for (const [name] of keys) {
+      const at = await target(`#keyboard-box .zk-key[aria-label="${name}"]`);
+      if (!at) {
+        missed.push(name);
+        continue;
+      }
+      smallest = Math.min(smallest, at.width, at.height);
+      // A finger rests on the key for a few frames.
+      const touch = await page.touchscreen.touchStart(at.x, at.y);
+      await page.evaluate(() => window.zemtar.run_frames(4));
+      await touch.end();
+      await page.evaluate(() => window.zemtar.run_frames(4));
+    }
+    await page.evaluate(() => window.zemtar.run_frames(20));
+    const scrolled = await page.evaluate(() => scrollY !== 0 || scrollX !== 0);
+    check(missed.length === 0 && !scrolled, `${what}: every key of HELP and Enter on the screen${missed.length ? `, not ${missed}` : ''}`);
+    // 24 CSS pixels: the least target size that the accessibility guidelines allow.
+    check(smallest >= 24, `${what}: the smallest of those keys is ${Math.round(smallest)} px across`);
+    const diff = h.first_difference(await h.canvas_rgba(page), listing);
+    check(diff === null, `${what}: HELP and Enter tapped show the help listing${diff ? ` (${diff})` : ''}`);
+    check(problems.length === 0, `${what}: no console error ${problems.join('; ')}`);
+    await page.close();
+  }
 }
 
 // A file given with the page loads once the firmware has started: the firmware's start sets the
@@ -623,7 +706,7 @@ async function language_test(browser, origin) {
   const texts = async (page) =>
     page.evaluate(() => ['reset', 'paste', 'hint'].map((id) => document.getElementById(id).textContent.trim()));
   const rows = [
-    { languages: ['ru-RU', 'ru', 'en'], want: 'ru', reset: 'Сброс процессора', error: 'Это не образ кассеты и не снимок состояния.' },
+    { languages: ['ru-RU', 'ru', 'en'], want: 'ru', reset: 'Сбросить процессор', error: 'Это не образ кассеты и не снимок состояния.' },
     { languages: ['uk'], want: 'uk', reset: 'Скинути процесор', error: 'Це не образ касети й не знімок стану.' },
     { languages: ['de-DE', 'uk-UA'], want: 'uk', reset: 'Скинути процесор', error: 'Це не образ касети й не знімок стану.' },
     { languages: ['de-DE', 'fr'], want: 'en', reset: 'Reset CPU', error: 'Not a tape image or snapshot.' },
@@ -660,7 +743,7 @@ async function language_test(browser, origin) {
   check((await texts(page))[0] === 'Скинути процесор' && (await page.$eval('#language', (e) => e.value)) === 'uk',
     'language: the choice kept across a reload');
   await page.select('#language', '');
-  check((await texts(page))[0] === 'Сброс процессора' && (await page.evaluate(() => localStorage.getItem('zemtar-language'))) === null,
+  check((await texts(page))[0] === 'Сбросить процессор' && (await page.evaluate(() => localStorage.getItem('zemtar-language'))) === null,
     'language: Browser again forgets the choice');
   await page.close();
 }
@@ -869,7 +952,8 @@ function root_shared() {
 const server = await h.serve();
 const { browser, close } = await h.launch();
 // ZEMTAR_WEB_ONLY=measures runs the measures alone, =player the player's tests alone, =host the
-// host session's rows alone, =comforts the comforts' alone, =program the Program panel's alone;
+// host session's rows alone, =comforts the comforts' alone, =program the Program panel's alone,
+// =keys the keyboard's;
 // ZEMTAR_WEB_MEASURE=0 leaves the measures out.
 const only = process.env.ZEMTAR_WEB_ONLY;
 try {
@@ -877,6 +961,10 @@ try {
   else if (only === 'host') await host_session_test(browser, server.origin, work, check);
   else if (only === 'comforts') await comforts_test(browser, server, check, work, files);
   else if (only === 'program') await program_tests(browser, server, check, work);
+  else if (only === 'keys') {
+    await keyboard_test(browser, server.origin);
+    await reach_test(browser, server.origin);
+  }
   else if (only !== 'measures') {
     await sessions_test(browser, server.origin);
     await downloads_test(browser, server.origin);
@@ -887,6 +975,8 @@ try {
     await speed_test(browser, server.origin);
     await paste_test(browser, server.origin);
     await keyboard_test(browser, server.origin);
+    await reach_test(browser, server.origin);
+    await pause_test(browser, server.origin);
     await load_at_start_test(browser, server.origin);
     await host_session_test(browser, server.origin, work, check);
     await comforts_test(browser, server, check, work, files);

@@ -160,6 +160,15 @@ size_t HostSession::type(const std::string& utf8) {
   return typist_.skipped();
 }
 
+uint64_t HostSession::rewind_frames(uint64_t frames) {
+  stop_typing();
+  const bool paused = emu_.paused();
+  const uint64_t gone = emu_.time().rewind_frames(frames);
+  // The history holds the pause where it was asked for; before it, the machine ran.
+  if (paused && !emu_.paused()) emu_.set_paused(true);
+  return gone;
+}
+
 void HostSession::load_at_start(std::string name, std::vector<uint8_t> bytes) {
   start_error_.reset();
   start_load_.request(emu_, std::move(name), std::move(bytes));

@@ -110,6 +110,11 @@ class HostSession final : private Frontend {
   void stop_typing() { typist_.stop(emu_); }
   bool typing() const { return typist_.active(); }
 
+  // ---- Going back ----
+  // Back so many frame ticks, as far as the history reaches; the frames gone back. What is
+  // being typed belongs to the future that goes; a machine paused before stays paused.
+  uint64_t rewind_frames(uint64_t frames);
+
   // ---- The file given at start ----
   // Loaded once the program in the ROM has finished starting; with no bytes the front end
   // loads it by name when a tick says kDue. Replaces an earlier one.

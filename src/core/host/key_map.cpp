@@ -92,6 +92,40 @@ const char kZemtarKeys[2][kMainPlaceCount + 1] = {
     "\0q~xtims",
 };
 
+namespace {
+
+constexpr int kRow0[] = {39, 38, 37, 36, 35, 0, 1, 2, 7, 6, 3, 4, 5, 19};
+constexpr int kRow1[] = {42, 47, 46, 45, 44, 43, 8, 9, 10, 15, 14, 11};
+constexpr int kRow2[] = {55, 54, 53, 52, 51, 16, 17, 18, 23, 22, 29, 26, 27};
+constexpr int kRow3[] = {56, 57, 58, 63, 62, 61, 60, 59, 25, 31, 20, 28};
+constexpr int kRow4[] = {12, 13, 21, 30, 32, 24, 33, 34, 40, 41, 48, 49, 50};
+// Home and the function keys, the key codes, the arrows.
+constexpr int kCursor0[] = {72, 75, 74, 73};
+constexpr int kCursor1[] = {64, 65, 66, 67};
+constexpr int kCursor2[] = {68, 69, 70, 71};
+constexpr int kCursor3[] = {78, 77, 79, 76};
+constexpr KeyboardRow kRows[] = {
+    {0, kRow0},    {0, kRow1},    {0, kRow2},    {0, kRow3},    {0, kRow4},
+    {1, kCursor0}, {1, kCursor1}, {1, kCursor2}, {1, kCursor3},
+};
+
+}  // namespace
+
+std::span<const KeyboardRow> keyboard_rows() {
+  return kRows;
+}
+
+int key_width(int place) {
+  switch (place) {
+    case 2 * 8 + 3:  // Backspace
+    case 7 * 8 + 0:  // Shift
+      return 3;
+    case 1 * 8 + 3: return 4;  // Enter
+    case 3 * 8 + 0: return 6;  // Space
+    default: return 2;
+  }
+}
+
 std::string zemtar_firmware_legend(int place) {
   // Keys that type no printable character: Enter, Backspace, Shift, Space, then the second
   // matrix as the firmware's key codes name them (api.a80).

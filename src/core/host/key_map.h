@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,19 @@ constexpr uint16_t key_place_code(int place) {
 int key_place_of(uint16_t code);
 // "main 3 2" or "second 0 1".
 std::string key_place_name(int place);
+
+// The machine's keyboard as it is laid out, which every on-screen keyboard draws: rows of
+// places left to right, the main block's (its letters in JCUKEN order; the places the firmware
+// types nothing on beside Space in the last row) then the cursor block's; a key's width in
+// half-keys (a letter is 2).
+struct KeyboardRow {
+  int block;  // 0 main, 1 the cursor block
+  std::span<const int> places;
+};
+std::span<const KeyboardRow> keyboard_rows();
+int key_width(int place);
+// The widest row of the main block, in half-keys.
+inline constexpr int kMainBlockWidth = 30;
 
 // What the Zemtar firmware types at a place, as a short UTF-8 legend: "A a", "1 !", a symbol
 // for Enter, Shift and the like, "80h" for a key code; "" where it types nothing.

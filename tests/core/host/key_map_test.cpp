@@ -106,3 +106,22 @@ TEST(KeyMap, PlaceNumbersAreTheFirmwaresAndTheirCodesTheTables) {
 }
 
 }  // namespace
+
+// The keyboard's rows hold each of the 80 places once, the main block's within its width.
+TEST(KeyMap, KeyboardRowsHoldEveryPlaceOnce) {
+  std::vector<int> seen(zemtar::kKeyPlaceCount, 0);
+  for (const zemtar::KeyboardRow& row : zemtar::keyboard_rows()) {
+    int width = 0;
+    for (int p : row.places) {
+      ASSERT_GE(p, 0);
+      ASSERT_LT(p, zemtar::kKeyPlaceCount);
+      ++seen[p];
+      EXPECT_EQ(row.block, p < zemtar::kMainPlaceCount ? 0 : 1) << p;
+      width += zemtar::key_width(p);
+    }
+    if (row.block == 0) {
+      EXPECT_LE(width, zemtar::kMainBlockWidth);
+    }
+  }
+  for (int p = 0; p < zemtar::kKeyPlaceCount; ++p) EXPECT_EQ(seen[p], 1) << "place " << p;
+}
