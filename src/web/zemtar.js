@@ -5,7 +5,7 @@ import { createPlayer, fetch_bytes, PlayerError } from './player.js';
 import { setup_comforts } from './comforts.js';
 import { delete_save, get_save, list_saves, put_save } from './saves.js';
 import { apply_language, chosen_language, error_text, language, missing_texts, t } from './i18n.js';
-import { setup_program } from './program.js';
+import { kept as kept_source, last_name, source_name } from './sources.js';
 
 const ROM_KEY = 'zemtar.rom';
 
@@ -419,8 +419,28 @@ $('builtin').addEventListener('click', () => {
 });
 $('keep-rom').addEventListener('change', store_rom);
 
-// ---- The Program panel (program.js) ----
-const program = setup_program({ player, $, queue, loaded });
+// ---- The Program panel: its text shown at once, the rest (program.js) fetched at its first use ----
+$('program-name').value = last_name();
+$('program-text').value = kept_source(source_name($('program-name'))) ?? '';
+let program = null;
+function program_panel() {
+  program ??= import('./program.js').then(
+    (m) => m.setup_program({ player, $, loaded }),
+    () => {
+      program = null;
+      throw new PlayerError('The Program panel could not be fetched.', 'program.js');
+    },
+  );
+  return program;
+}
+// Shown before program.js is there, so that what is typed goes into the text.
+$('program-button').addEventListener('click', () => {
+  const on = $('program-box').hidden;
+  $('program-box').hidden = !on;
+  queue(async () => (await program_panel()).show(on));
+});
+$('program-run').addEventListener('click', () => queue(async () => (await program_panel()).run_button()));
+$('program-link').addEventListener('click', () => queue(async () => (await program_panel()).link_button()));
 
 // ---- Start: the kept ROM image, then what the address asks for, in order ----
 // A kept image that cannot be decoded is said once and forgotten; the built-in firmware runs.
@@ -461,8 +481,8 @@ async function follow_link() {
   if (params.rom) steps.push(async () => use_rom(await fetch_bytes(params.rom, 'rom')));
   if (params.snapshot) steps.push(() => player.load(params.snapshot, { what: 'snapshot' }));
   if (params.tape) steps.push(() => player.load(params.tape));
-  if (params.source) steps.push(() => program.open_source(params.source));
-  if (params.asm) steps.push(() => program.open_asm(params.asm));
+  if (params.source) steps.push(async () => (await program_panel()).open_source(params.source));
+  if (params.asm) steps.push(async () => (await program_panel()).open_asm(params.asm));
   if (params.autotype) steps.push(() => player.type(params.autotype));
   for (const step of steps) {
     try {
@@ -572,6 +592,7 @@ window.zemtar = {
   },
   missing_texts: (others = []) => missing_texts(document.body, others),
   keyboard: () => keyboard,
-  program,
+  // The Program panel's text and name, whether program.js is there yet or not.
+  program: { text: () => $('program-text').value, name: () => source_name($('program-name')) },
 };
 document.documentElement.dataset.ready = 'true';
