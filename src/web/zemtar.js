@@ -3,6 +3,7 @@
 import { createKeyboard } from './keyboard.js';
 import { createPlayer, fetch_bytes, PlayerError } from './player.js';
 import { setup_comforts } from './comforts.js';
+import { read_parameters } from './params.js';
 import { delete_save, get_save, list_saves, put_save } from './saves.js';
 import { apply_language, chosen_language, error_text, language, missing_texts, t } from './i18n.js';
 import { kept as kept_source, last_name, source_name } from './sources.js';
@@ -12,34 +13,8 @@ const ROM_KEY = 'zemtar.rom';
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
 
-// ---- The address's parameters: the query, then the # part (which wins) ----
-// ?manual stops the clock: the browser tests step frames themselves.
-// ?viewonly plays the recording of tape= with the keys ignored.
-const FLAGS = ['embed', 'sandbox', 'manual', 'viewonly'];
-const CHECKS = {
-  tape: () => true,
-  snapshot: () => true,
-  rom: () => true,
-  autotype: () => true,
-  source: () => true,
-  asm: (v) => /^[A-Za-z0-9_-]+$/.test(v),
-  speed: (v) => ['50', '100', '200', '400', 'max'].includes(v),
-  aspect: (v) => v === 'tv' || v === 'square',
-  zoom: (v) => /^[1-8]$/.test(v),
-};
-function read_parameters() {
-  const all = new URLSearchParams(location.search);
-  for (const [k, v] of new URLSearchParams(location.hash.slice(1))) all.set(k, v);
-  const out = { problems: [] };
-  for (const [name, value] of all) {
-    if (FLAGS.includes(name)) out[name] = true;
-    else if (!(name in CHECKS)) continue;  // not ours: the # part may serve others too
-    else if (CHECKS[name](value)) out[name] = value;
-    else out.problems.push(new PlayerError('The address parameter is not understood.', `${name}=${value}`));
-  }
-  return out;
-}
-const params = read_parameters();
+// ---- The address's parameters (params.js) ----
+const params = read_parameters(location.search, location.hash);
 const manual = Boolean(params.manual);
 document.documentElement.classList.toggle('embed', Boolean(params.embed));
 document.documentElement.classList.toggle('sandbox', Boolean(params.sandbox));

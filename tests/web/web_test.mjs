@@ -11,6 +11,7 @@ import { player_tests, startup_measure } from './player_tests.mjs';
 import { program_tests } from './program_tests.mjs';
 import { host_session_test } from './host_session_rows.mjs';
 import { comforts_test } from './comforts_tests.mjs';
+import { fuzz_params } from './fuzz_params.mjs';
 
 const failures = [];
 let passed = 0;
@@ -806,7 +807,7 @@ function median(xs) {
 // What the page fetches at start (start_fetches_test holds it to that), and the demo tapes its
 // first click fetches: the transfer the page's size check counts.
 const START_FILES = ['index.html', 'zemtar.js', 'i18n.js', 'texts.js', 'player.js', 'keyboard.js', 'saves.js', 'comforts.js',
-  'sources.js', 'style.css', 'manifest.webmanifest', 'icon.svg', 'sw.js', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
+  'sources.js', 'params.js', 'style.css', 'manifest.webmanifest', 'icon.svg', 'sw.js', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
 // Fetched at their first use only: the Program panel and its assembler when the panel is first
 // shown (or a link opens a source), Capture GIF's writer at the first capture.
 const ASSEMBLER_FILES = ['program.js', 'assembler.js', 'zemtar-asm.js', 'zemtar-asm.wasm'];
@@ -855,6 +856,12 @@ async function start_fetches_test(browser) {
     await page.close();
   }
   await server.close();
+}
+
+// The address reader, fuzzed for a few seconds: no fault on any address (fuzz_params.mjs).
+async function params_fuzz_test() {
+  const r = await fuzz_params({ runs: 200000 });
+  check(r.failures.length === 0, `the address reader, fuzzed with ${r.runs} addresses (seed ${r.seed}): no fault${r.failures.length ? `; ${r.failures.join('; ')}` : ''}`);
 }
 
 // Measures, printed and not asserted (except the size, which is no timing).
@@ -936,6 +943,7 @@ try {
     await program_tests(browser, server, check, work);
   }
   else if (only !== 'measures') {
+    await params_fuzz_test();
     await sessions_test(browser, server.origin);
     await downloads_test(browser, server.origin);
     await recording_test(browser, server.origin);
