@@ -120,14 +120,15 @@ class Machine {
 
   // Where load_bios reads the ROM image; data_dir()'s "bios.dat" unless set.
   std::string bios_path;
-  // The ROM image's bytes, for a front end with no files of its own (the page): read at every
-  // reset instead of bios_path, which then only names it.
-  std::optional<std::vector<uint8_t>> bios_image;
 
   // T-states spent by all runs so far. Instrumentation only: nothing reads it back.
   uint64_t total_cycles = 0;
   // Reads of the two keyboard ports so far; the typist paces its keys by them.
   uint64_t keyboard_reads = 0;
+  // The ROM image's bytes, for a front end with no files of its own (the page): read at every
+  // reset instead of bios_path, which then only names it. Last, so that the fields the runs
+  // use keep their places.
+  std::optional<std::vector<uint8_t>> bios_image;
 
   // ---- Shell (machine.cpp) ----
   // The ROM image file as one reset read it: its bytes, or the error reading it met. The

@@ -82,15 +82,14 @@ void TMainForm::load_user_file(const QString& path, LoadHow how) {
     rebuild_recent_menu();
     throw IoError(io_code::kFileNotFound).with_path(to_file_name(path));
   }
-  emulator_.load_file(to_file_name(path));
+  // What the user loads stays: a file given at start and not loaded yet is dropped.
+  session_.load_file(to_file_name(path));
   view_only_ = false;
   if (emulator_.time().playing())
     playback_started(path);
   else
     was_playing_ = false;
   sync_recording_mark();
-  // What the user loaded before the file given at start stays.
-  session_.cancel_load_at_start();
   if (noted) note_file(path, true);
   // Every load names the file the machine took; a refused one leaves the caption as it was.
   setWindowTitle(QDir::toNativeSeparators(display_file_name(path)));

@@ -64,6 +64,10 @@ void report(const IoError& e, const std::string& name) {
   session->error_code = e.code();
 }
 
+void use_built_in_rom() {
+  emu().set_rom_image(std::vector<uint8_t>(kBuiltInRom, kBuiltInRom + kBuiltInRomSize), "bios.dat");
+}
+
 // A reset reads the ROM image again; its errors name the ROM by the name the user knows.
 int guarded_reset(bool power_on) {
   try {
@@ -78,12 +82,10 @@ int guarded_reset(bool power_on) {
   }
 }
 
-// A tape or a snapshot, as Open and a drop load it. 0, or 1 with the error kept.
+// A tape, a snapshot or a recording, as Open and a drop load it. 0, or 1 with the error kept.
 int load_bytes(const uint8_t* bytes, size_t size, const char* name) {
   try {
-    const std::span<const uint8_t> all(bytes, size);
-    session->host.check_file_size(size, all, name);
-    emu().load_image(all, name);
+    session->host.load_image(std::span<const uint8_t>(bytes, size), name);
     return 0;
   } catch (const IoError& e) {
     report(e, name);
@@ -106,6 +108,7 @@ int after_frames(const HostSession::Frame& f) {
 
 using zemtar::emu;
 using zemtar::session;
+using zemtar::use_built_in_rom;
 
 extern "C" {
 
@@ -116,8 +119,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_start() {
     session = new Session;
     // The module's memory holds a recording twice while it is checked, and its inputs decoded.
     session->host.set_max_recording_size(kMaxPageRecordingSize);
-    emu().set_rom_image(std::vector<uint8_t>(kBuiltInRom, kBuiltInRom + kBuiltInRomSize),
-                        "bios.dat");
+    use_built_in_rom();
   }
   const int failed = guarded_reset(true);
   // Back 1 s and Back 5 s reach through this: 60 s of machine time, 16 MB at most.
@@ -221,15 +223,13 @@ EMSCRIPTEN_KEEPALIVE void zemtar_toggle_pause() {
   emu().toggle_pause();
 }
 
-// A key by its code alone, past the gate (the tests' and the script API's).
+// A key by its code alone (the script API's): the machine's table, whatever the key map.
 EMSCRIPTEN_KEEPALIVE void zemtar_key_down(int vk, int source) {
-  // A key during playback takes over: the recording ends where it stands.
-  if (emu().time().playing()) emu().time().stop_playing();
-  emu().key_down(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
+  session->host.key_down(nullptr, static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
 }
 
 EMSCRIPTEN_KEEPALIVE void zemtar_key_up(int vk, int source) {
-  emu().key_up(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
+  session->host.key_up(static_cast<uint16_t>(vk), static_cast<uint32_t>(source));
 }
 
 EMSCRIPTEN_KEEPALIVE void zemtar_release_all_keys() {
@@ -317,7 +317,6 @@ EMSCRIPTEN_KEEPALIVE int zemtar_check_size(double size, const char* name, const 
 // with zemtar_error().
 EMSCRIPTEN_KEEPALIVE int zemtar_load(const uint8_t* bytes, int size, const char* name) {
   // What the user loads stays: a file given with the page and not loaded yet is dropped.
-  session->host.cancel_load_at_start();
   return zemtar::load_bytes(bytes, static_cast<size_t>(size), name);
 }
 
@@ -338,8 +337,7 @@ EMSCRIPTEN_KEEPALIVE int zemtar_take_start_load() {
 EMSCRIPTEN_KEEPALIVE int zemtar_set_rom(const uint8_t* bytes, int size, const char* name) {
   using namespace zemtar;
   if (!bytes)
-    emu().set_rom_image(std::vector<uint8_t>(kBuiltInRom, kBuiltInRom + kBuiltInRomSize),
-                        "bios.dat");
+    use_built_in_rom();
   else
     emu().set_rom_image(std::vector<uint8_t>(bytes, bytes + size), name);
   return guarded_reset(false);

@@ -242,11 +242,9 @@ export function error_text(message, code) {
   const dot = message.indexOf('.');
   if (!code || !table || dot < 0) return message;
   const words = message.slice(0, dot);
-  // A number after the words stays: a line ("Bad key map line 2"), a system error's.
+  // A number after the words stays ("Bad key map line 2").
   const number = words.match(/ (\d+)$/);
   const head = number ? words.slice(0, -number[0].length) : words;
-  if (head === 'I/O error' && number && table['I/O error %1'])
-    return table['I/O error %1'].replace('%1', number[1]) + message.slice(dot);
   if (table[words]) return table[words] + message.slice(dot);
   if (number && table[head]) return table[head] + number[0] + message.slice(dot);
   return message;

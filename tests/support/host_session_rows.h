@@ -40,6 +40,7 @@ class RowDriver {
   virtual void type(const std::string& text) = 0;
   // file: a file of the firmware's build, by name.
   virtual void load_at_start(const std::string& file) = 0;
+  virtual void open(const std::string& file) = 0;
   virtual void record() = 0;
   virtual void play() = 0;
   // "0" or "1" for playing, typing and held; the count for loads; the text for legend and keys.
@@ -131,6 +132,8 @@ inline bool run_host_session_row(
       d.type(s.arg);
     } else if (s.op == "load_at_start") {
       d.load_at_start(s.arg);
+    } else if (s.op == "open") {
+      d.open(s.arg);
     } else if (s.op == "record") {
       d.record();
     } else if (s.op == "play") {

@@ -1,5 +1,5 @@
 // The host session's rows (tests/support/host_session_rows.txt) driven through the window:
-// key events, the key map loaded from a file, Edit › Paste text, File › Record… and Open, the
+// key events, the key map loaded from a file, Edit › Paste text, File › Record…, Open, the
 // command line's file, each frame one tick of the frame timer.
 #include <QApplication>
 #include <QClipboard>
@@ -62,6 +62,11 @@ class WindowDriver : public zemtar::testing::RowDriver {
     restarts_at_ = f_->emulator().restarts();
     f_->open_after_start(QStringLiteral(ZEMTAR_BIN_DIR "/") + QString::fromStdString(file));
   }
+  void open(const std::string& file) override {
+    seams_.dialog_answer = QStringLiteral(ZEMTAR_BIN_DIR "/") + QString::fromStdString(file);
+    f_->N2->trigger();
+    ++opened_;
+  }
   void record() override {
     seams_.save_answer = f_.dir.filePath(QStringLiteral("row.lvr"));
     f_->record_item->trigger();
@@ -70,12 +75,14 @@ class WindowDriver : public zemtar::testing::RowDriver {
     f_->stop_recording_item->trigger();
     seams_.dialog_answer = f_.dir.filePath(QStringLiteral("row.lvr"));
     f_->N2->trigger();
+    ++opened_;
   }
   std::string shown(const std::string& what, int place) override {
     if (what == "playing") return f_->emulator().time().playing() ? "1" : "0";
     if (what == "typing") return f_->stop_typing_item->isEnabled() ? "1" : "0";
-    // Every load starts the program over.
-    if (what == "loads") return std::to_string(f_->emulator().restarts() - restarts_at_);
+    // Every load starts the program over: those of the files the row opened are not the file
+    // given at start.
+    if (what == "loads") return std::to_string(f_->emulator().restarts() - restarts_at_ - opened_);
     const zemtar::PlaceInfo info = f_->session().place_info(place);
     if (what == "held") return info.held ? "1" : "0";
     if (what == "legend") return info.legend;
@@ -87,6 +94,7 @@ class WindowDriver : public zemtar::testing::RowDriver {
   Seams& seams_;
   std::set<std::string> down_;
   uint64_t restarts_at_ = 0;
+  uint64_t opened_ = 0;
 };
 
 }  // namespace

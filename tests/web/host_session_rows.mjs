@@ -1,5 +1,5 @@
 // The host session's rows (tests/support/host_session_rows.txt), which the core's and the
-// window's tests drive too, driven through the page: its keys, Paste text, Record, Open and a
+// window's tests drive too, driven through the page: its keys, Paste text, Record, Open, and a
 // file given with the page, its clock stepped by hand. Run from web_test.mjs.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -44,11 +44,11 @@ async function run_row(browser, origin, row, work, check) {
   // The page's loads of a file given with it: each one moves the frame it came in at.
   await page.evaluate(() => {
     window.__loads = 0;
-    let last = null;
+    window.__last = null;
     window.zemtar.player.onFrame(() => {
       const at = window.zemtar.loaded_at();
-      if (at !== null && at !== last) ++window.__loads;
-      last = at;
+      if (at !== null && at !== window.__last) ++window.__loads;
+      window.__last = at;
     });
   });
   const recording = path.join(work, 'row.lvr');
@@ -93,6 +93,15 @@ async function run_row(browser, origin, row, work, check) {
         await page.evaluate((b, name) => window.zemtar.load_at_start(b, name), bytes, s.arg);
         break;
       }
+      case 'open':
+        await (await page.$('#open')).uploadFile(path.join(h.site, s.arg));
+        await page.evaluate(() => window.zemtar.settled());
+        // The user's own load is no load of the file given at start.
+        await page.evaluate(() => {
+          window.__last = window.zemtar.loaded_at();
+        });
+        await page.focus('#screen');
+        break;
       case 'record':
         await page.click('#record');
         break;
@@ -101,6 +110,9 @@ async function run_row(browser, origin, row, work, check) {
         fs.writeFileSync(recording, Buffer.from(bytes));
         await (await page.$('#open')).uploadFile(recording);
         await page.evaluate(() => window.zemtar.settled());
+        await page.evaluate(() => {
+          window.__last = window.zemtar.loaded_at();
+        });
         await page.focus('#screen');
         break;
       }

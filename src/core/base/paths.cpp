@@ -9,6 +9,10 @@
 namespace zemtar {
 
 std::string executable_dir() {
+#if defined(__EMSCRIPTEN__)
+  // The page is built without a file system: its ROM image and files come as bytes.
+  return "./";
+#else
   std::vector<char> buf(4096);
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
@@ -20,6 +24,7 @@ std::string executable_dir() {
     }
     buf.resize(buf.size() * 2);
   }
+#endif
 }
 
 std::string data_dir_for(const std::string& exe_dir) {
@@ -33,7 +38,11 @@ std::string data_dir_for(const std::string& exe_dir) {
 }
 
 std::string data_dir() {
+#if defined(__EMSCRIPTEN__)
+  return executable_dir();
+#else
   return data_dir_for(executable_dir());
+#endif
 }
 
 }  // namespace zemtar

@@ -123,8 +123,7 @@ HostSession::Frame HostSession::after_frames(const Before& before, const FramePa
       f.start_load = StartLoad::kDue;
     } else {
       try {
-        check_file_size(bytes.size(), bytes, start_load_.name());
-        emu_.load_image(bytes, start_load_.name());
+        load_checked(bytes, start_load_.name());
         f.start_load = StartLoad::kLoaded;
       } catch (const IoError& e) {
         start_error_ = e;
@@ -164,6 +163,21 @@ size_t HostSession::type(const std::string& utf8) {
 void HostSession::load_at_start(std::string name, std::vector<uint8_t> bytes) {
   start_error_.reset();
   start_load_.request(emu_, std::move(name), std::move(bytes));
+}
+
+ImageKind HostSession::load_file(const std::string& path) {
+  start_load_.cancel();
+  return emu_.load_file(path);
+}
+
+ImageKind HostSession::load_image(std::span<const uint8_t> bytes, const std::string& name) {
+  start_load_.cancel();
+  return load_checked(bytes, name);
+}
+
+ImageKind HostSession::load_checked(std::span<const uint8_t> bytes, const std::string& name) {
+  check_file_size(bytes.size(), bytes, name);
+  return emu_.load_image(bytes, name);
 }
 
 void HostSession::check_file_size(uint64_t size, std::span<const uint8_t> head,

@@ -89,7 +89,7 @@ class HostSession final : private Frontend {
     bool picture_changed = false;         // and it changed pixels
     StopReason stop = StopReason::kNone;  // the debugger stopped the machine in a frame
     StartLoad start_load = StartLoad::kNone;
-    // The typist finished this tick (or was stopped by a start); skipped: characters no key types.
+    // The typist finished this tick; skipped: the characters of its text no key types.
     bool typing_finished = false;
     size_t skipped = 0;
   };
@@ -114,12 +114,18 @@ class HostSession final : private Frontend {
   // Loaded once the program in the ROM has finished starting; with no bytes the front end
   // loads it by name when a tick says kDue. Replaces an earlier one.
   void load_at_start(std::string name, std::vector<uint8_t> bytes = {});
-  // The user loaded something else: that stays.
+  // The user loaded something another way (a program from the editor): that stays.
   void cancel_load_at_start() { start_load_.cancel(); }
   // Why the last file given at start was refused.
   const std::optional<IoError>& start_load_error() const { return start_error_; }
 
   // ---- Files ----
+  // A file the user chose (Open, a drop, a recent file): loaded at once, and a file given at
+  // start and not loaded yet is dropped, loaded or refused: the user has taken over. IoError on
+  // refusal, the machine untouched.
+  ImageKind load_file(const std::string& path);
+  // The same for bytes read already (the page's files), by the file-size rule first.
+  ImageKind load_image(std::span<const uint8_t> bytes, const std::string& name);
   // Whether a file of this size may be read at all: no larger than the file buffer, unless it
   // is a recording (by its first bytes, head) no larger than max_recording_size(). IoError
   // "File too large" naming name otherwise.
@@ -137,6 +143,7 @@ class HostSession final : private Frontend {
     bool typing;
   };
   Before before_frames();
+  ImageKind load_checked(std::span<const uint8_t> bytes, const std::string& name);
   Frame after_frames(const Before& before, const FramePacer::Result& r);
 
   Frontend* outer_;

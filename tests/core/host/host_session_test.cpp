@@ -51,6 +51,9 @@ class CoreDriver : public testing::RowDriver {
   void load_at_start(const std::string& file) override {
     host.load_at_start(file, read_file_bytes(kBin + "/" + file, 1 << 20, true));
   }
+  void open(const std::string& file) override {
+    host.load_image(read_file_bytes(kBin + "/" + file, 1 << 20, true), file);
+  }
   void record() override { host.emulator().time().start_recording(); }
   void play() override {
     host.emulator().load_image(host.emulator().time().finish_recording(), "run.lvr");
