@@ -217,6 +217,7 @@ void command_record(Runner& r, const Command& c) {
 }
 
 void command_replay(Runner& r, const Command& c) {
+  // The signature first, as a load does: a large file that is no recording is not read.
   r.emu.time().play_file(c.text());
   play_through(r.emu);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
 #include <map>
 #include <new>
@@ -579,7 +578,13 @@ void TimeMachine::play_file(const std::string& path) {
   // The signature first: a large file that is no recording is not read whole.
   if (!is_recording(read_file_bytes(path, kRecordingSignatureSize, false)))
     throw IoError(io_code::kNotARecording).with_path(path);
-  play_recording(read_file_bytes(path, kMaxRecordingSize, true), path);
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = read_file_bytes(path, kMaxRecordingSize, true);
+  } catch (const std::bad_alloc&) {
+    throw IoError(io_code::kFileTooLarge).with_path(path);
+  }
+  play_recording(std::move(bytes), path);
 }
 
 void TimeMachine::play_recording(std::vector<uint8_t> bytes, const std::string& display_name) {
@@ -604,8 +609,8 @@ void TimeMachine::play_recording(std::vector<uint8_t> bytes, const std::string& 
       p->current = p->read();
       if (p->current) p->following = p->read();
     } catch (const std::bad_alloc&) {
-      // More than this machine can hold is more than a recording holds.
-      throw IoError(io_code::kRecordingDamaged);
+      // More than this machine can hold: refused as any file too large for it.
+      throw IoError(io_code::kFileTooLarge);
     }
   } catch (IoError& e) {
     e.with_path(display_name);
