@@ -21,9 +21,10 @@
     </message>
     <message>
         <source>usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]
-Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt), a snapshot (.sav) or a
-recording (.lvr, which then plays), is loaded once the machine has started, as if
-dropped on the window.
+Runs the PK-01 Lvov emulator. FILE is loaded once the machine has started, as
+if dropped on the window: a tape image (.lvt), a snapshot (.sav), a recording
+(.lvr, which then plays) or a program&apos;s source (.a80, .asm: assembled and
+loaded as the tape it makes).
   --rom FILE     the ROM image to use instead of the program&apos;s bios.dat
   --keymap FILE|NAME
                  send the host keys through a key map: a file, or full for the
@@ -33,13 +34,16 @@ dropped on the window.
 Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
 </source>
         <translation>использование: zemtar [--rom ФАЙЛ] [--keymap ФАЙЛ|ИМЯ] [ФАЙЛ]
-Запускает эмулятор ПК-01 «Львов». ФАЙЛ, образ кассеты (.lvt), снимок состояния (.sav)
-или запись (.lvr, которая тогда воспроизводится), загружается, как только машина
-запустится, так, будто его перетащили на окно.
+Запускает эмулятор ПК-01 «Львов». ФАЙЛ загружается, как только машина
+запустится, так, будто его перетащили на окно: образ кассеты (.lvt), снимок
+состояния (.sav), запись (.lvr, которая тогда воспроизводится) или исходный
+текст программы (.a80, .asm: он ассемблируется и загружается как кассета,
+которую он даёт).
   --rom ФАЙЛ     образ ПЗУ вместо bios.dat программы
   --keymap ФАЙЛ|ИМЯ
-                 пропускать клавиши через раскладку клавиш: файл или full для
-                 раскладки, поставляемой рядом с прошивкой (только на этот запуск)
+                 пропускать клавиши через назначение клавиш: файл или full
+                 для назначения, поставляемого рядом с прошивкой (только
+                 на этот запуск)
   -h, --help     показать эту справку и выйти
   -v, --version  показать версию и выйти
 Собственные параметры Qt (-platform ИМЯ, -display ДИСПЛЕЙ, ...) тоже работают.
@@ -444,8 +448,8 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Zemtar</translation>
     </message>
     <message>
-        <source>The program has changes that are not saved. Discard them?</source>
-        <translation>В программе есть несохранённые изменения. Отбросить их?</translation>
+        <source>The program %1 has changes that are not saved. Save them?</source>
+        <translation>В программе %1 есть несохранённые изменения. Сохранить их?</translation>
     </message>
     <message>
         <source>Open…</source>

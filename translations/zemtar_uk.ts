@@ -21,9 +21,10 @@
     </message>
     <message>
         <source>usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]
-Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt), a snapshot (.sav) or a
-recording (.lvr, which then plays), is loaded once the machine has started, as if
-dropped on the window.
+Runs the PK-01 Lvov emulator. FILE is loaded once the machine has started, as
+if dropped on the window: a tape image (.lvt), a snapshot (.sav), a recording
+(.lvr, which then plays) or a program&apos;s source (.a80, .asm: assembled and
+loaded as the tape it makes).
   --rom FILE     the ROM image to use instead of the program&apos;s bios.dat
   --keymap FILE|NAME
                  send the host keys through a key map: a file, or full for the
@@ -33,13 +34,15 @@ dropped on the window.
 Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
 </source>
         <translation>використання: zemtar [--rom ФАЙЛ] [--keymap ФАЙЛ|НАЗВА] [ФАЙЛ]
-Запускає емулятор ПК-01 «Львів». ФАЙЛ, образ касети (.lvt), знімок стану (.sav) або
-запис (.lvr, який тоді відтворюється), завантажується, щойно машина запуститься, так,
-наче його перетягнули на вікно.
+Запускає емулятор ПК-01 «Львів». ФАЙЛ завантажується, щойно машина запуститься,
+так, наче його перетягнули на вікно: образ касети (.lvt), знімок стану (.sav),
+запис (.lvr, який тоді відтворюється) або вихідний текст програми (.a80, .asm:
+його асемблюють і завантажують як касету, яку він дає).
   --rom ФАЙЛ     образ ПЗП замість bios.dat програми
   --keymap ФАЙЛ|НАЗВА
-                 пропускати клавіші через розкладку клавіш: файл або full для
-                 розкладки, що постачається поруч із прошивкою (лише на цей запуск)
+                 пропускати клавіші через призначення клавіш: файл або full
+                 для призначення, що постачається поруч із прошивкою (лише
+                 на цей запуск)
   -h, --help     показати цю довідку й вийти
   -v, --version  показати версію й вийти
 Власні параметри Qt (-platform НАЗВА, -display ДИСПЛЕЙ, ...) теж працюють.
@@ -444,8 +447,8 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Zemtar</translation>
     </message>
     <message>
-        <source>The program has changes that are not saved. Discard them?</source>
-        <translation>У програмі є незбережені зміни. Відкинути їх?</translation>
+        <source>The program %1 has changes that are not saved. Save them?</source>
+        <translation>У програмі %1 є незбережені зміни. Зберегти їх?</translation>
     </message>
     <message>
         <source>Open…</source>

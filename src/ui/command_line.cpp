@@ -96,9 +96,10 @@ QString usage_text() {
   return QCoreApplication::translate(
       "CommandLine",
       "usage: zemtar [--rom FILE] [--keymap FILE|NAME] [FILE]\n"
-      "Runs the PK-01 Lvov emulator. FILE, a tape image (.lvt), a snapshot (.sav) or a\n"
-      "recording (.lvr, which then plays), is loaded once the machine has started, as if\n"
-      "dropped on the window.\n"
+      "Runs the PK-01 Lvov emulator. FILE is loaded once the machine has started, as\n"
+      "if dropped on the window: a tape image (.lvt), a snapshot (.sav), a recording\n"
+      "(.lvr, which then plays) or a program's source (.a80, .asm: assembled and\n"
+      "loaded as the tape it makes).\n"
       "  --rom FILE     the ROM image to use instead of the program's bios.dat\n"
       "  --keymap FILE|NAME\n"
       "                 send the host keys through a key map: a file, or full for the\n"

@@ -330,7 +330,10 @@ void DebuggerWindow::refresh() {
   if (!(focus && focus != memory_ && memory_->isAncestorOf(focus))) show_memory();
 
   show_breakpoints();
-  state_->setText(is_stopped ? stop_text() : emulator_.paused() ? tr("Paused") : tr("Running"));
+  // A step over a line runs on through a pause until it reaches its line.
+  state_->setText(is_stopped                                         ? stop_text()
+                  : emulator_.paused() && !emulator_.stepping_line() ? tr("Paused")
+                                                                     : tr("Running"));
   counts_->setText(
       tr("Frames: %1   T-states: %2").arg(emulator_.frames_run()).arg(emulator_.total_cycles()));
   symbols_label_->setText(loading_symbols_ ? tr("Reading symbols…  ")

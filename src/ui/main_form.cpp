@@ -365,7 +365,8 @@ void TMainForm::N11Click() {
 }
 
 void TMainForm::N4Click() {
-  if (!may_exit_with_recording()) return;
+  // The editor's question first: its Cancel leaves a recording under way as it is.
+  if (!may_exit_with_program() || !may_exit_with_recording()) return;
   emulator_.shut_down();
   // No tick may draw into the released bitmap: the frame loop ends here, not at the close.
   TimerMain->stop();
@@ -376,7 +377,7 @@ void TMainForm::N4Click() {
 void TMainForm::closeEvent(QCloseEvent* e) {
   // A recording under way is what the user asked for: it is kept, not lost with the window;
   // one that cannot be written keeps the window open unless the user lets it go.
-  if (!closing_ && !may_exit_with_recording()) {
+  if (!closing_ && (!may_exit_with_program() || !may_exit_with_recording())) {
     e->ignore();
     return;
   }

@@ -217,6 +217,8 @@ class TMainForm : public QMainWindow, public Frontend {
   QAction* program_editor_item = nullptr;
   // The editor's margin marks the line the debugger stopped at.
   void sync_editor_pc();
+  // At exit: the editor's changes not saved are saved or let go, or the exit is cancelled.
+  bool may_exit_with_program();
 
   // ---- Machine › Rewind, File › Record… (history_actions.cpp) ----
   // Back so many seconds of machine time (as far as the history reaches); the machine runs on

@@ -349,6 +349,7 @@ void ProgramEditor::open_file(const QString& path) {
   edit_->setPlainText(QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
                                         static_cast<qsizetype>(bytes.size())));
   edit_->document()->setModified(false);
+  saved_text_ = edit_->toPlainText();
   file_ = path;
   last_folder_ = QFileInfo(path).absolutePath();
   result_.reset();
@@ -357,21 +358,47 @@ void ProgramEditor::open_file(const QString& path) {
   sync_title();
 }
 
-bool ProgramEditor::may_discard_changes() {
+bool ProgramEditor::settle_changes(bool discard_reverts) {
   if (!edit_->document()->isModified()) return true;
+  const QString name =
+      file_.isEmpty() ? tr("Untitled") : QFileInfo(display_file_name(file_)).fileName();
   QMessageBox box(QMessageBox::Question, tr("Zemtar"),
-                  tr("The program has changes that are not saved. Discard them?"),
-                  QMessageBox::Discard | QMessageBox::Cancel, this);
-  box.setDefaultButton(QMessageBox::Cancel);
+                  tr("The program %1 has changes that are not saved. Save them?").arg(name),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setDefaultButton(QMessageBox::Save);
   if (message_box_runner)
     message_box_runner(box);
   else
     box.exec();
-  return box.clickedButton() == box.button(QMessageBox::Discard);
+  if (box.clickedButton() == box.button(QMessageBox::Discard)) {
+    if (discard_reverts) {
+      edit_->setPlainText(saved_text_);
+      edit_->document()->setModified(false);
+    }
+    return true;
+  }
+  if (box.clickedButton() != box.button(QMessageBox::Save)) return false;
+  // A save that fails shows its error and keeps the changes where they are.
+  bool saved = false;
+  const auto attempt = [this, &saved] { saved = save(); };
+  if (guard) {
+    guard(attempt);
+  } else {
+    try {
+      attempt();
+    } catch (const IoError&) {
+      return false;
+    }
+  }
+  return saved;
+}
+
+bool ProgramEditor::may_close() {
+  return settle_changes(true);
 }
 
 void ProgramEditor::open() {
-  if (!may_discard_changes()) return;
+  if (!settle_changes(false)) return;
   QFileDialog dialog(this, tr("Open program"));
   dialog.setObjectName(QStringLiteral("ProgramOpenDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -391,6 +418,7 @@ bool ProgramEditor::save() {
   write_file_atomically(encoded_file(),
                         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()),
                                                  static_cast<size_t>(bytes.size())));
+  saved_text_ = edit_->toPlainText();
   edit_->document()->setModified(false);
   status_->setText(tr("Saved %1").arg(QFileInfo(display_file_name(file_)).fileName()));
   sync_title();
@@ -550,7 +578,11 @@ bool ProgramEditor::run() {
 }
 
 void ProgramEditor::closeEvent(QCloseEvent* e) {
-  // The text stays for the next time the window is opened; nothing is written.
+  // The text stays for the next time the window is opened; changes not saved are asked about.
+  if (!may_close()) {
+    e->ignore();
+    return;
+  }
   QWidget::closeEvent(e);
 }
 

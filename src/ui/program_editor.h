@@ -23,6 +23,13 @@ class QMessageBox;
 
 namespace zemtar {
 
+// Where the editor's frame goes on a screen's free room (empty: no screen known): clear of the
+// main window's frame and the debugger's (empty: none), as large as the room allows between
+// wanted and least, near the main window; where nothing that large is clear, beside the main
+// window.
+QRect program_editor_place(const QRect& main, const QRect& debugger, const QSize& wanted,
+                           const QSize& least, const QRect& screen);
+
 // Mnemonics and directives, labels, numbers, strings and comments, each in a colour.
 class AsmHighlighter : public QSyntaxHighlighter {
   Q_OBJECT
@@ -84,6 +91,10 @@ class ProgramEditor : public QWidget {
   void open_file(const QString& path);
   // Asks first when the text has changes not saved; nothing happens unless they may go.
   void open();
+  // Before the window closes or the program exits: changes not saved are saved, discarded (the
+  // text goes back to what was last saved) or kept with the window, as the user answers. False:
+  // stay (Cancel, or a save that did not happen).
+  bool may_close();
   // Atomic writes; save() asks for a name when the text has none. False when cancelled.
   bool save();
   bool save_as();
@@ -123,7 +134,8 @@ class ProgramEditor : public QWidget {
 
  private:
   void retranslate();
-  bool may_discard_changes();
+  // Save, Discard or Cancel for changes not saved; true when they are saved or may go.
+  bool settle_changes(bool discard_reverts);
   void show_errors(const AsmResult& result);
   void sync_title();
   void error_chosen(int row);
@@ -140,6 +152,7 @@ class ProgramEditor : public QWidget {
   QAction* save_as_ = nullptr;
   QAction* run_ = nullptr;
   QString file_;
+  QString saved_text_;  // the text as last opened or saved
   std::optional<AsmResult> result_;
   QString last_folder_;
 };

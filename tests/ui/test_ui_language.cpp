@@ -264,6 +264,13 @@ class LanguageTest : public QObject {
     for (const auto& row : rows) {
       const QString out = run_zemtar(row.lang, row.args, row.settings);
       QVERIFY2(out.contains(row.start), qPrintable(row.lang + ": " + out));
+      // Every line fits an 80-column terminal.
+      for (const QString& line : out.split(QLatin1Char('\n')))
+        QVERIFY2(line.size() <= 80, qPrintable(row.lang + ": " + line));
+      // Every kind of file the window opens is named.
+      if (row.args == QStringList{"--help"})
+        for (const char* kind : {"(.lvt)", "(.sav)", "(.lvr", "(.a80, .asm"})
+          QVERIFY2(out.contains(QLatin1String(kind)), qPrintable(row.lang + ": " + kind));
     }
     // Reading the choice writes nothing.
     QVERIFY(QDir(home.path()).isEmpty());

@@ -239,12 +239,27 @@ class ProgramEditorTest : public QObject {
     QCOMPARE(e->text()->pc_line, 3);
 
     // Over the call, whose loop takes some thirty frames: the step ends in a later frame tick.
+    // The window's thread is back at once, the step running on in the frame ticks.
     const uint64_t frames = form->frames_run();
     d->step_line();
+    QVERIFY(!d->stopped());
+    QVERIFY(form->frames_run() <= frames + 1);
+    QCOMPARE(d->state_label()->text(), QStringLiteral("Running"));
     QTRY_VERIFY_WITH_TIMEOUT(d->stopped() && form->emulator().registers().pc == 0x9005, 5000);
     QVERIFY(form->frames_run() > frames + 10);
     QCOMPARE(d->source_line_shown(), 4);
     QCOMPARE(e->text()->pc_line, 4);
+    // The same while paused, as a Step is: the machine stays paused once there.
+    form->N11->trigger();
+    QVERIFY(form->emulator().paused());
+    e->toggle_line_breakpoint(3);
+    form->emulator().set_register(zemtar::Reg::kPC, 0x9002);
+    d->step_line();
+    QVERIFY(!d->stopped());
+    QCOMPARE(d->state_label()->text(), QStringLiteral("Running"));
+    QTRY_VERIFY_WITH_TIMEOUT(d->stopped() && form->emulator().registers().pc == 0x9005, 5000);
+    QVERIFY(form->emulator().paused());
+    QCOMPARE(d->source_line_shown(), 4);
     // A line at a time, a jump back included.
     const struct {
       uint16_t pc;
@@ -343,6 +358,116 @@ class ProgramEditorTest : public QObject {
     // Run names the file it came from.
     QVERIFY(e->run());
     QCOMPARE(form->windowTitle(), QStringLiteral("prog.a80"));
+  }
+
+  // Changes not saved are asked about when the editor closes and when the program exits:
+  // Save writes them, Discard goes back to the text saved, Cancel keeps everything open.
+  void changes_not_saved_are_asked_about_at_close_and_at_exit() {
+    using B = QMessageBox::StandardButton;
+    enum class How { kCloseEditor, kExit, kCloseBox };
+    const struct {
+      const char* what;
+      How how;
+      std::optional<B> answer;
+      bool closed;
+      const char* file_after;
+      const char* text_after;
+    } rows[] = {
+        {"editor closed, Cancel", How::kCloseEditor, B::Cancel, false, "saved", "changed"},
+        {"editor closed, unanswered", How::kCloseEditor, std::nullopt, false, "saved", "changed"},
+        {"editor closed, Discard", How::kCloseEditor, B::Discard, true, "saved", "saved"},
+        {"editor closed, Save", How::kCloseEditor, B::Save, true, "changed", "changed"},
+        {"File > Exit, Cancel", How::kExit, B::Cancel, false, "saved", "changed"},
+        {"File > Exit, Discard", How::kExit, B::Discard, true, "saved", "saved"},
+        {"File > Exit, Save", How::kExit, B::Save, true, "changed", "changed"},
+        {"close box, Cancel", How::kCloseBox, B::Cancel, false, "saved", "changed"},
+        {"close box, Save", How::kCloseBox, B::Save, true, "changed", "changed"},
+    };
+    for (const auto& row : rows) {
+      StartedForm form;
+      QVERIFY(form.started);
+      ProgramEditor* e = open(*form);
+      QVERIFY(e);
+      QTemporaryDir dir;
+      const QString path = write_file(dir.filePath("p.a80"), "saved");
+      e->open_file(path);
+      e->text()->selectAll();
+      e->text()->insertPlainText(QStringLiteral("changed"));
+      seams->boxes.clear();
+      seams->box_answer = row.answer;
+      switch (row.how) {
+        case How::kCloseEditor: e->close(); break;
+        case How::kExit: form->N4->trigger(); break;
+        case How::kCloseBox: form->close(); break;
+      }
+      QVERIFY2(seams->boxes.size() == 1, row.what);
+      QVERIFY2(seams->boxes[0].text.contains(QStringLiteral("p.a80")), row.what);
+      QVERIFY2(!(row.how == How::kCloseEditor ? e->isVisible() : form->isVisible()) == row.closed,
+               row.what);
+      QVERIFY2(read_all(path) == row.file_after, row.what);
+      QVERIFY2(e->text()->toPlainText() == QLatin1String(row.text_after), row.what);
+      if (!row.closed) {
+        // Nothing went: the windows, the frame loop and the picture are all still there.
+        QVERIFY2(e->isVisible() && form->isVisible(), row.what);
+        QVERIFY2(form->TimerMain->isActive() && form->machine().screen_bitmap, row.what);
+        QVERIFY2(e->text()->document()->isModified(), row.what);
+      } else {
+        // Settled: the next close asks nothing.
+        QVERIFY2(!e->text()->document()->isModified(), row.what);
+        e->show();
+        e->close();
+        QVERIFY2(seams->boxes.size() == 1 && !e->isVisible(), row.what);
+      }
+    }
+  }
+
+  // Where the editor goes: clear of the main window and the debugger, as large as the room
+  // allows down to its least size, near the main window; beside it when nothing is clear.
+  void the_editor_goes_where_it_covers_neither_window() {
+    const QSize wanted(720, 640), least(480, 360);
+    const struct {
+      const char* what;
+      QRect screen, main, debugger, at;
+      bool clear;
+    } rows[] = {
+        {"below the main window, narrowed short of the debugger on its right",
+         {0, 0, 1920, 1080},
+         {0, 0, 530, 560},
+         {538, 0, 900, 1080},
+         {0, 568, 530, 512},
+         true},
+        {"no debugger: beside the main window, whole",
+         {0, 0, 1920, 1080},
+         {600, 100, 530, 560},
+         {},
+         {1138, 100, 720, 640},
+         true},
+        {"the debugger on the left: below the main window",
+         {0, 0, 1920, 1080},
+         {1000, 0, 530, 560},
+         {92, 0, 900, 1080},
+         {1000, 568, 720, 512},
+         true},
+        {"right of the debugger",
+         {0, 0, 2560, 1440},
+         {0, 0, 530, 560},
+         {538, 0, 900, 1440},
+         {1446, 0, 720, 640},
+         true},
+        {"no room: beside the main window, on the screen",
+         {0, 0, 1024, 600},
+         {0, 0, 530, 560},
+         {538, 0, 486, 600},
+         {304, 0, 720, 600},
+         false},
+    };
+    for (const auto& row : rows) {
+      const QRect at =
+          zemtar::program_editor_place(row.main, row.debugger, wanted, least, row.screen);
+      QVERIFY2(at == row.at, row.what);
+      QVERIFY2(row.screen.contains(at), row.what);
+      if (row.clear) QVERIFY2(!at.intersects(row.main) && !at.intersects(row.debugger), row.what);
+    }
   }
 
   void highlighting_tells_the_parts_of_a_line_apart() {

@@ -34,6 +34,7 @@ void Emulator::prepare() {
 
 void Emulator::power_on() {
   prepare_colors();
+  line_step_ = {};
   m_->first_activation = false;
   pending_ = false;
   ++restarts_;
@@ -46,11 +47,12 @@ Emulator::Emulator(Frontend* frontend) : m_(make_machine(frontend)), time_(*this
 Emulator::~Emulator() = default;
 
 StopReason Emulator::run_frame() {
-  if (m_->paused) return StopReason::kNone;
+  if (m_->paused && !stepping_line()) return StopReason::kNone;
   return continue_frame();
 }
 
 void Emulator::reset() {
+  line_step_ = {};
   Machine::RomFile rom = m_->read_rom_file();
   try {
     input(event(EventKind::kReset, rom.error ? 1 : 0, 0, std::move(rom.bytes)));
@@ -62,8 +64,8 @@ void Emulator::reset() {
 }
 
 StopReason Emulator::run_frame_without_draw() {
-  if (m_->paused) return StopReason::kNone;
-  return input(event(EventKind::kRun, 0));
+  if (m_->paused && !stepping_line()) return StopReason::kNone;
+  return follow_line(input(event(EventKind::kRun, 0)), 0);
 }
 
 StopReason Emulator::apply(const Event& e) {
@@ -203,6 +205,12 @@ void Emulator::key_down_at(const std::vector<uint16_t>& codes, uint32_t source) 
   std::vector<uint8_t> bytes;
   for (uint16_t code : codes) bytes.insert(bytes.end(), {uint8_t(code & 0xFF), uint8_t(code >> 8)});
   input(event(EventKind::kKeyDownAt, 0, source, std::move(bytes)));
+  press_ran();
+}
+
+void Emulator::press_ran() {
+  if (pending_ && line_step_.active)
+    follow_line(debugger_.last_stop().reason, draw_on_demand_ ? 0 : 1);
 }
 
 void Emulator::press(const std::vector<uint16_t>& codes, uint32_t source) {
@@ -311,33 +319,39 @@ ImageKind Emulator::load_source(const std::string& text, const std::string& name
 
 StopReason Emulator::step_line() {
   const AsmLine* start = source_line_at(m_->PC & 0xFFFF);
-  auto same_line = [&](const AsmLine* now) {
-    return start && now && now->line == start->line && now->file == start->file;
-  };
-  StopReason why = StopReason::kStep;
-  if (paused()) return StopReason::kNone;
-  for (int n = 0; n < kMaxLineInstructions; ++n) {
-    debugger().step_over(*m_);
-    // Frames run to their ends on the way, as a step's do; a call that does not come back
-    // within kMaxLineFrames gives up.
-    int frames = 0;
-    while ((why = continue_frame()) == StopReason::kNone) {
-      if (++frames >= kMaxLineFrames) {
-        debugger().cancel_steps();
-        return StopReason::kNone;
-      }
-    }
-    if (why != StopReason::kStep && why != StopReason::kStepOver) return why;
-    if (!same_line(source_line_at(m_->PC & 0xFFFF))) return why;
+  line_step_ = LineStep{true, start ? start->file : std::string(), start ? start->line : 0, 0};
+  debugger_.step_over(*m_);
+  return continue_frame();
+}
+
+bool Emulator::stepping_line() const {
+  // Only while its step is armed: a debugger that cancelled its steps ended it too.
+  const DebugConditions& c = debugger_.conditions();
+  return line_step_.active && (c.step_over || c.steps != DebugConditions::kNoSteps);
+}
+
+StopReason Emulator::follow_line(StopReason why, uint32_t draws) {
+  if (!line_step_.active) return why;
+  // Step by step within the run it is part of: at most the rest of the frame.
+  while (why == StopReason::kStep || why == StopReason::kStepOver) {
+    const AsmLine* now = source_line_at(m_->PC & 0xFFFF);
+    const bool same = !line_step_.file.empty() && now && now->line == line_step_.line &&
+                      now->file == line_step_.file;
+    if (!same || ++line_step_.instructions >= kMaxLineInstructions) break;
+    debugger_.step_over(*m_);
+    why = input(event(EventKind::kRun, draws));
   }
+  if (why != StopReason::kNone || !stepping_line()) line_step_ = {};
   return why;
 }
 
 void Emulator::loaded(ImageKind kind) {
   // Drawn on demand as a frame is: a loaded snapshot's picture waits for the one who asks.
   if (draw_on_demand_ && kind == ImageKind::kSnapshot) picture_stale_ = true;
-  // A loaded image starts afresh: the rest of an interrupted run is dropped.
+  // A loaded image starts afresh: the rest of an interrupted run is dropped, and a step over
+  // a line of the program before it.
   pending_ = false;
+  line_step_ = {};
   ++restarts_;
 }
 

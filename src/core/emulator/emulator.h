@@ -82,9 +82,13 @@ class Emulator {
   // has something armed the run may stop inside the frame (the reason is returned, details in
   // debugger().last_stop()); the next run_frame() or continue_frame() runs the rest of that
   // frame's budget, and only the end of a frame draws. kNone: the frame ran to its end.
+  // A step over a line under way runs on through a pause: it was asked for while paused.
   StopReason run_frame();
   // The same, whatever the pause says: the debugger's Step and Continue.
-  StopReason continue_frame() { return input(event(EventKind::kRun, draw_on_demand_ ? 0 : 1)); }
+  StopReason continue_frame() {
+    const uint32_t draws = draw_on_demand_ ? 0 : 1;
+    return follow_line(input(event(EventKind::kRun, draws)), draws);
+  }
   // One watcher at a time; nullptr for none.
   void set_frame_watcher(FrameWatcher* watcher) { watcher_ = watcher; }
   FrameWatcher* frame_watcher() const { return watcher_; }
@@ -122,7 +126,10 @@ class Emulator {
   // changes the keyboard matrix.
   void key_down(uint16_t vk) { key_down(vk, vk); }
   void key_up(uint16_t vk) { key_up(vk, vk); }
-  void key_down(uint16_t vk, uint32_t source) { input(event(EventKind::kKeyDown, vk, source)); }
+  void key_down(uint16_t vk, uint32_t source) {
+    input(event(EventKind::kKeyDown, vk, source));
+    press_ran();
+  }
   void key_up(uint16_t vk, uint32_t source) { input(event(EventKind::kKeyUp, vk, source)); }
   // The same press for a host key that a key map sends to these places (matrix codes).
   void key_down_at(const std::vector<uint16_t>& codes, uint32_t source);
@@ -167,13 +174,15 @@ class Emulator {
   const AsmLine* source_line_at(uint16_t address) const {
     return program_ ? program_->line_at(address) : nullptr;
   }
-  // Step over a line: runs, stepping over calls, until PC stands on another line of program()
-  // (or outside it), or a stop condition comes first. A line that never ends stops after
-  // kMaxLineInstructions instructions (StopReason::kStep); a call on it that has not come
-  // back after kMaxLineFrames frames, StopReason::kNone.
+  // Step over a line, paused or not: runs, stepping over calls, until PC stands on another line
+  // of program() (or outside it), or a stop condition comes first. It runs at most the rest of
+  // the frame: a line that takes longer returns kNone and goes on in the frame ticks
+  // (stepping_line()), as Step over does for a call that has not come back; a stop of any
+  // other kind ends it. A line that never ends stops after kMaxLineInstructions instructions
+  // (StopReason::kStep).
   static constexpr int kMaxLineInstructions = 100000;
-  static constexpr int kMaxLineFrames = 500;
   StopReason step_line();
+  bool stepping_line() const;
   // The 82205-byte snapshot of the current state.
   std::vector<uint8_t> snapshot() const { return m_->snapshot(); }
   // Written atomically; see SnapshotTarget. IoError naming path on failure.
@@ -278,6 +287,18 @@ class Emulator {
   // What each input does; a new input is one event kind and one case here.
   StopReason apply(const Event& e);
   StopReason run_pending();
+  // Where a run stopped: a step over a line that has not left its line steps on (draws: the
+  // kRun events' flag); any other stop ends the line step.
+  StopReason follow_line(StopReason why, uint32_t draws);
+  struct LineStep {
+    bool active = false;
+    std::string file;  // the line it started on; empty: none (outside the program)
+    int line = 0;
+    int instructions = 0;
+  };
+  LineStep line_step_;
+  // A press's run stopped inside a step over a line: the line step goes on from there.
+  void press_ran();
   void draw_now() {
     // Cleared first: the draw presents, and a front end's paint may ask for picture().
     picture_stale_ = false;

@@ -47,7 +47,7 @@ TEST_F(Loaded, RunsAtItsEntryWithItsLabelsAndLines) {
   EXPECT_EQ(emu.source_line_at(0x8FFF), nullptr);
 }
 
-TEST_F(Loaded, StepLineGoesLineByLineOverCalls) {
+TEST_F(Loaded, StepLineGoesLineByLineOverCallsPausedOrNot) {
   struct Step {
     uint16_t pc;
     int line;
@@ -58,14 +58,68 @@ TEST_F(Loaded, StepLineGoesLineByLineOverCalls) {
                         {0x9006, 5, StopReason::kStep},
                         {0x9002, 3, StopReason::kStep},
                         {0x9005, 4, StopReason::kStepOver}};
-  for (const Step& s : steps) {
-    EXPECT_EQ(emu.step_line(), s.why);
-    EXPECT_EQ(pc(), s.pc);
-    ASSERT_NE(emu.source_line_at(pc()), nullptr);
-    EXPECT_EQ(emu.source_line_at(pc())->line, s.line);
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "paused" : "running");
+    emu.load_source(kProgram, "prog.a80");
+    emu.set_register(Reg::kB, 0);
+    emu.set_paused(paused);
+    for (const Step& s : steps) {
+      EXPECT_EQ(emu.step_line(), s.why);
+      EXPECT_EQ(pc(), s.pc);
+      ASSERT_NE(emu.source_line_at(pc()), nullptr);
+      EXPECT_EQ(emu.source_line_at(pc())->line, s.line);
+    }
+    EXPECT_EQ(emu.registers().b, 2);  // the call ran twice, stepped over
+    EXPECT_EQ(emu.registers().a, 2);
+    EXPECT_EQ(emu.paused(), paused);
   }
-  EXPECT_EQ(emu.registers().b, 2);  // the call ran twice, stepped over
-  EXPECT_EQ(emu.registers().a, 2);
+}
+
+// A call that takes some thirty frames: the step runs the rest of one frame, then goes on in
+// the frame ticks, through a pause too, until the line after the call.
+TEST_F(Loaded, ALongLineGoesOnInTheFrameTicksPausedOrNot) {
+  constexpr const char* kLong =
+      " ORG 9000h\n"          // 1
+      "main: CALL wait\n"     // 2  9000
+      " INR B\n"              // 3  9003
+      "done: JMP done\n"      // 4  9004
+      "wait: LXI D,0FFFFh\n"  // 5  9007
+      "w: DCX D\n"            // 6  900A
+      " MOV A,D\n"            // 7
+      " ORA E\n"              // 8
+      " JNZ w\n"              // 9
+      " RET\n"                // 10
+      " END main\n";
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "paused" : "running");
+    emu.load_source(kLong, "long.a80");
+    emu.set_paused(paused);
+    const uint64_t frames = emu.frames_run();
+    EXPECT_EQ(emu.step_line(), StopReason::kNone);
+    EXPECT_LE(emu.frames_run(), frames + 1);
+    EXPECT_TRUE(emu.stepping_line());
+    EXPECT_GE(pc(), 0x9007);
+    StopReason why = StopReason::kNone;
+    int ticks = 0;
+    while ((why = emu.run_frame()) == StopReason::kNone && ++ticks < 200) {
+    }
+    EXPECT_EQ(why, StopReason::kStepOver);
+    EXPECT_GT(ticks, 10);
+    EXPECT_EQ(pc(), 0x9003);
+    EXPECT_FALSE(emu.stepping_line());
+    EXPECT_EQ(emu.paused(), paused);
+  }
+  // Its step cancelled (the debugger closed), a paused machine stays where it is.
+  emu.load_source(kLong, "long.a80");
+  emu.set_paused(true);
+  emu.step_line();
+  emu.debugger().cancel_steps();
+  EXPECT_FALSE(emu.stepping_line());
+  const uint64_t frames = emu.frames_run();
+  const uint16_t at = pc();
+  EXPECT_EQ(emu.run_frame(), StopReason::kNone);
+  EXPECT_EQ(emu.frames_run(), frames);
+  EXPECT_EQ(pc(), at);
 }
 
 TEST_F(Loaded, StepLineStopsAtABreakpointOnTheWayAndEndsALineThatNeverEnds) {
@@ -75,7 +129,10 @@ TEST_F(Loaded, StepLineStopsAtABreakpointOnTheWayAndEndsALineThatNeverEnds) {
   EXPECT_EQ(pc(), 0x900C);
   emu.debugger().clear_breakpoints();
   emu.set_register(Reg::kPC, 0x9009);
-  EXPECT_EQ(emu.step_line(), StopReason::kStep);
+  // In the frame ticks, some twenty frames of the jump to itself.
+  StopReason why = emu.step_line();
+  for (int ticks = 0; why == StopReason::kNone && ticks < 100; ++ticks) why = emu.run_frame();
+  EXPECT_EQ(why, StopReason::kStep);
   EXPECT_EQ(pc(), 0x9009);
 }
 
