@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/asm/assembler.h"
 #include "core/base/io_error.h"
 #include "core/emulator/emulator.h"
 #include "core/files/gif_frames.h"
@@ -448,28 +447,6 @@ EMSCRIPTEN_KEEPALIVE int zemtar_screenshot() {
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* zemtar_output() {
   return session->out.data();
-}
-
-// The Program panel's Run: assembles UTF-8 source (named name in the messages) into the tape
-// it makes, in zemtar_output() (its size returned), for the page to load as any tape; or -N
-// for N errors, each line of zemtar_asm_errors() one "FILE:LINE:COLUMN: error: TEXT". The page
-// has no files beside the source: an .include finds none.
-EMSCRIPTEN_KEEPALIVE int zemtar_assemble(const char* text, const char* name) {
-  using namespace zemtar;
-  AsmOptions options;
-  options.reader = [](const std::string&, const std::string&) -> std::optional<std::string> {
-    return std::nullopt;
-  };
-  const AsmResult result = assemble(text, name, options);
-  session->text_out.clear();
-  for (const AsmError& e : result.errors) session->text_out += e.message() + '\n';
-  session->out.clear();
-  if (!result.ok()) return -static_cast<int>(result.errors.size());
-  session->out = result.tape();
-  return static_cast<int>(session->out.size());
-}
-EMSCRIPTEN_KEEPALIVE const char* zemtar_asm_errors() {
-  return session->text_out.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE double zemtar_playback_position() {

@@ -497,17 +497,10 @@ export async function createPlayer(element, options = {}) {
     if (failed) throw core_error();
   }
 
-  // The machine's assembler, as the desktop's: the tape a source makes (load it as any tape), or
-  // every error with its line and column. Nothing on the machine changes.
-  function assemble(text, name = 'program.a80') {
-    const size = with_name(String(text), (t) => with_name(name, (n) => core._zemtar_assemble(t, n)));
-    if (size >= 0) return { tape: output(size), errors: [] };
-    const errors = c_string(core._zemtar_asm_errors()).split('\n').filter(Boolean).map((message) => {
-      const m = /^(.*):(\d+):(\d+): error: (.*)$/.exec(message);
-      return m ? { message, file: m[1], line: Number(m[2]), column: Number(m[3]), text: m[4] } : { message, file: '', line: 0, column: 0, text: message };
-    });
-    return { tape: null, errors };
-  }
+  // The machine's assembler, as the desktop's: a promise of the tape a source makes (load it as
+  // any tape), or of every error with its line and column. Nothing on the machine changes; the
+  // assembler is fetched at the first use (assembler.js).
+  const assemble = async (text, name) => (await import('./assembler.js')).assemble(String(text), name);
 
   let destroyed = false;
   const player = {

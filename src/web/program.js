@@ -1,13 +1,12 @@
 // The Program panel: a source for the machine's assembler, kept in this browser by name as it is
 // typed; Run assembles it, loads the tape it makes and runs it; the errors under the text lead to
-// their lines. Links open a source: ?source=URL (fetched as a tape is) and #asm=… (the source in
-// the address itself, deflate-raw and base64url).
+// their lines. Fetched, with the assembler (its own module), when the panel is first shown or a
+// link opens a source. Links open a source: ?source=URL (fetched as a tape is) and #asm=… (the
+// source in the address itself, deflate-raw and base64url).
 import { fetch_bytes, PlayerError } from './player.js';
 import { t } from './i18n.js';
+import { keep, kept, kept_names, remember_name, source_name } from './sources.js';
 
-const PREFIX = 'zemtar.program:';
-const NAME_KEY = 'zemtar.program-name';
-export const DEFAULT_NAME = 'program.a80';
 export const LINK_NAME = 'link.a80';
 // A source is text: far less than this; a link or a file that unpacks to more is no source.
 const MAX_SOURCE = 1 << 20;
@@ -72,35 +71,6 @@ export async function decode_source(code) {
   return source_text(bytes, what);
 }
 
-// ---- The browser's storage: a text by name; a browser that keeps nothing still edits ----
-function kept(name) {
-  try {
-    return localStorage.getItem(PREFIX + name);
-  } catch {
-    return null;
-  }
-}
-function keep(name, text) {
-  try {
-    localStorage.setItem(PREFIX + name, text);
-    return true;
-  } catch {
-    return false;
-  }
-}
-export function kept_names() {
-  const names = [];
-  try {
-    for (let i = 0; i < localStorage.length; ++i) {
-      const key = localStorage.key(i);
-      if (key.startsWith(PREFIX)) names.push(key.slice(PREFIX.length));
-    }
-  } catch {
-    // none to list
-  }
-  return names.sort();
-}
-
 // A name for a source a link brings: its own, unless this browser keeps another text under it
 // (the user's work on it), then NAME-2, NAME-3, ...
 function link_name(name, text) {
@@ -115,7 +85,7 @@ function link_name(name, text) {
 }
 
 // $: the page's getElementById; loaded(): what the page does after any load.
-export function setup_program({ player, $, queue, loaded }) {
+export function setup_program({ player, $, loaded }) {
   const box = $('program-box');
   const area = $('program-text');
   const lines = $('program-lines');
@@ -124,6 +94,9 @@ export function setup_program({ player, $, queue, loaded }) {
   const errors = $('program-errors');
 
   function show(on) {
+    // The assembler is fetched while the text is written, so that Run need not wait for it; a
+    // failed fetch is told at Run.
+    if (on) import('./assembler.js').then((m) => m.load_assembler()).catch(() => {});
     box.hidden = !on;
     $('program-button').setAttribute('aria-pressed', String(on));
     player.fit();
@@ -147,9 +120,7 @@ export function setup_program({ player, $, queue, loaded }) {
   function list_names() {
     $('program-kept').replaceChildren(...kept_names().map((n) => Object.assign(document.createElement('option'), { value: n })));
   }
-  function name() {
-    return name_field.value.trim() || DEFAULT_NAME;
-  }
+  const name = () => source_name(name_field);
   // Kept as it is typed, and before every assembly: a failed one loses nothing.
   function keep_text() {
     if (keep(name(), area.value)) return true;
@@ -158,11 +129,7 @@ export function setup_program({ player, $, queue, loaded }) {
   }
   function use_name(n, text = null) {
     name_field.value = n;
-    try {
-      localStorage.setItem(NAME_KEY, n);
-    } catch {
-      // kept for this visit only
-    }
+    remember_name(n);
     const there = kept(n);
     if (text !== null) {
       set_text(text);
@@ -208,7 +175,7 @@ export function setup_program({ player, $, queue, loaded }) {
   async function run({ now = true } = {}) {
     keep_text();
     const n = name();
-    const result = player.assemble(area.value, n);
+    const result = await player.assemble(area.value, n);
     show_errors(result.errors);
     if (!result.tape) {
       say(t('Errors: {n}; nothing was loaded.').replace('{n}', String(result.errors.length)));
@@ -241,13 +208,21 @@ export function setup_program({ player, $, queue, loaded }) {
     }
   });
   name_field.addEventListener('change', () => use_name(name()));
-  $('program-button').addEventListener('click', () => show(box.hidden));
-  $('program-run').addEventListener('click', () =>
-    queue(async () => {
+
+  // The page showed the name last used and its text (sources.js); what was typed while this
+  // module came is kept now.
+  if (area.value !== (kept(name()) ?? '')) keep_text();
+  number_lines();
+  list_names();
+
+  return {
+    show,
+    run,
+    // Run and Link, whose buttons the page holds until this module is there.
+    run_button: async () => {
       if (await run()) loaded();
-    }));
-  $('program-link').addEventListener('click', () =>
-    queue(async () => {
+    },
+    link_button: async () => {
       const address = new URL(location.href);
       address.search = '';
       address.hash = `asm=${await encode_source(area.value)}`;
@@ -256,22 +231,7 @@ export function setup_program({ player, $, queue, loaded }) {
       field.hidden = false;
       field.focus();
       field.select();
-    }));
-
-  // The name last used and its text.
-  let last = null;
-  try {
-    last = localStorage.getItem(NAME_KEY);
-  } catch {
-    last = null;
-  }
-  name_field.value = last || DEFAULT_NAME;
-  set_text(kept(name()) ?? '');
-  list_names();
-
-  return {
-    show,
-    run,
+    },
     open_link,
     // ?source=URL: fetched as a tape is, named by its file.
     open_source: async (url) => {

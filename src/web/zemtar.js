@@ -3,43 +3,18 @@
 import { createKeyboard } from './keyboard.js';
 import { createPlayer, fetch_bytes, PlayerError } from './player.js';
 import { setup_comforts } from './comforts.js';
+import { read_parameters } from './params.js';
 import { delete_save, get_save, list_saves, put_save } from './saves.js';
 import { apply_language, chosen_language, error_text, language, missing_texts, t, t_count } from './i18n.js';
-import { setup_program } from './program.js';
+import { kept as kept_source, last_name, source_name } from './sources.js';
 
 const ROM_KEY = 'zemtar.rom';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
 
-// ---- The address's parameters: the query, then the # part (which wins) ----
-// ?manual stops the clock: the browser tests step frames themselves.
-// ?viewonly plays the recording of tape= with the keys ignored.
-const FLAGS = ['embed', 'sandbox', 'manual', 'viewonly'];
-const CHECKS = {
-  tape: () => true,
-  snapshot: () => true,
-  rom: () => true,
-  autotype: () => true,
-  source: () => true,
-  asm: (v) => /^[A-Za-z0-9_-]+$/.test(v),
-  speed: (v) => ['50', '100', '200', '400', 'max'].includes(v),
-  aspect: (v) => v === 'tv' || v === 'square',
-  zoom: (v) => /^[1-8]$/.test(v),
-};
-function read_parameters() {
-  const all = new URLSearchParams(location.search);
-  for (const [k, v] of new URLSearchParams(location.hash.slice(1))) all.set(k, v);
-  const out = { problems: [] };
-  for (const [name, value] of all) {
-    if (FLAGS.includes(name)) out[name] = true;
-    else if (!(name in CHECKS)) continue;  // not ours: the # part may serve others too
-    else if (CHECKS[name](value)) out[name] = value;
-    else out.problems.push(new PlayerError('The address parameter is not understood.', `${name}=${value}`));
-  }
-  return out;
-}
-const params = read_parameters();
+// ---- The address's parameters (params.js) ----
+const params = read_parameters(location.search, location.hash);
 const manual = Boolean(params.manual);
 document.documentElement.classList.toggle('embed', Boolean(params.embed));
 document.documentElement.classList.toggle('sandbox', Boolean(params.sandbox));
@@ -92,6 +67,11 @@ function show_menu(on) {
 }
 $('menu-button').addEventListener('click', () => show_menu($('menu-button').getAttribute('aria-expanded') !== 'true'));
 canvas.addEventListener('focus', () => show_menu(false));
+// A button used closes it too: some (Program, Paste text) take the focus elsewhere, and the
+// controls would cover what they open.
+$('controls').addEventListener('click', (e) => {
+  if (e.target.closest('button') && $('menu-button').getAttribute('aria-expanded') === 'true') show_menu(false);
+});
 document.addEventListener('keydown', (e) => {
   if (e.key === 'Escape' && $('menu-button').getAttribute('aria-expanded') === 'true') {
     show_menu(false);
@@ -441,8 +421,28 @@ $('builtin').addEventListener('click', () => {
 });
 $('keep-rom').addEventListener('change', store_rom);
 
-// ---- The Program panel (program.js) ----
-const program = setup_program({ player, $, queue, loaded });
+// ---- The Program panel: its text shown at once, the rest (program.js) fetched at its first use ----
+$('program-name').value = last_name();
+$('program-text').value = kept_source(source_name($('program-name'))) ?? '';
+let program = null;
+function program_panel() {
+  program ??= import('./program.js').then(
+    (m) => m.setup_program({ player, $, loaded }),
+    () => {
+      program = null;
+      throw new PlayerError('The Program panel could not be fetched.', 'program.js');
+    },
+  );
+  return program;
+}
+// Shown before program.js is there, so that what is typed goes into the text.
+$('program-button').addEventListener('click', () => {
+  const on = $('program-box').hidden;
+  $('program-box').hidden = !on;
+  queue(async () => (await program_panel()).show(on));
+});
+$('program-run').addEventListener('click', () => queue(async () => (await program_panel()).run_button()));
+$('program-link').addEventListener('click', () => queue(async () => (await program_panel()).link_button()));
 
 // ---- Start: the kept ROM image, then what the address asks for, in order ----
 // A kept image that cannot be decoded is said once and forgotten; the built-in firmware runs.
@@ -483,8 +483,8 @@ async function follow_link() {
   if (params.rom) steps.push(async () => use_rom(await fetch_bytes(params.rom, 'rom')));
   if (params.snapshot) steps.push(() => player.load(params.snapshot, { what: 'snapshot' }));
   if (params.tape) steps.push(() => player.load(params.tape));
-  if (params.source) steps.push(() => program.open_source(params.source));
-  if (params.asm) steps.push(() => program.open_asm(params.asm));
+  if (params.source) steps.push(async () => (await program_panel()).open_source(params.source));
+  if (params.asm) steps.push(async () => (await program_panel()).open_asm(params.asm));
   if (params.autotype) steps.push(() => player.type(params.autotype));
   for (const step of steps) {
     try {
@@ -594,6 +594,7 @@ window.zemtar = {
   },
   missing_texts: (others = []) => missing_texts(document.body, others),
   keyboard: () => keyboard,
-  program,
+  // The Program panel's text and name, whether program.js is there yet or not.
+  program: { text: () => $('program-text').value, name: () => source_name($('program-name')) },
 };
 document.documentElement.dataset.ready = 'true';

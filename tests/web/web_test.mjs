@@ -11,6 +11,7 @@ import { player_tests, startup_measure } from './player_tests.mjs';
 import { program_tests } from './program_tests.mjs';
 import { host_session_test } from './host_session_rows.mjs';
 import { comforts_test } from './comforts_tests.mjs';
+import { fuzz_params } from './fuzz_params.mjs';
 
 const failures = [];
 let passed = 0;
@@ -698,7 +699,7 @@ async function load_at_start_test(browser, origin) {
 async function language_test(browser, origin) {
   // The messages the page's scripts show: t('...'), PlayerError('...') and the fetch failures.
   const messages = new Set();
-  for (const f of fs.readdirSync(h.site).filter((n) => n.endsWith('.js') && !n.startsWith('zemtar-core'))) {
+  for (const f of fs.readdirSync(h.site).filter((n) => n.endsWith('.js') && !/^zemtar-(core|asm)\.js$/.test(n))) {
     const source = fs.readFileSync(path.join(h.site, f), 'utf8');
     for (const m of source.matchAll(/\b(?:t|PlayerError)\(\s*'((?:[^'\\]|\\.)+)'/g)) messages.add(m[1].replace(/\\'/g, "'"));
     for (const m of source.matchAll(/^\s+\w+: '(The [^']+ could not be fetched\.)',$/gm)) messages.add(m[1]);
@@ -886,21 +887,84 @@ function median(xs) {
   return s[Math.floor(s.length / 2)];
 }
 
+// What the page fetches at start (start_fetches_test holds it to that), and the demo tapes its
+// first click fetches: the transfer the page's size check counts.
+const START_FILES = ['index.html', 'zemtar.js', 'i18n.js', 'texts.js', 'player.js', 'keyboard.js', 'saves.js', 'comforts.js',
+  'sources.js', 'params.js', 'style.css', 'manifest.webmanifest', 'icon.svg', 'sw.js', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
+// Fetched at their first use only: the Program panel and its assembler when the panel is first
+// shown (or a link opens a source), Capture GIF's writer at the first capture.
+const ASSEMBLER_FILES = ['program.js', 'assembler.js', 'zemtar-asm.js', 'zemtar-asm.wasm'];
+const GIF_FILES = ['gif.js', 'gifenc.js'];
+
+// The page fetches nothing at start beyond START_FILES, on a desktop and on a phone (whose
+// on-screen keyboard shows at once); the assembler comes when the Program panel is first shown,
+// and assembles there.
+async function start_fetches_test(browser) {
+  const server = await h.serve();
+  for (const touch of [false, true]) {
+    const what = touch ? 'a phone' : 'a desktop';
+    const { page, problems } = await h.open_page(browser, server.origin, `${server.origin}/`, { wait_ready: false, touch });
+    // Every request seen, none answered by the offline copy that the first load installs.
+    await page.setBypassServiceWorker(true);
+    const fetched = new Set();
+    page.on('request', (r) => {
+      const u = new URL(r.url());
+      if (u.origin === server.origin) fetched.add(u.pathname === '/' ? 'index.html' : u.pathname.slice(1));
+    });
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 20000 });
+    await page.waitForFunction(() => window.zemtar.frames_run() >= 100, { timeout: 20000 });
+    await page.evaluate(() => window.zemtar.settled());
+    const at_start = [...fetched].sort();
+    const beyond = at_start.filter((f) => !START_FILES.includes(f));
+    check(beyond.length === 0 && at_start.includes('zemtar-core.wasm') && at_start.includes('sources.js'),
+      `${what}: at start the page fetches only files its transfer counts (${at_start.join(' ')})`);
+    const shown_keyboard = await page.evaluate(() => window.zemtar.keyboard() !== null);
+    check(shown_keyboard === touch, `${what}: the on-screen keyboard ${touch ? 'shows' : 'waits'} at start`);
+
+    // On a small screen the controls wait behind the Menu button.
+    if (!(await page.$eval('#program-button', (e) => e.offsetParent !== null))) await page.click('#menu-button');
+    await page.click('#program-button');
+    await page.evaluate(() => {
+      const a = document.getElementById('program-text');
+      a.value = '        ORG 9000h\nloop:   JMP loop\n        END loop\n';
+      a.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await page.click('#program-run');
+    await page.evaluate(() => window.zemtar.settled());
+    const status = await page.$eval('#program-status', (e) => e.textContent);
+    const missing = ASSEMBLER_FILES.filter((f) => !fetched.has(f));
+    check(missing.length === 0 && status === 'Assembled; running.' && (await page.evaluate(() => window.zemtar.loaded_at())) !== null,
+      `${what}: the Program panel fetches itself and the assembler at its first use, and Run assembles and loads (${JSON.stringify(status)}${missing.length ? `; not fetched: ${missing}` : ''})`);
+    check(!GIF_FILES.some((f) => fetched.has(f)), `${what}: Capture GIF's writer is not fetched before a capture`);
+    check(problems.length === 0, `${what}: the start and the first Run, no console error ${problems.join('; ')}`);
+    await page.close();
+  }
+  await server.close();
+}
+
+// The address reader, fuzzed for a few seconds: no fault on any address (fuzz_params.mjs).
+async function params_fuzz_test() {
+  const r = await fuzz_params({ runs: 200000 });
+  check(r.failures.length === 0, `the address reader, fuzzed with ${r.runs} addresses (seed ${r.seed}): no fault${r.failures.length ? `; ${r.failures.join('; ')}` : ''}`);
+}
+
 // Measures, printed and not asserted (except the size, which is no timing).
 async function measures(browser, origin) {
-  const names = ['index.html', 'zemtar.js', 'i18n.js', 'texts.js', 'player.js', 'keyboard.js', 'saves.js', 'comforts.js', 'program.js', 'style.css', 'manifest.webmanifest', 'icon.svg',
-    'sw.js', 'zemtar-core.js', 'zemtar-core.wasm', 'demo.lvt', 'hello.lvt'];
   let total = 0;
-  const parts = names.map((n) => {
+  const parts = START_FILES.map((n) => {
     const size = h.gzip_size(path.join(h.site, n));
     total += size;
     return `${n} ${size}`;
   });
   console.log(`measure: transfer (gzip -9): ${parts.join(', ')}; total ${total} bytes`);
   check(total < 150 * 1024, `the page, its module and the firmware transfer in ${(total / 1024).toFixed(1)} KB compressed (under 150 KB)`);
-  // Fetched at the first Capture GIF only.
-  const gif = ['gif.js', 'gifenc.js'].map((n) => h.gzip_size(path.join(h.site, n)));
-  console.log(`measure: Capture GIF's writer, fetched at the first capture: gif.js ${gif[0]}, gifenc.js ${gif[1]} bytes (gzip -9)`);
+  // Fetched at their first use only.
+  for (const [what, list] of [["the Program panel's assembler, fetched at the panel's first use", ASSEMBLER_FILES],
+    ["Capture GIF's writer, fetched at the first capture", GIF_FILES]]) {
+    const sizes = list.map((n) => h.gzip_size(path.join(h.site, n)));
+    console.log(`measure: ${what}: ${list.map((n, i) => `${n} ${sizes[i]}`).join(', ')}; total ${sizes.reduce((a, b) => a + b)} bytes (gzip -9)`);
+  }
   await startup_measure(browser, origin);
 
   // Wall-clock mode: the real requestAnimationFrame for two seconds on a still screen.
@@ -960,12 +1024,15 @@ try {
   if (only === 'player') await player_tests(browser, server, check, work, files);
   else if (only === 'host') await host_session_test(browser, server.origin, work, check);
   else if (only === 'comforts') await comforts_test(browser, server, check, work, files);
-  else if (only === 'program') await program_tests(browser, server, check, work);
-  else if (only === 'keys') {
+  else if (only === 'program') {
+    await start_fetches_test(browser);
+    await program_tests(browser, server, check, work);
+  } else if (only === 'keys') {
     await keyboard_test(browser, server.origin);
     await reach_test(browser, server.origin);
   }
   else if (only !== 'measures') {
+    await params_fuzz_test();
     await sessions_test(browser, server.origin);
     await downloads_test(browser, server.origin);
     await recording_test(browser, server.origin);
@@ -977,6 +1044,7 @@ try {
     await keyboard_test(browser, server.origin);
     await reach_test(browser, server.origin);
     await pause_test(browser, server.origin);
+    await start_fetches_test(browser);
     await load_at_start_test(browser, server.origin);
     await host_session_test(browser, server.origin, work, check);
     await comforts_test(browser, server, check, work, files);
