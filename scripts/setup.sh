@@ -20,8 +20,9 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-de
           libgif-dev  # giflib: the GIF captures of the window and zemtar-headless
           qt6-l10n-tools qt6-translations-l10n  # lrelease and lupdate; Qt's own uk and ru texts
           qt6-tools-dev)  # Qt6LinguistToolsConfig.cmake, which the window's build asks for
-command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 if [ "$mode" != window ]; then
+  # The tests' npm packages (below); the window's build needs no node.
+  command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
   # The sanitizer and fuzzer builds, the formatting check, and the outside tools the tests call:
   # desktop-file-validate, xmllint, update-mime-database, gio, appstreamcli, and the .deb's
   # dpkg-shlibdeps and file (tests/packaging).
@@ -63,10 +64,12 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The firmware's assembler and the browser tests' driver, pinned by the lock file. The driver is
-# puppeteer-core, which never downloads a browser: the tests use Debian's chromium.
-if [ ! -x node_modules/.bin/asm80 ] || [ ! -d node_modules/puppeteer-core ] ||
-  [ package-lock.json -nt node_modules/.package-lock.json ]; then
+# The tests' reference assembler, the page's GIF encoder and the browser tests' driver, pinned
+# by the lock file. The driver is puppeteer-core, which never downloads a browser: the tests use
+# Debian's chromium. The window's build needs none of them.
+if [ "$mode" != window ] &&
+  { [ ! -x node_modules/.bin/asm80 ] || [ ! -d node_modules/puppeteer-core ] ||
+    [ ! -d node_modules/gifenc ] || [ package-lock.json -nt node_modules/.package-lock.json ]; }; then
   echo "setup: npm ci"
   npm ci --no-audit --no-fund
 fi
