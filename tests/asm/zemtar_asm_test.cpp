@@ -1,9 +1,7 @@
 // zemtar-asm as a person runs it: the files it writes, its errors and exit status, and a tape
 // it makes run on the machine.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,21 +16,10 @@ namespace {
 
 using zemtar::testing::TempDir;
 
-struct AsmRun {
-  int status = -1;
-  std::string out;  // standard output and standard error
-};
+using AsmRun = zemtar::testing::HeadlessResult;
 
 AsmRun run_asm(const std::string& args) {
-  const std::string cmd = std::string(ZEMTAR_BIN_DIR) + "/zemtar-asm " + args + " 2>&1";
-  AsmRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  r.status = WEXITSTATUS(pclose(p));
-  return r;
+  return zemtar::testing::run_program("", "zemtar-asm", args);
 }
 
 std::vector<uint8_t> read_bytes(const std::string& path) {

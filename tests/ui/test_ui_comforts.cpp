@@ -21,21 +21,14 @@
 using zemtar::Action;
 using zemtar::Chord;
 using zemtar::TMainForm;
+using zemtar::testing::busy_rom;
 using zemtar::testing::MachineImage;
 using zemtar::testing::qbytes;
+using zemtar::testing::run_frames;
 using zemtar::testing::Seams;
 using zemtar::testing::StartedForm;
 
 namespace {
-
-QByteArray busy_rom() {
-  return qbytes(zemtar::testing::video_loop_rom());
-}
-
-void run_frames(TMainForm& f, int n) {
-  f.TimerMain->stop();
-  for (int i = 0; i < n; ++i) f.emulator().run_frame();
-}
 
 QByteArray matrix(TMainForm& f) {
   return QByteArray(reinterpret_cast<const char*>(f.machine().key_matrix), 16);

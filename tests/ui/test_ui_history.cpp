@@ -11,22 +11,13 @@
 #include "ui_fixture.h"
 
 using zemtar::TMainForm;
+using zemtar::testing::busy_rom;
 using zemtar::testing::qbytes;
+using zemtar::testing::run_frames;
 using zemtar::testing::Seams;
 using zemtar::testing::StartedForm;
 
 namespace {
-
-// The ROM that runs a loop, a CALL and port writes and draws the keyboard onto the screen.
-QByteArray busy_rom() {
-  return qbytes(zemtar::testing::video_loop_rom());
-}
-
-// Frames run by hand, the timer stopped, so that the counts are exact.
-void run_frames(TMainForm& f, int n) {
-  f.TimerMain->stop();
-  for (int i = 0; i < n; ++i) f.emulator().run_frame();
-}
 
 struct Look {
   zemtar::Registers r;

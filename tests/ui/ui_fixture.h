@@ -93,6 +93,11 @@ inline QByteArray qbytes(const Bytes& b) {
   return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
 }
 
+// The ROM that runs a loop, a CALL and port writes and draws the keyboard onto the screen.
+inline QByteArray busy_rom() {
+  return qbytes(testing::video_loop_rom());
+}
+
 // A ROM image: the header, then the code at 0xC000, zeros (NOPs) after it.
 inline QByteArray rom_image(const QByteArray& code = {}) {
   return qbytes(testing::rom_image(Bytes(code.begin(), code.end())));
@@ -141,6 +146,12 @@ inline QStringList files_in_config_home() {
   QDirIterator it(config_home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) files << it.next();
   return files;
+}
+
+// Frames run by hand, the timer stopped, so that the counts are exact.
+inline void run_frames(TMainForm& f, int n) {
+  f.TimerMain->stop();
+  for (int i = 0; i < n; ++i) f.emulator().run_frame();
 }
 
 }  // namespace zemtar::testing

@@ -204,6 +204,26 @@ export function png_rgba(file) {
   return { width, height, rgba: out };
 }
 
+// The Program panel's text replaced, as an edit of the text area.
+export async function set_program_text(page, text) {
+  await page.evaluate((source) => {
+    const a = document.getElementById('program-text');
+    a.value = source;
+    a.dispatchEvent(new Event('input', { bubbles: true }));
+  }, text);
+}
+
+// The Program panel as a person uses it: opened (through the Menu on a small screen), a source
+// put in, Run; gives its status line.
+export async function run_program(page, text) {
+  if (!(await page.$eval('#program-button', (e) => e.offsetParent !== null))) await page.click('#menu-button');
+  await page.click('#program-button');
+  await set_program_text(page, text);
+  await page.click('#program-run');
+  await page.evaluate(() => window.zemtar.settled());
+  return page.$eval('#program-status', (e) => e.textContent);
+}
+
 // The demo tape loaded after 50 frames and its sprite moved right: what
 // zemtar-headless --frames 50 --load demo.lvt --key-down 39 --frames 15 --key-up 39 --frames 5
 // does on the desktop.

@@ -495,15 +495,7 @@ async function offline_test(browser, check) {
   await page.waitForFunction(() => window.zemtar.canvas_updates() > 0, { timeout: 20000 });
   check(errors.length === 0, `offline: the page reloads and draws with the server gone ${errors.join('; ')}`);
   // What the page fetches at a first use is kept offline too: the Program panel and its assembler.
-  await page.click('#program-button');
-  await page.evaluate(() => {
-    const a = document.getElementById('program-text');
-    a.value = '        ORG 9000h\nloop:   JMP loop\n        END loop\n';
-    a.dispatchEvent(new Event('input', { bubbles: true }));
-  });
-  await page.click('#program-run');
-  await page.evaluate(() => window.zemtar.settled());
-  const status = await page.$eval('#program-status', (e) => e.textContent);
+  const status = await h.run_program(page, '        ORG 9000h\nloop:   JMP loop\n        END loop\n');
   check(status === 'Assembled; running.' && errors.length === 0,
     `offline: with the server gone the Program panel assembles and runs (${JSON.stringify(status)}) ${errors.join('; ')}`);
   await page.close();

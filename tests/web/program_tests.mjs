@@ -119,11 +119,7 @@ export async function program_tests(browser, server, check, work) {
     check(kept === broken, 'the text of a failed Run is kept across a reload');
     // Mended where the errors were, by the keys.
     await page.click('#program-button');
-    await page.evaluate((text) => {
-      const a = document.getElementById('program-text');
-      a.value = text;
-      a.dispatchEvent(new Event('input', { bubbles: true }));
-    }, FILL);
+    await h.set_program_text(page, FILL);
     await page.evaluate(() => window.zemtar.run_frames(60));
     await page.click('#program-run');
     await page.evaluate(() => window.zemtar.settled());
@@ -148,11 +144,7 @@ export async function program_tests(browser, server, check, work) {
       `a link to a name kept with other text opens as link-2.a80, the kept text untouched: ${JSON.stringify(names)}`);
 
     // Link: an address that opens this text.
-    await page.evaluate(() => {
-      const a = document.getElementById('program-text');
-      a.value = '; shared\n        ORG 9000h\n        HLT\n';
-      a.dispatchEvent(new Event('input', { bubbles: true }));
-    });
+    await h.set_program_text(page, '; shared\n        ORG 9000h\n        HLT\n');
     await page.click('#program-link');
     await page.evaluate(() => window.zemtar.settled());
     const address = await page.$eval('#program-address', (e) => e.value);

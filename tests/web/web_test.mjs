@@ -922,17 +922,7 @@ async function start_fetches_test(browser) {
     const shown_keyboard = await page.evaluate(() => window.zemtar.keyboard() !== null);
     check(shown_keyboard === touch, `${what}: the on-screen keyboard ${touch ? 'shows' : 'waits'} at start`);
 
-    // On a small screen the controls wait behind the Menu button.
-    if (!(await page.$eval('#program-button', (e) => e.offsetParent !== null))) await page.click('#menu-button');
-    await page.click('#program-button');
-    await page.evaluate(() => {
-      const a = document.getElementById('program-text');
-      a.value = '        ORG 9000h\nloop:   JMP loop\n        END loop\n';
-      a.dispatchEvent(new Event('input', { bubbles: true }));
-    });
-    await page.click('#program-run');
-    await page.evaluate(() => window.zemtar.settled());
-    const status = await page.$eval('#program-status', (e) => e.textContent);
+    const status = await h.run_program(page, '        ORG 9000h\nloop:   JMP loop\n        END loop\n');
     const missing = ASSEMBLER_FILES.filter((f) => !fetched.has(f));
     check(missing.length === 0 && status === 'Assembled; running.' && (await page.evaluate(() => window.zemtar.loaded_at())) !== null,
       `${what}: the Program panel fetches itself and the assembler at its first use, and Run assembles and loads (${JSON.stringify(status)}${missing.length ? `; not fetched: ${missing}` : ''})`);

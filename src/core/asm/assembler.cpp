@@ -329,22 +329,7 @@ class Evaluator {
     }
   }
   // A sign at the start of a term takes the whole & and | below it, as in asm80: -2|1 is -3.
-  int64_t negation() {
-    skip();
-    if (++depth_ > kMaxExpressionDepth) {
-      fail(pos_, "expression nested too deeply");
-      return 0;
-    }
-    int64_t v;
-    if (take('-'))
-      v = -negation();
-    else if (take('+'))
-      v = negation();
-    else
-      v = conjunction();
-    --depth_;
-    return v;
-  }
+  int64_t negation() { return signed_term(&Evaluator::conjunction); }
   int64_t conjunction() {
     int64_t v = disjunction();
     while (take('&')) v &= disjunction();
@@ -360,7 +345,9 @@ class Evaluator {
       v |= unary();
     }
   }
-  int64_t unary() {
+  int64_t unary() { return signed_term(&Evaluator::primary); }
+  // Signs, then the level below (rest); the nesting is bounded so the stack holds.
+  int64_t signed_term(int64_t (Evaluator::*rest)()) {
     skip();
     if (++depth_ > kMaxExpressionDepth) {
       fail(pos_, "expression nested too deeply");
@@ -368,11 +355,11 @@ class Evaluator {
     }
     int64_t v;
     if (take('-'))
-      v = -unary();
+      v = -signed_term(rest);
     else if (take('+'))
-      v = unary();
+      v = signed_term(rest);
     else
-      v = primary();
+      v = (this->*rest)();
     --depth_;
     return v;
   }

@@ -87,10 +87,6 @@ StopReason Emulator::apply(const Event& e) {
         if (!dbg_->armed()) {
           // The frame tick's run and draw, as TimerMainTimer does them.
           m.i8080_do_opcodes(m.cycles_per_frame);
-          if (draw_on_demand_)
-            picture_stale_ = true;
-          else
-            draw_now();
           frame_ended();
           return StopReason::kNone;
         }
@@ -187,17 +183,16 @@ StopReason Emulator::run_pending() {
     m_->i8080_do_opcodes(pending_left_);
   }
   pending_ = false;
-  if (pending_draws_) {
-    if (draw_on_demand_)
-      picture_stale_ = true;
-    else
-      draw_now();
-    frame_ended();
-  }
+  if (pending_draws_) frame_ended();
   return StopReason::kNone;
 }
 
 void Emulator::frame_ended() {
+  // The frame's draw, now or when the picture is asked for; then whoever watches the frames.
+  if (draw_on_demand_)
+    picture_stale_ = true;
+  else
+    draw_now();
   if (watcher_ && !time_.replaying_) watcher_->frame_ended(*this);
 }
 

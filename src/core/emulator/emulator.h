@@ -322,6 +322,7 @@ class Emulator {
   bool draw_on_demand_ = false;
   bool picture_stale_ = false;
   FrameWatcher* watcher_ = nullptr;
+  // A frame tick's end: its draw, and the watcher told.
   void frame_ended();
   void press(const std::vector<uint16_t>& codes, uint32_t source);
   void release(uint32_t source, const std::vector<uint16_t>& codes);
