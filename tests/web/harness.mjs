@@ -141,8 +141,7 @@ export async function open_page(browser, origin, url, { wait_ready = true, langu
   // touch: a phone's screen, whose pointer is a finger; viewport: another screen.
   await page.setViewport(viewport ?? (touch ? { width: 412, height: 860, hasTouch: true, isMobile: true } : { width: 1024, height: 768 }));
   await page.goto(url);
-  if (wait_ready)
-    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 20000 });
+  if (wait_ready) await page_ready(page, url);
   return { page, problems };
 }
 
@@ -163,8 +162,25 @@ export async function fake_clock_page(browser, url) {
     };
   });
   await page.goto(url);
-  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 20000 });
+  await page_ready(page, url);
   return page;
+}
+
+// Waits for the page's start. A start seen to take over 20 s on a busy machine now and then is
+// waited for longer; one that never comes says where it stood, for whoever looks next.
+async function page_ready(page, url) {
+  try {
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 60000 });
+  } catch (e) {
+    const state = await page
+      .evaluate(() => JSON.stringify({
+        module: typeof window.zemtar,
+        controlled: Boolean(navigator.serviceWorker && navigator.serviceWorker.controller),
+        resources: performance.getEntriesByType('resource').map((r) => `${r.name.split('/').pop()} ${Math.round(r.duration)} ms`),
+      }))
+      .catch((why) => `not readable: ${why.message}`);
+    throw new Error(`${url} did not start in 60 s: ${state}`);
+  }
 }
 
 export function headless(args) {
