@@ -896,6 +896,10 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Воспроизводится %1 %2 / %3 с</translation>
     </message>
     <message>
+        <source>Opening %1 %2 %</source>
+        <translation>Открывается %1 %2 %</translation>
+    </message>
+    <message>
         <source>Rewinding</source>
         <translation>Перемотка назад</translation>
     </message>

@@ -895,6 +895,10 @@ Qt&apos;s own options (-platform NAME, -display DISPLAY, ...) work as well.
         <translation>Відтворюється %1 %2 / %3 с</translation>
     </message>
     <message>
+        <source>Opening %1 %2 %</source>
+        <translation>Відкривається %1 %2 %</translation>
+    </message>
+    <message>
         <source>Rewinding</source>
         <translation>Перемотування назад</translation>
     </message>

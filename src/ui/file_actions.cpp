@@ -83,9 +83,20 @@ void TMainForm::load_user_file(const QString& path, LoadHow how) {
     rebuild_recent_menu();
     throw IoError(io_code::kFileNotFound).with_path(to_file_name(path));
   }
-  // What the user loads stays: a file given at start and not loaded yet is dropped.
+  // What the user loads stays: a file given at start and not loaded yet is dropped, and so is
+  // a recording still opening.
+  opening_.reset();
   session_.load_file(to_file_name(path));
   view_only_ = false;
+  if (session_.opening()) {
+    opening_ = Opening{path, noted, false};
+    sync_recording_mark();
+    return;
+  }
+  file_loaded(path, noted);
+}
+
+void TMainForm::file_loaded(const QString& path, bool noted) {
   if (emulator_.time().playing())
     playback_started(path);
   else

@@ -180,7 +180,23 @@ void TMainForm::play_view_only(const QString& path) {
   if (!is_recording(read_file_bytes(file, kRecordingSignatureSize, false)))
     throw IoError(io_code::kNotARecording).with_path(file);
   load_user_file(path, LoadHow::kOpen);
-  view_only_ = emulator_.time().playing();
+  if (opening_)
+    opening_->view_only = true;
+  else
+    view_only_ = emulator_.time().playing();
+}
+
+void TMainForm::opening_ended(const HostSession::Frame& r) {
+  if (r.open_end == OpenEnd::kNone || !opening_) return;
+  const Opening o = *std::exchange(opening_, std::nullopt);
+  if (r.open_end == OpenEnd::kPlaying) {
+    file_loaded(o.path, o.noted);
+    view_only_ = o.view_only && emulator_.time().playing();
+    return;
+  }
+  sync_recording_mark();
+  // Once the tick is over, so that the error box does not hold the timer.
+  QTimer::singleShot(0, this, [this, e = *session_.open_error()] { guarded([&] { throw e; }); });
 }
 
 }  // namespace zemtar

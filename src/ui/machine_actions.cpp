@@ -45,6 +45,7 @@ void TMainForm::run_tick() {
     view_only_ = false;
     show_notice(tr("Playback ended"));
   }
+  opening_ended(r);
   sync_recording_mark();
   if (r.stop != StopReason::kNone) {
     debugger_stopped();

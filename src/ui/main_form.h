@@ -119,8 +119,10 @@ class TMainForm : public QMainWindow, public Frontend {
   // Loads a tape or a snapshot the user chose, one way for every way of choosing: the file is
   // noted in Recent files unless it is a quick load, and the caption names it. A recent file
   // that is gone leaves the list. IoError when refused, and the machine, the list and the
-  // caption are then as they were.
+  // caption are then as they were. A long recording opens in the ticks that follow (the mark
+  // shows how far), and is noted once it plays; its refusal is said then.
   void load_user_file(const QString& path, LoadHow how);
+  bool opening_recording() const { return opening_.has_value(); }
   // Sets every menu text again from its source, in the language now installed.
   void retranslate();
 
@@ -471,6 +473,16 @@ class TMainForm : public QMainWindow, public Frontend {
   // Playback: what plays, how it ended, and whether keys are ignored meanwhile.
   void playback_started(const QString& path);
   void sync_recording_mark();
+  // A load done: the list, the caption and the playback's mark.
+  void file_loaded(const QString& path, bool noted);
+  // The end of a long recording's opening, as a tick tells it.
+  void opening_ended(const HostSession::Frame& r);
+  struct Opening {
+    QString path;
+    bool noted = false;
+    bool view_only = false;
+  };
+  std::optional<Opening> opening_;
   // Exit with a recording that could not be written asks first; false: do not exit.
   bool may_exit_with_recording();
   QString mark_;

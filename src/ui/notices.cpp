@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "file_names.h"
 #include "main_form.h"
 
 namespace zemtar {
@@ -118,6 +119,10 @@ void TMainForm::sync_recording_mark() {
                .arg(playing_name_, seconds(emulator_.time().playback_position()),
                     seconds(emulator_.time().playback_frames()));
   }
+  if (opening_)
+    mark = tr("Opening %1 %2 %")
+               .arg(display_file_name(QFileInfo(opening_->path).fileName()))
+               .arg(int(emulator_.time().opening_progress() * 100));
   // A GIF capture says so in the same mark (gif_actions.cpp).
   if (capturing_gif())
     mark = mark.isEmpty() ? QString::fromUtf8("\u25CF ") + tr("GIF")

@@ -38,6 +38,8 @@ constexpr size_t kMaxPageRecordingSize = size_t{16} << 20;
 struct Session {
   HostSession host;
   int start_load_result = 0;
+  // How the recording being opened ended: 1 playing, 2 refused (with the error kept).
+  int open_result = 0;
   std::string text_out;
   std::string error;
   int error_code = 0;  // the IoError's, 0 for the page's own messages
@@ -85,6 +87,7 @@ int guarded_reset(bool power_on) {
 
 // A tape, a snapshot or a recording, as Open and a drop load it. 0, or 1 with the error kept.
 int load_bytes(const uint8_t* bytes, size_t size, const char* name) {
+  session->open_result = 0;
   try {
     session->host.load_image(std::span<const uint8_t>(bytes, size), name);
     return 0;
@@ -100,6 +103,11 @@ int after_frames(const HostSession::Frame& f) {
   if (f.start_load == StartLoad::kRefused) {
     report(*session->host.start_load_error(), "");
     session->start_load_result = 2;
+  }
+  if (f.open_end == OpenEnd::kPlaying) session->open_result = 1;
+  if (f.open_end == OpenEnd::kRefused) {
+    report(*session->host.open_error(), "");
+    session->open_result = 2;
   }
   return f.frames;
 }
@@ -378,6 +386,16 @@ EMSCRIPTEN_KEEPALIVE int zemtar_recording() {
 }
 EMSCRIPTEN_KEEPALIVE int zemtar_playing() {
   return emu().time().playing();
+}
+
+// A long recording opening in the frames to come: 0 when none is, else 1 + how far in tenths
+// of a percent (1 to 1001). zemtar_take_open() then tells once how it ended: 1 playing, 2
+// refused (with zemtar_error()).
+EMSCRIPTEN_KEEPALIVE int zemtar_opening() {
+  return session->host.opening() ? 1 + static_cast<int>(emu().time().opening_progress() * 1000) : 0;
+}
+EMSCRIPTEN_KEEPALIVE int zemtar_take_open() {
+  return std::exchange(session->open_result, 0);
 }
 
 // Capture GIF: from now every frame tick's picture becomes GIF frames (whole ones, for the

@@ -27,7 +27,9 @@ export function setup_comforts({ player, $, canvas, queue, t, program_name, load
   let playing_name = '';
   function sync_mark() {
     let text = '';
-    if (player.recording()) text = `\u25CF ${t('REC')}`;
+    const opening = player.opening();
+    if (opening) text = `${t('Opening')} ${opening.name} ${Math.floor(opening.progress * 100)} %`;
+    else if (player.recording()) text = `\u25CF ${t('REC')}`;
     else if (player.playing()) {
       const p = player.playback();
       text = `${t('Playing')} ${playing_name} ${clock(p.position)} / ${clock(p.frames)}`;

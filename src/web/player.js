@@ -293,6 +293,16 @@ export async function createPlayer(element, options = {}) {
       notify('Playback ended');
     }
     was_playing_ = core._zemtar_playing() !== 0;
+    const opened = opening ? core._zemtar_take_open() : 0;
+    if (opened) {
+      const { name, resolve, reject } = opening;
+      opening = null;
+      was_playing_ = core._zemtar_playing() !== 0;
+      if (opened === 1) {
+        loaded_at = core._zemtar_frames();
+        resolve(name);
+      } else reject(core_error());
+    }
     const outcome = start_load ? core._zemtar_take_start_load() : 0;
     if (outcome) {
       const { name, resolve, reject } = start_load;
@@ -309,7 +319,7 @@ export async function createPlayer(element, options = {}) {
     if (n > 0) for (const cb of frame_callbacks) cb({ frames: n, total: frames_run });
   }
   // Exactly n frames; one by one while a file waits to load, so that it loads at the first
-  // frame it may, as on the clock.
+  // frame it may, as on the clock, and while a recording opens, a slice of it each.
   function run_frames(n) {
     // While the rewind is held a frame of the clock goes a frame back instead.
     if (rewinding) {
@@ -318,7 +328,7 @@ export async function createPlayer(element, options = {}) {
       return;
     }
     for (let left = n; left > 0; ) {
-      const step = start_load ? 1 : left;
+      const step = start_load || opening ? 1 : left;
       core._zemtar_run_frames(step);
       after_frames(step);
       left -= step;
@@ -382,13 +392,25 @@ export async function createPlayer(element, options = {}) {
       start_load.resolve(null);
       start_load = null;
     }
+    // And a long recording still opening (its load resolves to null).
+    if (opening) {
+      opening.resolve(null);
+      opening = null;
+    }
     if (with_bytes(bytes, (p) => with_name(name, (n) => core._zemtar_load(p, bytes.length, n)))) throw core_error();
     program = name;
     loaded_at = core._zemtar_frames();
     view_only = false;
     was_playing_ = core._zemtar_playing() !== 0;
     present();
+    if (!core._zemtar_opening()) return Promise.resolve(name);
+    return new Promise((resolve, reject) => {
+      opening = { name, resolve, reject };
+    });
   }
+  // A long recording the core reads and checks in the frames to come, the machine running
+  // meanwhile: its load resolves once it plays.
+  let opening = null;  // { name, resolve, reject }
   function program_loaded_slot() {
     loaded_at = core._zemtar_frames();
     present();
@@ -418,11 +440,7 @@ export async function createPlayer(element, options = {}) {
       if (typeof source === 'string' || source instanceof URL) return fetch_bytes(source, what);
       return { bytes: source instanceof Uint8Array ? source : new Uint8Array(source), name };
     };
-    if (now)
-      return get().then((file) => {
-        load_now(file.bytes, file.name);
-        return file.name;
-      });
+    if (now) return get().then((file) => load_now(file.bytes, file.name));
     return queue(async () => {
       const file = await get();
       check_size(file.bytes.length, file.name, file.bytes);
@@ -528,6 +546,11 @@ export async function createPlayer(element, options = {}) {
     stopRecording: () => (core._zemtar_recording() ? output(core._zemtar_finish_recording()) : null),
     recording: () => core._zemtar_recording() !== 0,
     playing: () => core._zemtar_playing() !== 0,
+    // A long recording being opened: its name, and how far (0 to 1); null when none is.
+    opening() {
+      const at = core._zemtar_opening();
+      return at && opening ? { name: opening.name, progress: (at - 1) / 1000 } : null;
+    },
     screenshot: () => output(core._zemtar_screenshot()),
     // Capture GIF keeps every frame tick's picture from now on ({ scale: 1..4, aspect: 'tv' });
     // stopCapture ends it and resolves to the animated GIF's bytes (null when none was running).

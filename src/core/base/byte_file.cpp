@@ -55,6 +55,18 @@ uint8_t ByteFile::read_byte() {
   return buffer_[pos_++];
 }
 
+size_t ByteFile::read(std::span<uint8_t> out) {
+  size_t done = 0;
+  while (done < out.size()) {
+    if (pos_ == len_ && !fill()) break;
+    const size_t n = std::min(out.size() - done, len_ - pos_);
+    std::copy_n(buffer_ + pos_, n, out.data() + done);
+    pos_ += n;
+    done += n;
+  }
+  return done;
+}
+
 bool ByteFile::eof() {
   return pos_ == len_ && !fill();
 }
@@ -79,12 +91,15 @@ std::vector<uint8_t> read_file_bytes(const std::string& path, size_t max_size, b
     std::vector<uint8_t> bytes;
     bytes.reserve(static_cast<size_t>(std::min<uint64_t>(file.size(), max_size)));
     // Bounded as well, in case the file grows while it is read.
-    while (!file.eof()) {
+    uint8_t chunk[8192];
+    for (;;) {
+      const size_t n = file.read(std::span(chunk, std::min(sizeof chunk, max_size - bytes.size())));
+      bytes.insert(bytes.end(), chunk, chunk + n);
       if (bytes.size() == max_size) {
-        if (refuse_larger) throw IoError(io_code::kFileTooLarge);
+        if (refuse_larger && !file.eof()) throw IoError(io_code::kFileTooLarge);
         break;
       }
-      bytes.push_back(file.read_byte());
+      if (n == 0) break;
     }
     file.close();
     return bytes;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ class ByteFile {
 
   // The next byte; at the end of the file raises "Read beyond end of file".
   uint8_t read_byte();
+  // Up to out.size() bytes more; fewer only at the end of the file.
+  size_t read(std::span<uint8_t> out);
   bool eof();
   // Positions the file at offset 0 again, so that it can be read once more.
   void rewind();

@@ -570,58 +570,147 @@ void TimeMachine::save_recording(const std::string& path) {
   recording_.reset();
 }
 
+struct TimeMachine::Opening {
+  std::string name;
+  // A file still being read, and its size when it was opened; then its bytes, checked.
+  std::unique_ptr<ByteFile> file;
+  uint64_t file_size = 0;
+  bool from_file = false;
+  std::vector<uint8_t> bytes;
+  std::optional<RecordingReader> check;
+  std::vector<uint8_t> state;
+  bool any = false;
+  uint64_t first_frame = 0, last_frame = 0;
+};
+
 void TimeMachine::play_recording(std::span<const uint8_t> bytes, const std::string& display_name) {
   play_recording(std::vector<uint8_t>(bytes.begin(), bytes.end()), display_name);
 }
 
 void TimeMachine::play_file(const std::string& path) {
-  // The signature first: a large file that is no recording is not read whole.
-  if (!is_recording(read_file_bytes(path, kRecordingSignatureSize, false)))
-    throw IoError(io_code::kNotARecording).with_path(path);
-  std::vector<uint8_t> bytes;
+  auto o = std::make_unique<Opening>();
+  o->name = path;
+  o->from_file = true;
   try {
-    bytes = read_file_bytes(path, kMaxRecordingSize, true);
-  } catch (const std::bad_alloc&) {
-    throw IoError(io_code::kFileTooLarge).with_path(path);
+    try {
+      o->file = std::make_unique<ByteFile>(path);
+      // The signature first: a large file that is no recording is not read whole.
+      uint8_t head[kRecordingSignatureSize];
+      const size_t n = o->file->read(head);
+      if (!is_recording(std::span(head, n))) throw IoError(io_code::kNotARecording);
+      o->file_size = o->file->size();
+      if (o->file_size > kMaxRecordingSize) throw IoError(io_code::kFileTooLarge);
+      o->bytes.reserve(static_cast<size_t>(o->file_size));
+      o->bytes.assign(head, head + n);
+    } catch (const std::bad_alloc&) {
+      throw IoError(io_code::kFileTooLarge);
+    }
+  } catch (IoError& e) {
+    if (e.path().empty()) e.with_path(path);
+    throw;
   }
-  play_recording(std::move(bytes), path);
+  opening_ = std::move(o);
+  open_first_slice();
 }
 
 void TimeMachine::play_recording(std::vector<uint8_t> bytes, const std::string& display_name) {
-  auto p = std::make_unique<Playback>();
-  std::vector<uint8_t> state;
+  auto o = std::make_unique<Opening>();
+  o->name = display_name;
+  o->bytes = std::move(bytes);
+  opening_ = std::move(o);
+  open_first_slice();
+}
+
+void TimeMachine::open_first_slice() {
+  if (opening_slice_) {
+    continue_opening(opening_slice_);
+    return;
+  }
+  while (!continue_opening(SIZE_MAX)) {
+  }
+}
+
+bool TimeMachine::continue_opening(size_t budget) {
+  if (!opening_) return true;
+  Opening& o = *opening_;
   try {
     try {
-      // The whole file is checked before the machine changes; then it is read again as it plays.
-      RecordingReader check(bytes, extra_state_size());
-      state = check.snapshot();
-      state.insert(state.end(), check.extra().begin(), check.extra().end());
-      if (!valid_state(state)) throw IoError(io_code::kRecordingDamaged);
-      Event e;
-      bool any = false;
-      while (check.next(e)) {
-        if (!any) p->first_frame = e.frame;
-        any = true;
-        p->last_frame = e.frame;
+      if (o.file) {
+        // One more than the rest of the file, so that its end (or its growth) is seen.
+        const size_t at = o.bytes.size();
+        const uint64_t rest = o.file_size > at ? o.file_size - at : 0;
+        const size_t want =
+            static_cast<size_t>(std::min<uint64_t>({budget, rest + 1, kMaxRecordingSize + 1 - at}));
+        o.bytes.resize(at + want);
+        const size_t n = o.file->read(std::span(o.bytes.data() + at, want));
+        o.bytes.resize(at + n);
+        if (o.bytes.size() > kMaxRecordingSize) throw IoError(io_code::kFileTooLarge);
+        if (n == want) return false;
+        o.file->close();
+        o.file.reset();
+        budget -= n;
       }
-      p->bytes = std::move(bytes);
+      if (!o.check) {
+        // The whole file is checked before the machine changes; then it is read again as it
+        // plays.
+        o.check.emplace(o.bytes, extra_state_size());
+        o.state = o.check->snapshot();
+        o.state.insert(o.state.end(), o.check->extra().begin(), o.check->extra().end());
+        if (!valid_state(o.state)) throw IoError(io_code::kRecordingDamaged);
+      }
+      const size_t start = o.check->position();
+      Event e;
+      for (;;) {
+        if (o.check->position() - start >= budget) return false;
+        if (!o.check->next(e)) break;
+        if (!o.any) o.first_frame = e.frame;
+        o.any = true;
+        o.last_frame = e.frame;
+      }
+      auto p = std::make_unique<Playback>();
+      p->first_frame = o.first_frame;
+      p->last_frame = o.last_frame;
+      p->bytes = std::move(o.bytes);
       p->reader.emplace(p->bytes, extra_state_size());
       p->current = p->read();
       if (p->current) p->following = p->read();
+      const std::vector<uint8_t> state = std::move(o.state);
+      opening_.reset();
+      restore_state(state);
+      // The state jumped: the history and a recording under way start again from here.
+      if (history_) enable_history(history_->budget());
+      if (recording_) start_recording();
+      present_all();
+      if (p->current) playback_ = std::move(p);
+      return true;
     } catch (const std::bad_alloc&) {
       // More than this machine can hold: refused as any file too large for it.
       throw IoError(io_code::kFileTooLarge);
     }
   } catch (IoError& e) {
-    e.with_path(display_name);
+    if (e.path().empty()) e.with_path(o.name);
+    opening_.reset();
     throw;
   }
-  restore_state(state);
-  // The state jumped: the history and a recording under way start again from here.
-  if (history_) enable_history(history_->budget());
-  if (recording_) start_recording();
-  present_all();
-  if (p->current) playback_ = std::move(p);
+}
+
+double TimeMachine::opening_progress() const {
+  if (!opening_) return 0;
+  const Opening& o = *opening_;
+  const double size = static_cast<double>(o.from_file ? o.file_size : o.bytes.size());
+  if (size == 0) return 0;
+  const double checked = o.check ? static_cast<double>(o.check->position()) / size : 0;
+  if (!o.from_file) return checked;
+  // Reading and checking, a half each.
+  return o.file ? static_cast<double>(o.bytes.size()) / size / 2 : 0.5 + checked / 2;
+}
+
+std::string TimeMachine::opening_name() const {
+  return opening_ ? opening_->name : std::string();
+}
+
+void TimeMachine::cancel_opening() {
+  opening_.reset();
 }
 
 bool TimeMachine::play_tick() {

@@ -53,12 +53,29 @@ class TimeMachine {
   // Ends it and writes it atomically; IoError naming path.
   void save_recording(const std::string& path);
   // Checks the whole recording, then puts the machine in its start state; play_tick() plays
-  // its frames. IoError naming display_name on refusal, the machine untouched.
+  // its frames. IoError naming display_name on refusal, the machine untouched. Either ends an
+  // opening under way.
   void play_recording(std::span<const uint8_t> bytes, const std::string& display_name);
   void play_recording(std::vector<uint8_t> bytes, const std::string& display_name);
   // Reads a recording file and plays it: a file that does not start as one is refused before
   // the rest of it is read. IoError naming path.
   void play_file(const std::string& path);
+
+  // A long recording opened a slice at a time, so that a front end keeps drawing while it is
+  // read and checked. With a slice set, play_recording and play_file read and check only about
+  // that many bytes (refusing a wrong head at once), and continue_opening does the rest; 0
+  // (the default) opens it whole.
+  void set_opening_slice(size_t bytes) { opening_slice_ = bytes; }
+  bool opening() const { return opening_ != nullptr; }
+  // Reads and checks about `bytes` more; true once the whole file is checked and playing, as
+  // play_recording leaves it. IoError naming the file on refusal: the opening is over, the
+  // machine untouched.
+  bool continue_opening(size_t bytes);
+  // How far the opening is, from 0 to 1, and the name it was given.
+  double opening_progress() const;
+  std::string opening_name() const;
+  // Drops the opening under way (another load took its place).
+  void cancel_opening();
   bool playing() const { return playback_ != nullptr; }
   // The inputs of one recorded frame tick, the tick itself, and a stop inside it; false once
   // the recording has run out (playback is then over).
@@ -75,6 +92,7 @@ class TimeMachine {
  private:
   friend class Emulator;
   struct Playback;
+  struct Opening;
   struct Recording;
   class InstructionCounter;
 
@@ -99,6 +117,8 @@ class TimeMachine {
   void cut_recording(uint64_t seq);
   void present_all();
   Debugger& replay_debugger();
+  // The first slice of an opening just begun, or all of it without a slice set.
+  void open_first_slice();
 
   Emulator& emu_;
   std::unique_ptr<History> history_;
@@ -108,6 +128,8 @@ class TimeMachine {
   std::unique_ptr<Debugger> replay_debugger_;
   std::unique_ptr<Recording> recording_;
   std::unique_ptr<Playback> playback_;
+  std::unique_ptr<Opening> opening_;
+  size_t opening_slice_ = 0;
 };
 
 }  // namespace zemtar

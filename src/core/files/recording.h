@@ -48,6 +48,8 @@ class RecordingReader {
   // The next input, checked; false after the last one, once the end mark, the count and the
   // end of the file are checked too.
   bool next(Event& e);
+  // How many of the bytes have been read and checked.
+  size_t position() const { return at_; }
 
  private:
   std::span<const uint8_t> bytes_;

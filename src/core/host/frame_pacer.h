@@ -54,6 +54,8 @@ class FramePacer {
   void wake();
   // Whether ticks now run twice the frames at twice the interval.
   bool still() const { return still_; }
+  // The pacer's clock, in nanoseconds.
+  int64_t now() const { return clock_(); }
 
   struct Result {
     int frames = 0;  // frames run (none while paused)

@@ -28,6 +28,7 @@ HostSession::HostSession(Frontend* frontend, FramePacer::Clock clock)
     : outer_(frontend), emu_(this), pacer_(std::move(clock)), max_recording_(kMaxRecordingSize) {
   pacer_.set_typist(&typist_);
   pacer_.set_key_gate(&gate_);
+  emu_.time().set_opening_slice(kOpeningChunk);
 }
 
 void HostSession::present(const ScreenBitmap& bitmap) {
@@ -124,7 +125,9 @@ HostSession::Frame HostSession::after_frames(const Before& before, const FramePa
     } else {
       try {
         load_checked(bytes, start_load_.name());
-        f.start_load = StartLoad::kLoaded;
+        // A long recording is told once it is open.
+        opening_at_start_ = emu_.time().opening();
+        if (!opening_at_start_) f.start_load = StartLoad::kLoaded;
       } catch (const IoError& e) {
         start_error_ = e;
         if (start_error_->path().empty()) start_error_->with_path(start_load_.name());
@@ -139,19 +142,52 @@ HostSession::Frame HostSession::after_frames(const Before& before, const FramePa
   return f;
 }
 
-HostSession::Frame HostSession::tick(int64_t refresh_ns) {
+void HostSession::open_slice(Frame& f) {
+  if (!emu_.time().opening()) return;
+  // The pictures go on while it opens.
+  pacer_.wake();
+  const int64_t start = pacer_.now();
+  try {
+    for (int i = 0; i < kMaxOpeningChunks && pacer_.now() - start < kOpeningSliceNs; ++i) {
+      if (!emu_.time().continue_opening(kOpeningChunk)) continue;
+      if (opening_at_start_)
+        f.start_load = StartLoad::kLoaded;
+      else
+        f.open_end = OpenEnd::kPlaying;
+      break;
+    }
+  } catch (const IoError& e) {
+    if (opening_at_start_) {
+      start_error_ = e;
+      f.start_load = StartLoad::kRefused;
+    } else {
+      open_error_ = e;
+      f.open_end = OpenEnd::kRefused;
+    }
+  }
+}
+
+template <class RunFrames>
+HostSession::Frame HostSession::frames(RunFrames&& run_frames) {
+  Frame opened;
+  open_slice(opened);
   const Before before = before_frames();
-  return after_frames(before, pacer_.tick(emu_, refresh_ns));
+  Frame f = after_frames(before, run_frames());
+  f.open_end = opened.open_end;
+  if (opened.start_load != StartLoad::kNone) f.start_load = opened.start_load;
+  return f;
+}
+
+HostSession::Frame HostSession::tick(int64_t refresh_ns) {
+  return frames([&] { return pacer_.tick(emu_, refresh_ns); });
 }
 
 HostSession::Frame HostSession::advance(int64_t elapsed_ns, int64_t refresh_ns) {
-  const Before before = before_frames();
-  return after_frames(before, pacer_.advance(emu_, elapsed_ns, refresh_ns));
+  return frames([&] { return pacer_.advance(emu_, elapsed_ns, refresh_ns); });
 }
 
-HostSession::Frame HostSession::run(int frames) {
-  const Before before = before_frames();
-  return after_frames(before, pacer_.run(emu_, frames));
+HostSession::Frame HostSession::run(int frames_to_run) {
+  return frames([&] { return pacer_.run(emu_, frames_to_run); });
 }
 
 size_t HostSession::type(const std::string& utf8) {
@@ -171,17 +207,26 @@ uint64_t HostSession::rewind_frames(uint64_t frames) {
 
 void HostSession::load_at_start(std::string name, std::vector<uint8_t> bytes) {
   start_error_.reset();
+  // It replaces an earlier one, which may be opening.
+  if (opening_at_start_) emu_.time().cancel_opening();
+  opening_at_start_ = false;
   start_load_.request(emu_, std::move(name), std::move(bytes));
 }
 
 ImageKind HostSession::load_file(const std::string& path) {
-  start_load_.cancel();
+  user_load();
   return emu_.load_file(path);
 }
 
 ImageKind HostSession::load_image(std::span<const uint8_t> bytes, const std::string& name) {
-  start_load_.cancel();
+  user_load();
   return load_checked(bytes, name);
+}
+
+void HostSession::user_load() {
+  start_load_.cancel();
+  emu_.time().cancel_opening();
+  opening_at_start_ = false;
 }
 
 ImageKind HostSession::load_checked(std::span<const uint8_t> bytes, const std::string& name) {

@@ -35,6 +35,13 @@ struct PlaceInfo {
   std::string key_names() const;
 };
 
+// How a recording opened a slice at a time ended in a tick.
+enum class OpenEnd {
+  kNone,
+  kPlaying,  // checked whole, and playing from its start state
+  kRefused,  // open_error() says why; the machine is as it was
+};
+
 // Where the file given at start stands after a tick.
 enum class StartLoad {
   kNone,
@@ -92,6 +99,8 @@ class HostSession final : private Frontend {
     // The typist finished this tick; skipped: the characters of its text no key types.
     bool typing_finished = false;
     size_t skipped = 0;
+    // A recording the user opened (not the file given at start, which start_load tells).
+    OpenEnd open_end = OpenEnd::kNone;
   };
   // One tick of a steady timer (the window's); refresh_ns: the display's refresh.
   Frame tick(int64_t refresh_ns = FramePacer::kDefaultRefreshNs);
@@ -131,6 +140,15 @@ class HostSession final : private Frontend {
   ImageKind load_file(const std::string& path);
   // The same for bytes read already (the page's files), by the file-size rule first.
   ImageKind load_image(std::span<const uint8_t> bytes, const std::string& name);
+  // A recording longer than a slice is read and checked a slice at a time in the ticks that
+  // follow its load (or the file given at start's), the machine running meanwhile: opening()
+  // until a tick's open_end (or start_load) says how it ended. Its first slice is checked in
+  // the load itself, so that a wrong file is refused there.
+  static constexpr size_t kOpeningChunk = size_t{1} << 20;
+  static constexpr int64_t kOpeningSliceNs = 8'000'000;  // about half a tick
+  static constexpr int kMaxOpeningChunks = 64;           // a clock that stands still
+  bool opening() const { return emu_.time().opening(); }
+  const std::optional<IoError>& open_error() const { return open_error_; }
   // Whether a file of this size may be read at all: no larger than the file buffer, unless it
   // is a recording (by its first bytes, head) no larger than max_recording_size(). IoError
   // "File too large" naming name otherwise.
@@ -149,7 +167,13 @@ class HostSession final : private Frontend {
   };
   Before before_frames();
   ImageKind load_checked(std::span<const uint8_t> bytes, const std::string& name);
+  // The user has taken over: the file given at start and a recording being opened are dropped.
+  void user_load();
   Frame after_frames(const Before& before, const FramePacer::Result& r);
+  // A tick's slice of the recording being opened, and how it ended (into f).
+  void open_slice(Frame& f);
+  template <class RunFrames>
+  Frame frames(RunFrames&& run_frames);
 
   Frontend* outer_;
   Emulator emu_;
@@ -159,6 +183,9 @@ class HostSession final : private Frontend {
   TextTyper typist_;
   LoadAtStart start_load_;
   std::optional<IoError> start_error_;
+  std::optional<IoError> open_error_;
+  // The recording being opened is the file given at start.
+  bool opening_at_start_ = false;
   size_t max_recording_;
   // A draw changed the picture: since take_picture_changed(), and in the frames under way.
   bool changed_ = false;

@@ -14,6 +14,7 @@
 #include "core/files/recording.h"
 #include "core/host/text_typer.h"
 #include "support/images.h"
+#include "support/long_recording.h"
 #include "support/machine_image.h"
 #include "support/temp_dir.h"
 
@@ -542,6 +543,70 @@ TEST(Recording, StartStatesOutsideWhatAMachineMakesAreRefused) {
     for (size_t i = 0; i < c.size; ++i)
       p.extra[c.offset + i] = static_cast<uint8_t>(c.value >> (8 * i));
     EXPECT_EQ(play_or_refuse(b, file_of(p), c.name), io_code::kRecordingDamaged) << c.name;
+  }
+}
+
+// A long recording opened a slice at a time: the machine stays as it was until the last
+// slice, the progress only grows, and what then plays is what a whole open plays; a fault near
+// the end is refused in a late slice as a whole open refuses it.
+TEST(Recording, OpensASliceAtATimeAsItOpensWhole) {
+  if (!have_firmware()) GTEST_SKIP() << "no firmware in " << kBin;
+  Machine2 a(kBin + "/bios.dat");
+  for (int i = 0; i < 5; ++i) a.emu.run_frame();
+  const Bytes file = testing::long_recording(a.emu, 6);
+  ASSERT_GT(file.size(), size_t{7} << 20);
+  Bytes damaged = file;
+  damaged.back() ^= 1;  // the count of inputs after the end mark
+  TempDir dir;
+  const std::string path = dir.write("long.lvr", file);
+  const std::string damaged_path = dir.write("damaged.lvr", damaged);
+
+  struct Case {
+    const char* name;
+    bool from_file;
+    bool damaged;
+  };
+  for (const Case c : {Case{"a file", true, false}, Case{"bytes", false, false},
+                       Case{"a damaged file", true, true}, Case{"damaged bytes", false, true}}) {
+    SCOPED_TRACE(c.name);
+    Machine2 b(kBin + "/bios.dat");
+    b.emu.run_frame();
+    const MachineImage before(b.emu.machine());
+    b.emu.time().set_opening_slice(1 << 20);
+    const std::string name = c.damaged ? damaged_path : path;
+    if (c.from_file)
+      b.emu.time().play_file(name);
+    else
+      b.emu.time().play_recording(c.damaged ? damaged : file, name);
+    int slices = 1;
+    double progress = b.emu.time().opening_progress();
+    try {
+      while (!b.emu.time().continue_opening(1 << 20)) {
+        ++slices;
+        ASSERT_GE(b.emu.time().opening_progress(), progress);
+        progress = b.emu.time().opening_progress();
+        ASSERT_EQ(MachineImage::join(before.differences(b.emu.machine())), "(none)");
+        ASSERT_FALSE(b.emu.time().playing());
+      }
+      EXPECT_FALSE(c.damaged) << "opened";
+    } catch (const IoError& e) {
+      EXPECT_TRUE(c.damaged) << e.what();
+      EXPECT_EQ(e.code(), io_code::kRecordingDamaged);
+      EXPECT_EQ(e.path(), name);
+      EXPECT_EQ(MachineImage::join(before.differences(b.emu.machine())), "(none)");
+      EXPECT_FALSE(b.emu.time().opening());
+      continue;
+    }
+    // Read and checked a megabyte at a time, the last slice included.
+    EXPECT_GE(slices + 1, static_cast<int>(file.size() >> 20) * (c.from_file ? 2 : 1));
+    EXPECT_GT(progress, 0.75);
+    EXPECT_FALSE(b.emu.time().opening());
+    Machine2 w(kBin + "/bios.dat");
+    w.emu.time().play_file(path);
+    EXPECT_EQ(b.emu.time().playback_frames(), w.emu.time().playback_frames());
+    while (w.emu.time().play_tick()) ASSERT_TRUE(b.emu.time().play_tick());
+    EXPECT_FALSE(b.emu.time().play_tick());
+    expect_same(b.emu, w.emu, "played to its end");
   }
 }
 

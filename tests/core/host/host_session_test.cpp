@@ -10,6 +10,7 @@
 #include "core/files/recording.h"
 #include "support/host_session_rows.h"
 #include "support/images.h"
+#include "support/long_recording.h"
 #include "support/temp_dir.h"
 
 namespace zemtar {
@@ -166,6 +167,72 @@ TEST(HostSession, APictureChangeIsToldOnceWhoeverDrewIt) {
   EXPECT_FALSE(host.take_picture_changed());
   // The shown front end still gets every picture.
   EXPECT_EQ(frontend.presented, 1);
+}
+
+// A long recording opens over the ticks that follow its load, the machine running meanwhile,
+// and each way it can end is told once: playing, refused, or dropped for the user's next load.
+// The clock moves 3 ms a look, so that a tick's slice is a few megabytes whatever the machine.
+TEST(HostSession, ALongRecordingOpensOverTicksWhileTheMachineRuns) {
+  if (!have_firmware()) GTEST_SKIP() << "the firmware is not built";
+  testing::TempDir dir;
+  std::vector<uint8_t> file;
+  {
+    CoreDriver maker;
+    maker.frames(5);
+    file = testing::long_recording(maker.host.emulator(), 12);
+  }
+  std::vector<uint8_t> damaged = file;
+  damaged.back() ^= 1;
+  const std::string path = dir.write("long.lvr", file);
+  const std::string damaged_path = dir.write("damaged.lvr", damaged);
+
+  enum class How { kFile, kBytes, kAtStart, kDamaged, kTapeMeanwhile };
+  for (const How how :
+       {How::kFile, How::kBytes, How::kAtStart, How::kDamaged, How::kTapeMeanwhile}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    int64_t now = 0;
+    NullFrontend frontend;
+    HostSession host(&frontend, [&now] { return now += 3'000'000; });
+    host.emulator().set_rom_path(kBin + "/bios.dat");
+    host.emulator().start();
+    host.run(100);
+    if (how == How::kFile || how == How::kTapeMeanwhile) host.load_file(path);
+    if (how == How::kBytes) host.load_image(file, "long.lvr");
+    if (how == How::kDamaged) host.load_file(damaged_path);
+    if (how == How::kAtStart) host.load_at_start("long.lvr", file);
+    const uint64_t before = host.emulator().frames_run();
+    int ticks = 0, played = 0, refused = 0, loaded = 0;
+    for (; ticks < 200 && !played && !refused && !loaded; ++ticks) {
+      if (how == How::kTapeMeanwhile && ticks == 2) {
+        ASSERT_TRUE(host.opening());
+        host.load_file(kBin + "/hello.lvt");
+      }
+      const HostSession::Frame f = host.run(1);
+      played += f.open_end == OpenEnd::kPlaying;
+      refused += f.open_end == OpenEnd::kRefused;
+      loaded += f.start_load == StartLoad::kLoaded;
+      // Playing from the tick that tells it, and not before.
+      EXPECT_EQ(host.emulator().time().playing(), played + loaded > 0);
+    }
+    EXPECT_FALSE(host.opening());
+    if (how == How::kTapeMeanwhile) {
+      EXPECT_EQ(played + refused + loaded, 0);
+      EXPECT_FALSE(host.emulator().time().playing());
+      continue;
+    }
+    // Over ticks, each of which ran its frame before the recording's state came in.
+    EXPECT_GT(ticks, 3);
+    if (how == How::kDamaged) {
+      EXPECT_EQ(refused, 1);
+      ASSERT_TRUE(host.open_error());
+      EXPECT_EQ(host.open_error()->code(), io_code::kRecordingDamaged);
+      EXPECT_EQ(host.open_error()->path(), damaged_path);
+      EXPECT_EQ(host.emulator().frames_run(), before + ticks);
+      continue;
+    }
+    EXPECT_EQ(played + loaded, 1);
+    EXPECT_EQ(how == How::kAtStart, loaded == 1);
+  }
 }
 
 }  // namespace
