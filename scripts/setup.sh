@@ -37,7 +37,7 @@ if [ "$mode" != window ]; then
   fi
 fi
 if [ "$mode" = measure ]; then
-  # scripts/window_cpu.sh, measure_window.sh, measure_fast_typing.sh and soak.sh: an X server,
+  # scripts/window_cpu.sh, measure_window.sh, measure_fast_typing.sh, measure_opening.sh and soak.sh: an X server,
   # window lookup, screenshots, /usr/bin/time, and python3 to read a screenshot's text.
   packages+=(xvfb x11-utils xdotool imagemagick time python3)
 fi

@@ -13,6 +13,7 @@
 #include "core/files/png.h"
 #include "core/files/recording.h"
 #include "core/files/save_slot.h"
+#include "support/long_recording.h"
 #include "support/machine_image.h"
 #include "ui/debugger_window.h"
 #include "ui/settings.h"
@@ -414,6 +415,62 @@ class ComfortsTest : public QObject {
     QVERIFY(!f->emulator().time().recording());
     QVERIFY(zemtar::is_recording(span_of(read_all(good))));
     QCOMPARE(f->notice(), QStringLiteral("Saved good.lvr"));
+  }
+
+  // A long recording opens over the ticks after its choice: the machine runs on and the mark
+  // says how far, then it plays (view-only, as chosen) and the caption and the list name it; a
+  // damaged one is said once it is found, and leaves the caption and the list alone.
+  void a_long_recording_opens_while_the_machine_runs() {
+    Seams seams;
+    StartedForm f(busy_rom());
+    QVERIFY(f.started);
+    f->TimerMain->stop();
+    run_frames(*f, 5);
+    const std::vector<uint8_t> file = zemtar::testing::long_recording(f->emulator(), 30);
+    std::vector<uint8_t> damaged = file;
+    damaged.back() ^= 1;
+    const QString path = zemtar::testing::write_file(f.dir.filePath("long.lvr"), zemtar::testing::qbytes(file));
+    const QString bad = zemtar::testing::write_file(f.dir.filePath("bad.lvr"), zemtar::testing::qbytes(damaged));
+    for (const QString& chosen : {path, bad}) {
+      seams.boxes.clear();
+      seams.dialog_answer = chosen;
+      f->play_view_only_item->trigger();
+      // (The first plays on while the second opens.)
+      QVERIFY(chosen != path || !f->emulator().time().playing());
+      const QString name = QFileInfo(chosen).fileName();
+      QVERIFY2(f->recording_mark().startsWith(QStringLiteral("Opening ") + name + ' '),
+               qPrintable(f->recording_mark()));
+      int ticks = 0, last = -1;
+      while (f->opening_recording() && ticks < 500) {
+        const uint64_t frames = f->frames_run();
+        f->TimerMainTimer();
+        ++ticks;
+        QVERIFY(f->frames_run() > frames || !f->opening_recording());
+        if (!f->opening_recording()) break;
+        const QString mark = f->recording_mark();
+        QVERIFY2(mark.endsWith(QStringLiteral(" %")), qPrintable(mark));
+        const int percent = mark.section(' ', -2, -2).toInt();
+        QVERIFY(percent >= last && percent <= 100);
+        last = percent;
+      }
+      QVERIFY(ticks > 0);
+      QCoreApplication::processEvents();
+      if (chosen == path) {
+        QVERIFY(f->emulator().time().playing());
+        QVERIFY(f->view_only());
+        QVERIFY(f->recording_mark().startsWith(QStringLiteral("Playing long.lvr ")));
+        QCOMPARE(f->windowTitle(), QDir::toNativeSeparators(path));
+        QCOMPARE(f->recent_files().files().front(), path);
+        QVERIFY(seams.boxes.empty());
+        continue;
+      }
+      QCOMPARE(int(seams.boxes.size()), 1);
+      QVERIFY2(seams.boxes[0].text.contains(QStringLiteral("damaged")) &&
+                   seams.boxes[0].text.contains(QStringLiteral("bad.lvr")),
+               qPrintable(seams.boxes[0].text));
+      QCOMPARE(f->windowTitle(), QDir::toNativeSeparators(path));
+      QVERIFY(!f->recent_files().files().contains(bad));
+    }
   }
 
   void view_only_playback_ignores_keys_and_ends_as_the_runner_replays() {

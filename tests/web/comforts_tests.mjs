@@ -210,6 +210,54 @@ export async function comforts_test(browser, server, check, work, files) {
   check(problems.length === 0, `comforts: no stray request, no console error ${problems.join('; ')}`);
   await page.close();
 
+  // ---- A long recording opens over the frames after its choice, the machine running and the
+  // mark saying how far, on the stepped clock and on the real one; then it plays, or, damaged
+  // at its end, is refused with a message once that is found ----
+  for (const manual of [true, false]) {
+    const clock = manual ? 'the stepped clock' : 'the real clock';
+    const o = await h.open_page(browser, origin, `${origin}/${manual ? '?manual' : ''}`);
+    const oz = (fn, ...args) => o.page.evaluate(fn, ...args);
+    if (manual) await oz(() => window.zemtar.run_frames(100));
+    else await o.page.waitForFunction(() => window.zemtar.frames_run() > 100, { timeout: 20000 });
+    for (const [file, good] of [[files.long_recording, true], [files.damaged_long_recording, false]]) {
+      const name = path.basename(file);
+      await (await o.page.$('#open')).uploadFile(file);
+      const marks = [];
+      let first = null, last = null, state = null;
+      for (let i = 0; i < 4000; ++i) {
+        state = await oz(() => ({
+          mark: window.zemtar.mark(),
+          frames: window.zemtar.frames_run(),
+          playing: window.zemtar.playing(),
+          error: document.getElementById('error').hidden ? null : document.getElementById('error-text').textContent,
+        }));
+        if (state.mark.startsWith('Opening')) {
+          marks.push(state.mark);
+          first ??= state.frames;
+          last = state.frames;
+        } else if (marks.length && (good ? state.playing : state.error !== null)) break;
+        if (manual) await oz(() => window.zemtar.run_frames(1));
+        else await new Promise((r) => setTimeout(r, 5));
+      }
+      const percents = marks.map((m) => Number(/^Opening (\S+) (\d+) %$/.exec(m)?.[2] ?? NaN));
+      check(marks.length > 0 && marks.every((m) => m.startsWith(`Opening ${name} `)) &&
+        percents.every((v, i) => v >= (percents[i - 1] ?? 0) && v <= 100),
+        `${clock}: while ${name} opens the mark says how far (${marks.length} marks, ${marks[0]} … ${marks.at(-1)})`);
+      check(last > first, `${clock}: the machine runs while ${name} opens (frames ${first} to ${last})`);
+      if (good) {
+        await oz(() => window.zemtar.settled());
+        check(state.playing && state.error === null && (await oz(() => window.zemtar.mark())).startsWith(`Playing ${name} `),
+          `${clock}: once open, ${name} plays and the mark says so`);
+      } else {
+        check(state.error !== null && state.error.includes('damaged') && state.error.includes(name),
+          `${clock}: ${name} is refused once its fault is found: ${JSON.stringify(state.error)}`);
+        await o.page.click('#error-ok');
+      }
+    }
+    check(o.problems.length === 0, `${clock}, long recordings: no stray request, no console error ${o.problems.join('; ')}`);
+    await o.page.close();
+  }
+
   // ---- ?viewonly: the keys change nothing; the end is zemtar-headless --replay's ----
   {
     server.replaced['/files/demo.lvr'] = fs.readFileSync(files.recording);

@@ -12,6 +12,7 @@ import { program_tests } from './program_tests.mjs';
 import { host_session_test } from './host_session_rows.mjs';
 import { comforts_test } from './comforts_tests.mjs';
 import { fuzz_params } from './fuzz_params.mjs';
+import { write_long_recording } from './long_recording.mjs';
 
 const failures = [];
 let passed = 0;
@@ -33,6 +34,8 @@ const files = {
   recording: path.join(work, 'demo.lvr'),
   short_recording: path.join(work, 'cut.lvr'),
   huge_recording: path.join(work, 'huge.lvr'),
+  long_recording: path.join(work, 'long.lvr'),
+  damaged_long_recording: path.join(work, 'damaged.lvr'),
 };
 h.headless(['--frames', '60', '--load', demo, '--frames', '10', '--key-down', '39', '--frames', '20',
   '--key-up', '39', '--save-snapshot', files.snapshot]);
@@ -45,6 +48,10 @@ h.headless(['--record', files.recording, '--frames', '50', '--load', demo, '--fr
   '--frames', '40', '--key-up', '39', '--frames', '30']);
 // Larger than any image, so that the page reads it to find it cut short.
 fs.writeFileSync(files.short_recording, fs.readFileSync(files.recording).subarray(0, 100000));
+// 15 MB of the smallest inputs (within the page's 16 MB), opened over many frames; and the same with its count of inputs
+// wrong, found only at its very end.
+write_long_recording(fs.readFileSync(files.recording), files.long_recording, 15);
+write_long_recording(fs.readFileSync(files.recording), files.damaged_long_recording, 15, { damaged: true });
 // One byte over the page's 16 MB for a recording.
 fs.writeFileSync(files.huge_recording, Buffer.concat([Buffer.from('ZEMTAR/REC'), Buffer.alloc((16 << 20) - 9)]));
 

@@ -600,7 +600,8 @@ void TimeMachine::play_file(const std::string& path) {
       if (!is_recording(std::span(head, n))) throw IoError(io_code::kNotARecording);
       o->file_size = o->file->size();
       if (o->file_size > kMaxRecordingSize) throw IoError(io_code::kFileTooLarge);
-      o->bytes.reserve(static_cast<size_t>(o->file_size));
+      // With the byte past its end that each read asks for, so that the bytes never move.
+      o->bytes.reserve(static_cast<size_t>(o->file_size) + 1);
       o->bytes.assign(head, head + n);
     } catch (const std::bad_alloc&) {
       throw IoError(io_code::kFileTooLarge);
