@@ -5,11 +5,11 @@
 # between two ticks of its frame timer. The page on its real clock (headless Chromium): the
 # longest gap between two animation frames, and its module's memory after the opening.
 # Each as min / median over ROUNDS rounds, old and new alternating.
-# The files (made here, never kept): bursts of 16, 50 and 100 MB of draws in one tick, which
-# must be refused, and recordings of the smallest inputs within the bounds, of 15 MB (the page's
+# The files (made here, never kept): bursts of 15 (for the page), 16, 50 and 100 MB of draws in
+# one tick, which must be refused, and recordings of the smallest inputs within the bounds, of 15 MB (the page's
 # largest), 200 MB and 1000 MB (the desktop's bound is 1 GB).
 # Usage: scripts/measure_opening.sh OLD_CHECKOUT   (both built: build/release and build/web;
-#        env: ROUNDS=3, WINDOW_SIZES="200 1000", SKIP_PAGE=1, SKIP_WINDOW=1)
+#        env: ROUNDS=3, WINDOW_SIZES="200 1000", SKIP_RUNNER=1, SKIP_WINDOW=1, SKIP_PAGE=1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 new=$PWD
@@ -32,6 +32,7 @@ trap cleanup EXIT
 
 "$new/build/release/bin/zemtar-headless" --record "$work/short.lvr" --frames 1
 make_file() { node tests/web/long_recording.mjs "$work/short.lvr" "$work/$1.lvr" "$2" ${3:-}; }
+make_file burst15 15 burst
 make_file burst16 16 burst
 make_file burst50 50 burst
 make_file burst100 100 burst
@@ -46,8 +47,9 @@ stats() {
 # the value after NAME in the lines of file F
 field() { grep -o "$1 [0-9.]*" "$2" | awk '{ print $2 }'; }
 
-echo "== zemtar-headless --replay FILE: peak memory (MB), time (s)"
+[ -n "${SKIP_RUNNER:-}" ] || echo "== zemtar-headless --replay FILE: peak memory (MB), time (s)"
 for f in burst16 burst50 burst100 long15 long200 long1000; do
+  [ -z "${SKIP_RUNNER:-}" ] || break
   for side in old new; do
     root=$old
     [ "$side" = new ] && root=$new
@@ -90,7 +92,7 @@ fi
 
 if [ -z "${SKIP_PAGE:-}" ]; then
   echo "== the page, Open of FILE on the real clock: the opening (ms), the longest gap between animation frames (ms), the module's memory after (MB)"
-  for f in long15 burst16; do
+  for f in long15 burst15; do
     : >"$work/page.old"
     : >"$work/page.new"
     for _ in $(seq "$rounds"); do
