@@ -23,10 +23,9 @@ namespace zemtar {
 
 // A recording played to its end by an Emulator of its own, each frame tick into the GIF.
 struct TMainForm::GifExport {
-  std::vector<uint8_t> recording;
+  std::string recording_path;
   std::string rom_path;
   std::string gif_path;
-  std::string display_name;
   GifOptions options;
   std::atomic<uint64_t> done{0}, total{0};
   std::atomic<bool> cancel{false}, finished{false};
@@ -52,7 +51,8 @@ struct TMainForm::GifExport {
         // The recording brings its own state, the ROM area included.
       }
       emu.set_draw_on_demand(true);
-      emu.time().play_recording(recording, display_name);
+      // Read on this thread too: a long one would hold the window.
+      emu.time().play_file(recording_path);
       total = emu.time().playback_frames();
       GifWriter gif(gif_path, options);
       GifCapture capture(emu, [&](const uint32_t* pixels) { gif.add(pixels); });
@@ -88,19 +88,19 @@ void TMainForm::export_recording_as_gif() {
   const QString in = open_dialog_runner(dialog);
   if (in.isEmpty()) return;
   last_folder_ = QFileInfo(in).absolutePath();
-  // Read and recognised here, so that a wrong file is said before a name is asked for.
-  std::vector<uint8_t> bytes = read_file_bytes(encode_file_name(in), kMaxRecordingSize, true);
-  if (!is_recording(bytes)) throw IoError(io_code::kNotARecording).with_path(encode_file_name(in));
+  // Recognised here, so that a wrong file is said before a name is asked for.
+  const std::string file = encode_file_name(in);
+  if (!is_recording(read_file_bytes(file, kRecordingSignatureSize, false)))
+    throw IoError(io_code::kNotARecording).with_path(file);
   const QString out =
       ask_save_name(tr("Export recording as GIF"), QStringLiteral("gif"), tr("GIF images (*.gif)"),
                     QFileInfo(in).completeBaseName() + QStringLiteral(".gif"));
   if (out.isEmpty()) return;
 
   std::unique_ptr<GifExport, GifExportEnd> job(new GifExport);
-  job->recording = std::move(bytes);
+  job->recording_path = file;
   job->rom_path = emulator_.rom_path();
   job->gif_path = encode_file_name(out);
-  job->display_name = encode_file_name(in);
   job->options = window_gif_options(drawing_area(), aspect_);
   // Its own Cancel button, in Qt's translation.
   job->dialog = new QProgressDialog(this);

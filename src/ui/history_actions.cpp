@@ -187,7 +187,12 @@ void TMainForm::play_view_only(const QString& path) {
 }
 
 void TMainForm::opening_ended(const HostSession::Frame& r) {
-  if (r.open_end == OpenEnd::kNone || !opening_) return;
+  if (!opening_) return;
+  if (r.open_end == OpenEnd::kNone) {
+    // Dropped for another load (a slot, the editor's Run).
+    if (!session_.opening()) opening_.reset();
+    return;
+  }
   const Opening o = *std::exchange(opening_, std::nullopt);
   if (r.open_end == OpenEnd::kPlaying) {
     file_loaded(o.path, o.noted);

@@ -109,6 +109,7 @@ void TMainForm::load_slot(int slot) {
     case SlotState::kGood: break;
   }
   emulator_.load_image(r.slot.snapshot, encode_file_name(path));
+  session_.cancel_load_at_start();
   show_notice(tr("Loaded slot %1").arg(slot));
 }
 

@@ -128,8 +128,9 @@ class HostSession final : private Frontend {
   // Loaded once the program in the ROM has finished starting; with no bytes the front end
   // loads it by name when a tick says kDue. Replaces an earlier one.
   void load_at_start(std::string name, std::vector<uint8_t> bytes = {});
-  // The user loaded something another way (a program from the editor): that stays.
-  void cancel_load_at_start() { start_load_.cancel(); }
+  // The user loaded something another way (a program from the editor, a save slot): that
+  // stays, and the file given at start or a recording being opened is dropped.
+  void cancel_load_at_start() { user_load(); }
   // Why the last file given at start was refused.
   const std::optional<IoError>& start_load_error() const { return start_error_; }
 

@@ -186,9 +186,9 @@ TEST(HostSession, ALongRecordingOpensOverTicksWhileTheMachineRuns) {
   const std::string path = dir.write("long.lvr", file);
   const std::string damaged_path = dir.write("damaged.lvr", damaged);
 
-  enum class How { kFile, kBytes, kAtStart, kDamaged, kTapeMeanwhile };
-  for (const How how :
-       {How::kFile, How::kBytes, How::kAtStart, How::kDamaged, How::kTapeMeanwhile}) {
+  enum class How { kFile, kBytes, kAtStart, kDamaged, kTapeMeanwhile, kProgramMeanwhile };
+  for (const How how : {How::kFile, How::kBytes, How::kAtStart, How::kDamaged, How::kTapeMeanwhile,
+                        How::kProgramMeanwhile}) {
     SCOPED_TRACE(static_cast<int>(how));
     int64_t now = 0;
     NullFrontend frontend;
@@ -196,16 +196,22 @@ TEST(HostSession, ALongRecordingOpensOverTicksWhileTheMachineRuns) {
     host.emulator().set_rom_path(kBin + "/bios.dat");
     host.emulator().start();
     host.run(100);
-    if (how == How::kFile || how == How::kTapeMeanwhile) host.load_file(path);
+    const bool meanwhile = how == How::kTapeMeanwhile || how == How::kProgramMeanwhile;
+    if (how == How::kFile || meanwhile) host.load_file(path);
     if (how == How::kBytes) host.load_image(file, "long.lvr");
     if (how == How::kDamaged) host.load_file(damaged_path);
     if (how == How::kAtStart) host.load_at_start("long.lvr", file);
     const uint64_t before = host.emulator().frames_run();
     int ticks = 0, played = 0, refused = 0, loaded = 0;
     for (; ticks < 200 && !played && !refused && !loaded; ++ticks) {
-      if (how == How::kTapeMeanwhile && ticks == 2) {
+      if (meanwhile && ticks == 2) {
         ASSERT_TRUE(host.opening());
-        host.load_file(kBin + "/hello.lvt");
+        // A tape opened, or a program the editor loaded itself.
+        if (how == How::kTapeMeanwhile) host.load_file(kBin + "/hello.lvt");
+        if (how == How::kProgramMeanwhile) {
+          host.emulator().load_image(read_file_bytes(kBin + "/hello.lvt", 1 << 20, true), "p");
+          host.cancel_load_at_start();
+        }
       }
       const HostSession::Frame f = host.run(1);
       played += f.open_end == OpenEnd::kPlaying;
@@ -215,7 +221,7 @@ TEST(HostSession, ALongRecordingOpensOverTicksWhileTheMachineRuns) {
       EXPECT_EQ(host.emulator().time().playing(), played + loaded > 0);
     }
     EXPECT_FALSE(host.opening());
-    if (how == How::kTapeMeanwhile) {
+    if (meanwhile) {
       EXPECT_EQ(played + refused + loaded, 0);
       EXPECT_FALSE(host.emulator().time().playing());
       continue;
