@@ -46,13 +46,14 @@ stats() {
 }
 # the value after NAME in the lines of file F
 field() { grep -o "$1 [0-9.]*" "$2" | awk '{ print $2 }'; }
+# the checkout of a side, old or new
+root_of() { if [ "$1" = new ]; then echo "$new"; else echo "$old"; fi; }
 
 [ -n "${SKIP_RUNNER:-}" ] || echo "== zemtar-headless --replay FILE: peak memory (MB), time (s)"
 for f in burst16 burst50 burst100 long15 long200 long1000; do
   [ -z "${SKIP_RUNNER:-}" ] || break
   for side in old new; do
-    root=$old
-    [ "$side" = new ] && root=$new
+    root=$(root_of "$side")
     : >"$work/mem"
     : >"$work/sec"
     for _ in $(seq "$rounds"); do
@@ -77,8 +78,7 @@ if [ -z "${SKIP_WINDOW:-}" ]; then
     : >"$work/window.new"
     for _ in $(seq "$rounds"); do
       for side in old new; do
-        root=$old
-        [ "$side" = new ] && root=$new
+        root=$(root_of "$side")
         XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=xcb DISPLAY=$XVFB_DISPLAY \
           timeout 300 "$root/build/release/bin/zemtar_open_measure" "$work/long$f.lvr" >>"$work/window.$side" 2>/dev/null
       done
@@ -97,8 +97,7 @@ if [ -z "${SKIP_PAGE:-}" ]; then
     : >"$work/page.new"
     for _ in $(seq "$rounds"); do
       for side in old new; do
-        root=$old
-        [ "$side" = new ] && root=$new
+        root=$(root_of "$side")
         node bench/web/opening.mjs "$root/build/web" "$work/$f.lvr" >>"$work/page.$side"
       done
     done
