@@ -429,8 +429,10 @@ class ComfortsTest : public QObject {
     const std::vector<uint8_t> file = zemtar::testing::long_recording(f->emulator(), 30);
     std::vector<uint8_t> damaged = file;
     damaged.back() ^= 1;
-    const QString path = zemtar::testing::write_file(f.dir.filePath("long.lvr"), zemtar::testing::qbytes(file));
-    const QString bad = zemtar::testing::write_file(f.dir.filePath("bad.lvr"), zemtar::testing::qbytes(damaged));
+    const QString path =
+        zemtar::testing::write_file(f.dir.filePath("long.lvr"), zemtar::testing::qbytes(file));
+    const QString bad =
+        zemtar::testing::write_file(f.dir.filePath("bad.lvr"), zemtar::testing::qbytes(damaged));
     for (const QString& chosen : {path, bad}) {
       seams.boxes.clear();
       seams.dialog_answer = chosen;
