@@ -87,9 +87,8 @@ void TMainForm::load_user_file(const QString& path, LoadHow how) {
   // a recording still opening.
   opening_.reset();
   session_.load_file(to_file_name(path));
-  view_only_ = false;
   if (session_.opening()) {
-    opening_ = Opening{path, noted, false};
+    opening_ = Opening{path, noted};
     sync_recording_mark();
     return;
   }

@@ -180,10 +180,7 @@ void TMainForm::play_view_only(const QString& path) {
   if (!is_recording(read_file_bytes(file, kRecordingSignatureSize, false)))
     throw IoError(io_code::kNotARecording).with_path(file);
   load_user_file(path, LoadHow::kOpen);
-  if (opening_)
-    opening_->view_only = true;
-  else
-    view_only_ = emulator_.time().playing();
+  session_.set_view_only(true);
 }
 
 void TMainForm::opening_ended(const HostSession::Frame& r) {
@@ -196,7 +193,6 @@ void TMainForm::opening_ended(const HostSession::Frame& r) {
   const Opening o = *std::exchange(opening_, std::nullopt);
   if (r.open_end == OpenEnd::kPlaying) {
     file_loaded(o.path, o.noted);
-    view_only_ = o.view_only && emulator_.time().playing();
     return;
   }
   sync_recording_mark();

@@ -42,7 +42,6 @@ void TMainForm::run_tick() {
   if (TimerMain->interval() != interval) TimerMain->setInterval(interval);
   if (was_playing_ && !emulator_.time().playing()) {
     was_playing_ = false;
-    view_only_ = false;
     show_notice(tr("Playback ended"));
   }
   opening_ended(r);

@@ -435,8 +435,7 @@ void TMainForm::WMDropFiles(const QMimeData& data) {
 void TMainForm::FormKeyDown(const QKeyEvent& event) {
   // A key a shortcut takes never reaches the machine.
   if (shortcut_key_down(event)) return;
-  // A view-only playback ignores the keys; any other hands over where it stands.
-  if (view_only_ && emulator_.time().playing()) return;
+  // A key hands a playback over where it stands (a view-only one ignores it).
   const bool was_playing = emulator_.time().playing();
   // The press's run may stop at a breakpoint too.
   const bool stopped =
@@ -452,7 +451,6 @@ void TMainForm::FormKeyDown(const QKeyEvent& event) {
 
 void TMainForm::FormKeyUp(const QKeyEvent& event) {
   if (shortcut_key_up(event)) return;
-  if (view_only_ && emulator_.time().playing()) return;
   // X11 auto-repeat comes as release-and-press pairs; the key is still held.
   if (event.isAutoRepeat()) return;
   // What this key's press put down goes up; the code counts only for a key never seen pressed.

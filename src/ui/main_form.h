@@ -251,7 +251,7 @@ class TMainForm : public QMainWindow, public Frontend {
   // File › Play recording view-only…: a recording played with the keys ignored.
   void play_view_only();
   void play_view_only(const QString& path);
-  bool view_only() const { return view_only_; }
+  bool view_only() const { return session_.view_only(); }
   // The mark over the picture's top left corner while a recording runs or plays (empty:
   // none), painted by the window like the other messages.
   const QString& recording_mark() const { return mark_; }
@@ -480,7 +480,6 @@ class TMainForm : public QMainWindow, public Frontend {
   struct Opening {
     QString path;
     bool noted = false;
-    bool view_only = false;
   };
   std::optional<Opening> opening_;
   // Exit with a recording that could not be written asks first; false: do not exit.
@@ -488,7 +487,6 @@ class TMainForm : public QMainWindow, public Frontend {
   QString mark_;
   QString playing_name_;
   bool was_playing_ = false;
-  bool view_only_ = false;
 
   // Shortcuts: a press they take, and the releases of the keys pressed for them.
   bool shortcut_key_down(const QKeyEvent& event);

@@ -388,6 +388,14 @@ EMSCRIPTEN_KEEPALIVE int zemtar_playing() {
   return emu().time().playing();
 }
 
+// A view-only playback: the recording playing or opened next ignores every key until it ends.
+EMSCRIPTEN_KEEPALIVE void zemtar_set_view_only(int on) {
+  session->host.set_view_only(on != 0);
+}
+EMSCRIPTEN_KEEPALIVE int zemtar_view_only() {
+  return session->host.view_only();
+}
+
 // A long recording opening in the frames to come: 0 when none is, else 1 + how far in tenths
 // of a percent (1 to 1001). zemtar_take_open() then tells once how it ended: 1 playing, 2
 // refused (with zemtar_error()).

@@ -188,7 +188,6 @@ export async function createPlayer(element, options = {}) {
     else if (name === 'fast') hold_fast(down);
     else if (down) for (const cb of action_callbacks) cb(name);
   }
-  let view_only = false;
   function on_key(event, down) {
     const row = key_rows.get(event.code);
     if (row === undefined) return;
@@ -204,9 +203,8 @@ export async function createPlayer(element, options = {}) {
       return;
     }
     if (!leaves_default(event)) event.preventDefault();
-    // A view-only playback ignores the keys; any other hands over where it stands.
+    // A key hands a playback over where it stands (a view-only one ignores it).
     const was_playing = core._zemtar_playing() !== 0;
-    if (view_only && was_playing) return;
     // The keypad follows Num Lock: a character typed means the digit (or dot) key.
     const vk = core._zemtar_key_vk(row, event.key.length === 1 ? 1 : 0);
     if (down) core._zemtar_key_down_row(row, vk, row + 1);
@@ -289,7 +287,6 @@ export async function createPlayer(element, options = {}) {
     frames_run += n;
     if (was_playing_ && !core._zemtar_playing()) {
       was_playing_ = false;
-      view_only = false;
       notify('Playback ended');
     }
     was_playing_ = core._zemtar_playing() !== 0;
@@ -400,7 +397,6 @@ export async function createPlayer(element, options = {}) {
     if (with_bytes(bytes, (p) => with_name(name, (n) => core._zemtar_load(p, bytes.length, n)))) throw core_error();
     program = name;
     loaded_at = core._zemtar_frames();
-    view_only = false;
     was_playing_ = core._zemtar_playing() !== 0;
     present();
     if (!core._zemtar_opening()) return Promise.resolve(name);
@@ -576,10 +572,8 @@ export async function createPlayer(element, options = {}) {
     rewinding: () => rewinding,
     speed: () => core._zemtar_speed(),
     // A playback that ignores the keys until it ends.
-    setViewOnly(on) {
-      view_only = Boolean(on);
-    },
-    viewOnly: () => view_only && core._zemtar_playing() !== 0,
+    setViewOnly: (on) => core._zemtar_set_view_only(on ? 1 : 0),
+    viewOnly: () => core._zemtar_view_only() !== 0,
     // Where a playback stands, in frame ticks.
     playback: () => ({ position: core._zemtar_playback_position(), frames: core._zemtar_playback_frames() }),
     // Save slots: the file of the machine as it stands (a PNG of its screen, the snapshot

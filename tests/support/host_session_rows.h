@@ -43,6 +43,10 @@ class RowDriver {
   virtual void open(const std::string& file) = 0;
   virtual void record() = 0;
   virtual void play() = 0;
+  // The recording stopped and played view-only.
+  virtual void play_view_only() = 0;
+  // An on-screen key pressed and let go.
+  virtual void tap(int place) = 0;
   // "0" or "1" for playing, typing and held; the count for loads; the text for legend and keys.
   virtual std::string shown(const std::string& what, int place) = 0;
 };
@@ -96,6 +100,7 @@ inline std::vector<SessionRow> read_host_session_rows(std::string& error) {
       step.arg = space < eq ? line.substr(space + 1, eq - space - 1) : "";
       if (!step.arg.empty()) step.place = row_place(step.arg);
     }
+    if (step.op == "tap") step.place = row_place(step.arg);
     if (rows.empty()) {
       error = "line " + std::to_string(number) + ": a step before the first row";
       return {};
@@ -138,6 +143,10 @@ inline bool run_host_session_row(
       d.record();
     } else if (s.op == "play") {
       d.play();
+    } else if (s.op == "play_view_only") {
+      d.play_view_only();
+    } else if (s.op == "tap" && s.place >= 0) {
+      d.tap(s.place);
     } else {
       return false;
     }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "support/host_session_rows.h"
+#include "ui/keyboard_window.h"
 #include "ui_fixture.h"
 
 using zemtar::PhysicalKey;
@@ -76,6 +77,22 @@ class WindowDriver : public zemtar::testing::RowDriver {
     seams_.dialog_answer = f_.dir.filePath(QStringLiteral("row.lvr"));
     f_->N2->trigger();
     ++opened_;
+  }
+  void play_view_only() override {
+    f_->stop_recording_item->trigger();
+    seams_.dialog_answer = f_.dir.filePath(QStringLiteral("row.lvr"));
+    f_->play_view_only_item->trigger();
+    ++opened_;
+  }
+  void tap(int place) override {
+    // A click on the on-screen keyboard, held for a few frames.
+    if (!f_->keyboard_window() || !f_->keyboard_window()->isVisible())
+      f_->on_screen_keyboard_item->trigger();
+    zemtar::KeyboardView* view = f_->keyboard_window()->view();
+    const QPoint at = view->place_rect(place).center();
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    frames(4);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at);
   }
   std::string shown(const std::string& what, int place) override {
     if (what == "playing") return f_->emulator().time().playing() ? "1" : "0";

@@ -116,6 +116,30 @@ async function run_row(browser, origin, row, work, check) {
         await page.focus('#screen');
         break;
       }
+      case 'play_view_only': {
+        const bytes = await page.evaluate(() => Array.from(window.zemtar.player.stopRecording()));
+        fs.writeFileSync(recording, Buffer.from(bytes));
+        await (await page.$('#open')).uploadFile(recording);
+        await page.evaluate(() => window.zemtar.settled());
+        await page.evaluate(() => {
+          window.zemtar.player.setViewOnly(true);
+          window.__last = window.zemtar.loaded_at();
+        });
+        await page.focus('#screen');
+        break;
+      }
+      case 'tap': {
+        // The on-screen keyboard's key, clicked and held for a few frames.
+        if (await page.$eval('#keyboard-box', (e) => e.hidden)) await page.click('#keyboard-button');
+        const key = await page.$(`#keyboard-box .zk-key[data-place="${place_of(s.arg)}"]`);
+        const box = await key.boundingBox();
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        await page.mouse.down();
+        await page.evaluate(() => window.zemtar.run_frames(4));
+        await page.mouse.up();
+        await page.focus('#screen');
+        break;
+      }
       default:
         check(false, `host session row "${row.name}", line ${s.line}: no such step ${s.op}`);
     }

@@ -41,6 +41,7 @@ void HostSession::focus_window() {
 }
 
 bool HostSession::key_down(const PhysicalKey* key, uint16_t vk, uint32_t source) {
+  if (view_only()) return false;
   pacer_.wake();
   if (emu_.time().playing()) emu_.time().stop_playing();
   const bool was_stopped = emu_.frame_interrupted();
@@ -55,15 +56,20 @@ bool HostSession::key_down(const PhysicalKey* key, uint16_t vk, uint32_t source)
 }
 
 void HostSession::key_up(uint16_t vk, uint32_t source) {
+  if (view_only()) return;
   pacer_.wake();
   gate_.release(emu_, vk, source);
 }
 
 void HostSession::press_place(int place, uint32_t source) {
-  if (place < 0 || place >= kKeyPlaceCount) return;
+  if (place < 0 || place >= kKeyPlaceCount || view_only()) return;
   pacer_.wake();
   if (emu_.time().playing()) emu_.time().stop_playing();
   emu_.key_down_at({key_place_code(place)}, source);
+}
+
+void HostSession::release_source(uint32_t source) {
+  if (!view_only()) emu_.key_up_source(source);
 }
 
 void HostSession::set_key_map(KeyMap map) {
@@ -117,6 +123,8 @@ HostSession::Frame HostSession::after_frames(const Before& before, const FramePa
   // after ticks played the front end takes the picture, which draws it if stale.
   if (before.playing && r.drew) changed_ = frames_changed_ = true;
   f.picture_changed = frames_changed_;
+  // A view-only playback is over with its end.
+  if (before.playing && !emu_.time().playing() && !emu_.time().opening()) view_only_ = false;
   if (r.stop != StopReason::kNone) return f;
   if (start_load_.due(emu_)) {
     std::vector<uint8_t> bytes = start_load_.take_bytes();
@@ -157,6 +165,7 @@ void HostSession::open_slice(Frame& f) {
       break;
     }
   } catch (const IoError& e) {
+    view_only_ = false;
     if (opening_at_start_) {
       start_error_ = e;
       f.start_load = StartLoad::kRefused;
@@ -225,6 +234,7 @@ ImageKind HostSession::load_image(std::span<const uint8_t> bytes, const std::str
 
 void HostSession::user_load() {
   start_load_.cancel();
+  view_only_ = false;
   emu_.time().cancel_opening();
   opening_at_start_ = false;
 }

@@ -71,14 +71,18 @@ class HostSession final : private Frontend {
   // A host key pressed: key is its row of the physical table (nullptr: one the table does not
   // know), vk what it sends now, source the key itself. A repeat (source still held) presses
   // what its first press did, whatever the modifiers did since; a key during playback takes
-  // over, ending the recording where it stands. True when the press's run stopped at the
-  // debugger.
+  // over, ending the recording where it stands (unless view_only()). True when the press's run
+  // stopped at the debugger.
   bool key_down(const PhysicalKey* key, uint16_t vk, uint32_t source);
   // Released: what its press put down, vk only for a key never seen pressed.
   void key_up(uint16_t vk, uint32_t source);
   // An on-screen key: a place pressed under a source of its own, past the gate.
   void press_place(int place, uint32_t source);
-  void release_source(uint32_t source) { emu_.key_up_source(source); }
+  void release_source(uint32_t source);
+  // A view-only playback: the recording playing (or being opened) ignores every key, the host's
+  // and the on-screen ones, until it ends. The user's next load ends it too.
+  void set_view_only(bool on) { view_only_ = on; }
+  bool view_only() const { return view_only_ && (emu_.time().playing() || emu_.time().opening()); }
   // Every key up at once (focus lost).
   void release_all_keys() { gate_.release_all(emu_); }
   // The map the host keys go through (empty: the machine's table). The keys held now were
@@ -187,6 +191,7 @@ class HostSession final : private Frontend {
   std::optional<IoError> open_error_;
   // The recording being opened is the file given at start.
   bool opening_at_start_ = false;
+  bool view_only_ = false;
   size_t max_recording_;
   // A draw changed the picture: since take_picture_changed(), and in the frames under way.
   bool changed_ = false;

@@ -56,8 +56,15 @@ class CoreDriver : public testing::RowDriver {
     host.load_image(read_file_bytes(kBin + "/" + file, 1 << 20, true), file);
   }
   void record() override { host.emulator().time().start_recording(); }
-  void play() override {
-    host.emulator().load_image(host.emulator().time().finish_recording(), "run.lvr");
+  void play() override { host.load_image(host.emulator().time().finish_recording(), "run.lvr"); }
+  void play_view_only() override {
+    play();
+    host.set_view_only(true);
+  }
+  void tap(int place) override {
+    host.press_place(place, 900);
+    frames(4);
+    host.release_source(900);
   }
   std::string shown(const std::string& what, int place) override {
     if (what == "playing") return host.emulator().time().playing() ? "1" : "0";
