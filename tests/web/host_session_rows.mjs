@@ -105,26 +105,16 @@ async function run_row(browser, origin, row, work, check) {
       case 'record':
         await page.click('#record');
         break;
-      case 'play': {
-        const bytes = await page.evaluate(() => Array.from(window.zemtar.player.stopRecording()));
-        fs.writeFileSync(recording, Buffer.from(bytes));
-        await (await page.$('#open')).uploadFile(recording);
-        await page.evaluate(() => window.zemtar.settled());
-        await page.evaluate(() => {
-          window.__last = window.zemtar.loaded_at();
-        });
-        await page.focus('#screen');
-        break;
-      }
+      case 'play':
       case 'play_view_only': {
         const bytes = await page.evaluate(() => Array.from(window.zemtar.player.stopRecording()));
         fs.writeFileSync(recording, Buffer.from(bytes));
         await (await page.$('#open')).uploadFile(recording);
         await page.evaluate(() => window.zemtar.settled());
-        await page.evaluate(() => {
-          window.zemtar.player.setViewOnly(true);
+        await page.evaluate((view_only) => {
+          if (view_only) window.zemtar.player.setViewOnly(true);
           window.__last = window.zemtar.loaded_at();
-        });
+        }, s.op === 'play_view_only');
         await page.focus('#screen');
         break;
       }
