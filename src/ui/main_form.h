@@ -252,8 +252,8 @@ class TMainForm : public QMainWindow, public Frontend {
   void play_view_only();
   void play_view_only(const QString& path);
   bool view_only() const { return session_.view_only(); }
-  // The mark over the picture's top left corner while a recording runs or plays (empty:
-  // none), painted by the window like the other messages.
+  // The mark over the picture's top left corner while a recording runs, opens or plays
+  // (empty: none), painted by the window like the other messages.
   const QString& recording_mark() const { return mark_; }
   QRect mark_rect() const;
   QMenu* rewind_menu = nullptr;

@@ -294,7 +294,6 @@ export async function createPlayer(element, options = {}) {
     if (opened) {
       const { name, resolve, reject } = opening;
       opening = null;
-      was_playing_ = core._zemtar_playing() !== 0;
       if (opened === 1) {
         loaded_at = core._zemtar_frames();
         resolve(name);

@@ -25,6 +25,7 @@ using zemtar::TMainForm;
 using zemtar::testing::busy_rom;
 using zemtar::testing::MachineImage;
 using zemtar::testing::qbytes;
+using zemtar::testing::read_all;
 using zemtar::testing::run_frames;
 using zemtar::testing::Seams;
 using zemtar::testing::StartedForm;
@@ -55,11 +56,6 @@ void chord_click(TMainForm& f, Qt::Key k, bool shift) {
   key(f, false, k, both);
   if (shift) key(f, false, Qt::Key_Shift, both);
   key(f, false, Qt::Key_Meta, Qt::NoModifier);
-}
-
-QByteArray read_all(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 std::span<const uint8_t> span_of(const QByteArray& b) {

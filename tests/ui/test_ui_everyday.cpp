@@ -27,6 +27,7 @@
 using zemtar::CommandLine;
 using zemtar::display_file_name;
 using zemtar::TMainForm;
+using zemtar::testing::read_all;
 using zemtar::testing::rom_image;
 using zemtar::testing::Seams;
 using zemtar::testing::StartedForm;
@@ -34,11 +35,6 @@ using zemtar::testing::tape_image;
 using zemtar::testing::write_file;
 
 namespace {
-
-QByteArray read_all(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A snapshot whose PC is pc and whose RAM holds marker at 0x8000, the rest zero.
 QByteArray snapshot_image(uint16_t pc, uint8_t marker) {

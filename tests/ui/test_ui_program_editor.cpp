@@ -21,16 +21,12 @@ using zemtar::AsmHighlighter;
 using zemtar::DebuggerWindow;
 using zemtar::ProgramEditor;
 using zemtar::TMainForm;
+using zemtar::testing::read_all;
 using zemtar::testing::Seams;
 using zemtar::testing::StartedForm;
 using zemtar::testing::write_file;
 
 namespace {
-
-QByteArray read_all(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Opens the video window and fills it with a pattern of its addresses, then waits in a loop:
 // a picture that depends on nothing but the program and the palette the firmware set.

@@ -89,6 +89,12 @@ inline QString write_file(const QString& path, const QByteArray& bytes) {
   return path;
 }
 
+// A file's bytes; none when it cannot be read.
+inline QByteArray read_all(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 inline QByteArray qbytes(const Bytes& b) {
   return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
 }

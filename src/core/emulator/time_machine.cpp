@@ -706,10 +706,6 @@ double TimeMachine::opening_progress() const {
   return o.file ? static_cast<double>(o.bytes.size()) / size / 2 : 0.5 + checked / 2;
 }
 
-std::string TimeMachine::opening_name() const {
-  return opening_ ? opening_->name : std::string();
-}
-
 void TimeMachine::cancel_opening() {
   opening_.reset();
 }

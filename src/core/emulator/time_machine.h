@@ -71,9 +71,8 @@ class TimeMachine {
   // play_recording leaves it. IoError naming the file on refusal: the opening is over, the
   // machine untouched.
   bool continue_opening(size_t bytes);
-  // How far the opening is, from 0 to 1, and the name it was given.
+  // How far the opening is, from 0 to 1.
   double opening_progress() const;
-  std::string opening_name() const;
   // Drops the opening under way (another load took its place).
   void cancel_opening();
   bool playing() const { return playback_ != nullptr; }
