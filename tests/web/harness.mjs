@@ -166,11 +166,12 @@ export async function fake_clock_page(browser, url) {
   return page;
 }
 
-// Waits for the page's start. A start seen to take over 20 s on a busy machine now and then is
-// waited for longer; one that never comes says where it stood, for whoever looks next.
+// Waits for the page's start, looking every 50 ms: puppeteer's default looks at each animation
+// frame, which a page on a stand-in clock never has, so a start not done at the first look
+// was never seen. One that never comes says where it stood, for whoever looks next.
 async function page_ready(page, url) {
   try {
-    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 60000 });
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', { timeout: 60000, polling: 50 });
   } catch (e) {
     const state = await page
       .evaluate(() => JSON.stringify({
